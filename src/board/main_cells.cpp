@@ -1,0 +1,71 @@
+// Small helpers of Main shared by the board's units and the powers.
+#include "board/main.h"
+
+namespace gt {
+
+Quat Main::BoardRotation() const { return gameObject().rotation(); }
+
+Obj Main::SpawnOnBoard(Obj templ, Vec3 position) const {
+  if (!templ) return {};
+  return spawn(templ, position, BoardRotation());
+}
+
+SoundSource* Main::BoardSound() const { return gameObject().get<SoundSource>(); }
+
+void Main::PlayOnce(ClipRef clip) const {
+  if (auto* s = BoardSound()) s->playOneShot(clip);
+}
+
+std::string Main::CopyName(Obj templ) {
+  // A missing template has no copies; no live object is ever named like this.
+  if (!templ) return std::string("\x01<none>");
+  return templ->name() + "(Clone)";
+}
+
+bool Main::IsCopyOf(Obj o, Obj templ) const {
+  return o && templ && o->name() == CopyName(templ);
+}
+
+bool Main::IsEmpty(Obj o) const { return o && o->name() == "Empty(Clone)"; }
+
+bool Main::AnyCellMoving() const {
+  auto& tweens = engine().tweens();
+  if (!tweens.any()) return false;
+  for (int x = 0; x < _arrayOfShapes.width(); ++x)
+    for (int y = 0; y < _arrayOfShapes.height(); ++y)
+      if (tweens.isMoving(_arrayOfShapes.at(x, y))) return true;
+  return false;
+}
+
+Obj Main::PutPlaceholder(int x, int y, Obj beingCleared) {
+  Obj fresh = SpawnOnBoard(_emptyGameobject, Vec3{float(x), float(y), -1});
+  if (!_arrayOfShapes.inside(x, y)) return fresh;
+  Obj& cell = _arrayOfShapes.at(x, y);
+  if (cell && IsEmpty(cell) && !(cell == beingCleared)) destroy(cell);
+  cell = fresh;
+  return fresh;
+}
+
+void Main::SetText(Obj o, const std::string& text) {
+  if (!o) return;
+  if (auto* t = o->get<TextMesh>()) t->text = text;
+}
+
+std::string Main::GetText(Obj o) {
+  if (!o) return {};
+  if (auto* t = o->get<TextMesh>()) return t->text;
+  return {};
+}
+
+Color Main::GetColor(Obj o) {
+  if (!o) return {};
+  if (auto* r = o->get<Renderer>()) return r->color;
+  return {};
+}
+
+void Main::SetColor(Obj o, Color c) {
+  if (!o) return;
+  if (auto* r = o->get<Renderer>()) r->color = c;
+}
+
+}  // namespace gt

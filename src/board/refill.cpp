@@ -1,0 +1,8 @@
+// Gravity and refill: DoEmptyDown.
+#include "board/main.h"
+
+namespace gt {
+
+void Main::DoEmptyDown(Grid& cells) { (void)cells; }
+
+}  // namespace gt

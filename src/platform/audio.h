@@ -1,0 +1,89 @@
+// Sound: clips played once on per-object sound sources, through a swappable device.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/component.h"
+
+namespace gt {
+
+class Log;
+
+/// What actually makes noise. The SDL2_mixer device plays; the recording device (headless
+/// runs, tests, machines without sound) only notes the calls. Every source is a channel
+/// group of its own.
+class AudioDevice {
+ public:
+  virtual ~AudioDevice() = default;
+  virtual void play(const AudioClip& clip, int source) = 0;
+  virtual void pause(int source) = 0;
+  virtual void resume(int source) = 0;
+  virtual void stop(int source) = 0;
+  virtual void setMuted(bool muted) = 0;
+  /// Frees everything a source holds when it goes away.
+  virtual void release(int /*source*/) {}
+};
+
+/// One call made on the device, as the recording device keeps it.
+struct SoundCall {
+  enum class Kind { Play, Pause, Resume, Stop } kind;
+  int source = 0;
+  std::string clip;  ///< Play: the clip's name
+};
+
+class RecordingAudioDevice : public AudioDevice {
+ public:
+  void play(const AudioClip& clip, int source) override;
+  void pause(int source) override { calls.push_back({SoundCall::Kind::Pause, source, {}}); }
+  void resume(int source) override { calls.push_back({SoundCall::Kind::Resume, source, {}}); }
+  void stop(int source) override { calls.push_back({SoundCall::Kind::Stop, source, {}}); }
+  void setMuted(bool m) override { muted = m; }
+  std::vector<SoundCall> calls;
+  bool muted = false;
+};
+
+/// The engine's sound service: the device, plus the names of the clips played since the
+/// last takePlayed() (the driver's "sounds" command), whatever the device.
+class Audio {
+ public:
+  Audio();
+  ~Audio();
+  void setDevice(std::unique_ptr<AudioDevice> device);
+  AudioDevice& device() { return *device_; }
+  void setMuted(bool muted);
+  bool muted() const { return muted_; }
+  int newSourceId() { return ++lastSource_; }
+  void notePlayed(const AudioClip& clip) { played_.push_back(clip.name); }
+  std::vector<std::string> takePlayed();
+
+ private:
+  std::unique_ptr<AudioDevice> device_;
+  std::vector<std::string> played_;
+  int lastSource_ = 0;
+  bool muted_ = false;
+};
+
+/// A sound source on an object: plays clips once, and pauses, resumes or stops what it
+/// plays. No scene fields.
+class SoundSource : public Component {
+ public:
+  SoundSource() = default;
+  SoundSource(const SoundSource&);
+  ~SoundSource() override;
+  static void describe(TypeBuilder<SoundSource>& t);
+  /// Plays the clip once; nothing for a null clip.
+  void playOneShot(ClipRef clip);
+  void pause();
+  void unpause();
+  void stop();
+
+ private:
+  int id();
+  int id_ = 0;
+};
+
+void registerAudioComponents(ComponentRegistry& r);
+
+}  // namespace gt

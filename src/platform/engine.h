@@ -1,0 +1,159 @@
+// The engine: every service of the platform and the frame loop that ties them together.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/assets.h"
+#include "platform/audio.h"
+#include "platform/camera.h"
+#include "platform/clock.h"
+#include "platform/component.h"
+#include "platform/draw_list.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/object.h"
+#include "platform/physics.h"
+#include "platform/prefs.h"
+#include "platform/random.h"
+#include "platform/render.h"
+#include "platform/scheduler.h"
+#include "platform/tween.h"
+#include "platform/ui.h"
+
+namespace gt {
+
+/// A field value given from outside a scene file (the driver's "set"), applied after the
+/// scene's objects are made and before their load steps. `object` may be empty (the
+/// first object carrying the component). `json` is the value as JSON text.
+struct FieldOverride {
+  std::string object;
+  std::string component;
+  std::string field;
+  std::string json;
+};
+
+struct EngineConfig {
+  std::filesystem::path assets;  ///< the assets folder (scenes/, sprites/, sounds/)
+  uint64_t seed = 1;
+};
+
+/// The frame, in this order (Engine::frame):
+///  1. Input gathered since the last frame becomes current; a scene load requested in
+///     the last frame is carried out.
+///  2. Load steps of components new since the last frame, then start steps of the
+///     components that have not started.
+///  3. UI events, then the frame step of every enabled component of an active object,
+///     in scene order.
+///  4. Routines and repeating calls that are due, in the order they became due.
+///  5. Tweens advance by the frame's game time; completed tweens are removed (their
+///     waiters resume in the next frame).
+///  6. Physics steps on game time.
+///  7. Destroys requested this frame, and delayed destroys that are due, take effect.
+///  8. Render: draw() gives the list (the caller presents it; headless skips it).
+class Engine {
+ public:
+  explicit Engine(EngineConfig config = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  Log& log() { return log_; }
+  Random& random() { return random_; }
+  Clock& clock() { return clock_; }
+  const Clock& clock() const { return clock_; }
+  Prefs& prefs() { return *prefs_; }
+  void setPrefs(std::unique_ptr<Prefs> prefs) { prefs_ = std::move(prefs); }
+  Input& input() { return input_; }
+  Camera& camera() { return camera_; }
+  const Camera& camera() const { return camera_; }
+  Assets& assets() { return assets_; }
+  Audio& audio() { return audio_; }
+  ComponentRegistry& components() { return registry_; }
+  ObjectStore& objects() { return objects_; }
+  Tweens& tweens() { return tweens_; }
+  Physics& physics() { return *physics_; }
+  Scheduler& scheduler() { return scheduler_; }
+
+  // Scenes.
+  /// The scene files found under assets/scenes (names without ".json"), sorted.
+  std::vector<std::string> sceneNames() const;
+  bool hasScene(std::string_view name) const;
+  /// Asks for a scene to replace the current one before the next frame. An unknown name
+  /// is reported in the log and changes nothing.
+  void requestScene(std::string_view name);
+  /// Loads a scene now. On failure the current scene stays, the message (naming the file,
+  /// object, component and field) goes to the log and to `error`, and false is returned.
+  bool loadScene(std::string_view name, const std::vector<FieldOverride>& overrides = {},
+                 std::string* error = nullptr);
+  /// Loads scene data given as JSON text (tests), under the file name `fileName`.
+  bool loadSceneText(std::string_view fileName, std::string_view json,
+                     const std::vector<FieldOverride>& overrides = {}, std::string* error = nullptr);
+  const std::string& sceneName() const { return sceneName_; }
+  void quit() { quit_ = true; }
+  bool quitRequested() const { return quit_; }
+
+  // Objects.
+  Obj spawn(Obj templ, Vec3 position, Quat rotation);
+  void destroy(Obj o, float delaySeconds = 0);
+  /// The first live object with this name (templates excluded), or none.
+  Obj find(std::string_view name) const;
+  /// The first live template of this name, or none.
+  Obj findTemplate(std::string_view name) const;
+  /// Components of type T on live, non-template objects, in scene order.
+  template <class T>
+  std::vector<T*> findAll() const {
+    std::vector<T*> out;
+    for (const Obj& o : objects_.all())
+      if (!o->isTemplate())
+        for (auto& c : o->components())
+          if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    return out;
+  }
+  /// Sends a UI event to an object's components in the next frame.
+  void sendUIEvent(UIEvent e) { input_.pending().ui.push_back(std::move(e)); }
+
+  // Frames.
+  /// Runs steps 1 to 7 of one frame; `realSeconds` is the real time since the last one.
+  void frame(float realSeconds);
+  /// Step 8: what the frame draws.
+  DrawList draw() const;
+
+ private:
+  void carryOutSceneRequest();
+  void startNewComponents();
+  void dispatchUI();
+  void updateComponents();
+  void runDelayedDestroys();
+  bool instantiate(std::string_view fileName, std::string_view json,
+                   const std::vector<FieldOverride>& overrides, std::string* error);
+
+  Log log_;
+  Random random_;
+  Clock clock_;
+  std::unique_ptr<Prefs> prefs_;
+  Input input_;
+  Camera camera_;
+  Assets assets_;
+  Audio audio_;
+  ComponentRegistry registry_;
+  ObjectStore objects_;
+  Tweens tweens_;
+  Scheduler scheduler_;
+  std::unique_ptr<Physics> physics_;
+  std::string sceneName_;
+  std::string requestedScene_;
+  bool quit_ = false;
+  struct DelayedDestroy {
+    Obj object;
+    double at;
+  };
+  std::vector<DelayedDestroy> delayed_;
+  Obj pointerDownTarget_;
+};
+
+}  // namespace gt

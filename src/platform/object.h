@@ -1,0 +1,202 @@
+// Scene objects and their handles: name, tag, active flags, transform, hierarchy, components.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <vector>
+
+#include "platform/math.h"
+
+namespace gt {
+
+class Component;
+class Engine;
+class GameObject;
+class ObjectStore;
+
+/// Slot index plus generation. Generation 0 is never handed out, so a
+/// default-constructed id is none.
+struct ObjectId {
+  uint32_t index = 0;
+  uint32_t generation = 0;
+  friend bool operator==(ObjectId, ObjectId) = default;
+};
+
+/// A handle to a scene object. It tests as none once the object's destroy has taken
+/// effect (at the end of the frame in which it was requested), for every copy of the
+/// handle, because the slot's generation moves on. Until then the object can be read.
+class Obj {
+ public:
+  Obj() = default;
+  Obj(const ObjectStore* store, ObjectId id) : store_(store), id_(id) {}
+
+  /// The live object, or nullptr for none.
+  GameObject* get() const;
+  explicit operator bool() const { return get() != nullptr; }
+  /// Precondition: the handle is live.
+  GameObject* operator->() const;
+  GameObject& operator*() const { return *operator->(); }
+  ObjectId id() const { return id_; }
+  /// Identity: the same slot and generation (two dead handles of one object stay equal).
+  friend bool operator==(const Obj& a, const Obj& b) { return a.id_ == b.id_; }
+
+ private:
+  const ObjectStore* store_ = nullptr;
+  ObjectId id_;
+};
+
+/// One node of a scene. Created only through the ObjectStore (scene load or spawn).
+///
+/// Transform: a local position, rotation and scale relative to the parent. The world
+/// position of a child is parent.position + parent.rotation * (parent.scale * local) in
+/// x and y; z adds up unscaled, because designers use z only for depth and bars set
+/// their z scale to 0.
+class GameObject {
+ public:
+  GameObject(const GameObject&) = delete;
+  GameObject& operator=(const GameObject&) = delete;
+  ~GameObject();
+
+  const std::string& name() const { return name_; }
+  void setName(std::string name) { name_ = std::move(name); }
+  const std::string& tag() const { return tag_; }
+  void setTag(std::string tag) { tag_ = std::move(tag); }
+
+  Obj handle() const;
+  Engine& engine() const;
+  /// Templates come from the scene file's "templates": they are only copied, never
+  /// stepped, drawn or hit by a point query.
+  bool isTemplate() const { return template_; }
+  /// Increases with every object created in the run: later spawns have larger serials.
+  uint64_t serial() const { return serial_; }
+  /// A destroy was requested and takes effect at the end of this frame.
+  bool destroyRequested() const { return destroyRequested_; }
+
+  bool activeSelf() const { return active_; }
+  /// Active itself and all its parents (and not a template).
+  bool activeInHierarchy() const;
+  void setActive(bool active) { active_ = active; }
+
+  Obj parent() const { return parent_; }
+  const std::vector<Obj>& children() const { return children_; }
+  /// The direct child with this name, or none.
+  Obj findChild(std::string_view name) const;
+
+  // Transform.
+  Vec3 position() const;
+  void setPosition(Vec3 world);
+  Vec3 localPosition() const { return localPosition_; }
+  void setLocalPosition(Vec3 p) { localPosition_ = p; }
+  Quat rotation() const;
+  void setRotation(Quat world);
+  Quat localRotation() const { return localRotation_; }
+  void setLocalRotation(Quat q) { localRotation_ = q; }
+  Vec3 localScale() const { return localScale_; }
+  void setLocalScale(Vec3 s) { localScale_ = s; }
+  /// The product of the local scales from the root down to this object.
+  Vec3 lossyScale() const;
+
+  // Components.
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  /// The first component of type T (or derived from T), or nullptr.
+  template <class T>
+  T* get() const {
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+  }
+  /// Components of type T on this object and its descendants, depth first, this one first.
+  /// Inactive descendants are skipped unless `includeInactive`.
+  template <class T>
+  std::vector<T*> getInHierarchy(bool includeInactive = false) const {
+    std::vector<T*> out;
+    collect(out, includeInactive);
+    return out;
+  }
+  /// Adds a component; its load and start steps run at the start of the next frame.
+  Component& add(std::unique_ptr<Component> c);
+  template <class T, class... Args>
+  T& add(Args&&... args) {
+    return static_cast<T&>(add(std::make_unique<T>(std::forward<Args>(args)...)));
+  }
+
+ private:
+  friend class ObjectStore;
+  GameObject() = default;
+  template <class T>
+  void collect(std::vector<T*>& out, bool includeInactive) const {
+    if (!includeInactive && !active_) return;
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    for (auto& ch : children_)
+      if (auto* g = ch.get()) g->collect(out, includeInactive);
+  }
+
+  ObjectStore* store_ = nullptr;
+  ObjectId id_;
+  uint64_t serial_ = 0;
+  std::string name_;
+  std::string tag_ = "Untagged";
+  bool active_ = true;
+  bool template_ = false;
+  bool destroyRequested_ = false;
+  Obj parent_;
+  std::vector<Obj> children_;
+  Vec3 localPosition_;
+  Quat localRotation_;
+  Vec3 localScale_{1, 1, 1};
+  std::vector<std::unique_ptr<Component>> components_;
+};
+
+/// Owns every scene object of the run. Slots are reused with a new generation, so stale
+/// handles never reach a new object.
+class ObjectStore {
+ public:
+  explicit ObjectStore(Engine& engine);
+  ~ObjectStore();
+  ObjectStore(const ObjectStore&) = delete;
+  ObjectStore& operator=(const ObjectStore&) = delete;
+
+  /// A new empty object, active, at the parent's origin.
+  Obj create(std::string name, Obj parent = {}, bool isTemplate = false);
+  /// A deep copy of `original` (components and children), named after it with
+  /// "(Clone)" appended on the root only, placed at world `position` and `rotation`.
+  /// The copy is never a template. Object references held by the copied components
+  /// that point into the copied hierarchy are redirected to the copies.
+  Obj clone(Obj original, Vec3 position, Quat rotation);
+
+  /// Marks the object and its descendants; they go at the next flush().
+  void requestDestroy(Obj o);
+  /// Carries out the requested destroys: components are torn down (their routines and
+  /// tweens end), slots get a new generation.
+  void flush();
+  /// Destroys every object at once (scene change).
+  void clear();
+
+  GameObject* get(ObjectId id) const;
+  /// Live objects in creation order (scene file order, then spawn order).
+  std::vector<Obj> all() const;
+  size_t liveCount() const { return live_; }
+  Engine& engine() const { return engine_; }
+
+ private:
+  struct Slot {
+    std::unique_ptr<GameObject> object;
+    uint32_t generation = 1;
+  };
+  void destroyNow(ObjectId id);
+  Obj cloneRecursive(const GameObject& src, Obj parent, std::vector<std::pair<ObjectId, ObjectId>>& map);
+
+  Engine& engine_;
+  std::vector<Slot> slots_;
+  std::vector<uint32_t> free_;
+  std::vector<ObjectId> order_;
+  std::vector<ObjectId> pending_;
+  uint64_t nextSerial_ = 1;
+  size_t live_ = 0;
+};
+
+}  // namespace gt

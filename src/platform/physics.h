@@ -1,0 +1,80 @@
+// 2D physics: rigid bodies with gravity, box and circle colliders, the point query.
+#pragma once
+
+#include <memory>
+
+#include "platform/component.h"
+
+namespace gt {
+
+/// A dynamic body moved by gravity and its velocity. Scene fields: "gravityScale",
+/// "mass" (kg), "fixedRotation", "linearDamping".
+class RigidBody2D : public Component {
+ public:
+  float gravityScale = 1;
+  float mass = 1;
+  float linearDamping = 0;
+  bool fixedRotation = true;
+  static void describe(TypeBuilder<RigidBody2D>& t);
+  /// World units per second.
+  Vec2 velocity() const;
+  void setVelocity(Vec2 v);
+  ~RigidBody2D() override;
+
+ private:
+  friend class Physics;
+  void* body_ = nullptr;  // the physics world's body, created on first step
+  Vec2 pendingVelocity_;
+  bool hasPendingVelocity_ = false;
+};
+
+/// The shape an object can be hit by. A trigger takes part in point queries but does not
+/// collide. Scene fields: "offset" [x, y], "isTrigger", and "size" or "radius".
+class Collider2D : public Component {
+ public:
+  Vec2 offset;
+  bool isTrigger = false;
+  /// Whether the world point lies inside the shape as the transform places it now.
+  virtual bool containsPoint(Vec2 world) const = 0;
+};
+
+class BoxCollider2D : public Collider2D {
+ public:
+  Vec2 size{1, 1};
+  static void describe(TypeBuilder<BoxCollider2D>& t);
+  bool containsPoint(Vec2 world) const override;
+};
+
+class CircleCollider2D : public Collider2D {
+ public:
+  float radius = 0.5f;
+  static void describe(TypeBuilder<CircleCollider2D>& t);
+  bool containsPoint(Vec2 world) const override;
+};
+
+/// The physics world of the loaded scene (Box2D underneath).
+class Physics {
+ public:
+  explicit Physics(Engine& engine);
+  ~Physics();
+  Vec2 gravity{0, -9.81f};
+
+  /// The object whose active collider contains the point: the one nearest the camera
+  /// (lowest world z), on a tie the one spawned last; none when nothing is there.
+  Obj pointQuery(Vec2 world) const;
+  /// Moves dynamic bodies by `seconds` of game time (step 6 of the frame); colliders of
+  /// objects without a body follow their transforms.
+  void step(float seconds);
+  /// Drops every body (scene change).
+  void clear();
+  void forget(RigidBody2D& body);
+
+ private:
+  struct World;
+  Engine& engine_;
+  std::unique_ptr<World> world_;
+};
+
+void registerPhysicsComponents(ComponentRegistry& r);
+
+}  // namespace gt

@@ -1,0 +1,50 @@
+// Preferences store: 32-bit integers by key, in memory, written through to one file.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace gt {
+
+class Log;
+
+/// Holds the records. Reads are served from memory; every change is written to the
+/// file at once by write-to-temporary, flush and rename, so a crash leaves either the
+/// old or the new file, never a torn one.
+///
+/// A file that cannot be read or parsed is renamed to "<file>.damaged-<n>" (kept, never
+/// deleted), reported once in the log, and the store starts empty. When the folder
+/// cannot be written the failure is reported once and the store goes on in memory.
+class Prefs {
+ public:
+  /// A store that lives in memory only.
+  Prefs() = default;
+  /// Opens the store on `file` (created on the first change).
+  Prefs(std::filesystem::path file, Log* log);
+
+  /// The value under `key`; 0 for a key never written.
+  int32_t getInt(std::string_view key) const;
+  void setInt(std::string_view key, int32_t value);
+  bool hasKey(std::string_view key) const;
+  const std::map<std::string, int32_t, std::less<>>& all() const { return values_; }
+  /// Where the values are written; empty for an in-memory store.
+  const std::filesystem::path& file() const { return file_; }
+
+  /// The default file: SDL's per-user data folder is not reachable from here, so the
+  /// app passes it in; this picks $XDG_DATA_HOME/gemtap or ~/.local/share/gemtap.
+  static std::filesystem::path defaultFile();
+
+ private:
+  void load();
+  void save();
+  std::filesystem::path file_;
+  Log* log_ = nullptr;
+  std::map<std::string, int32_t, std::less<>> values_;
+  bool reportedWriteFailure_ = false;
+};
+
+}  // namespace gt

@@ -1,0 +1,84 @@
+// Drawn components of the world: sprites, world texts and particle bursts.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/draw_list.h"
+
+namespace gt {
+
+class Camera;
+
+/// Anything drawn in the world. `color` is its material colour: a tint with alpha.
+class Renderer : public Component {
+ public:
+  Color color{1, 1, 1, 1};
+  /// Appends what this renderer draws now; called for active objects only.
+  virtual void draw(const Camera& camera, std::vector<DrawItem>& out) const = 0;
+};
+
+/// A picture of `size` world units at the object's position, turned and scaled with it.
+/// Scene fields: "sprite", "size" [w, h], "color".
+class SpriteRenderer : public Renderer {
+ public:
+  SpriteRef sprite = nullptr;
+  Vec2 size{1, 1};
+  static void describe(TypeBuilder<SpriteRenderer>& t);
+  void draw(const Camera& camera, std::vector<DrawItem>& out) const override;
+};
+
+/// A world text. Drawn colour is `textColor` times the material `color`. Glyph height in
+/// world units is fontSize * characterSize (times the object's y scale).
+/// Scene fields: "text", "textColor", "color", "fontSize", "characterSize", "anchor"
+/// ("center", "left", "right", "top", "bottom", "topLeft", ...), "bold".
+class TextMesh : public Renderer {
+ public:
+  std::string text;
+  Color textColor{1, 1, 1, 1};
+  float fontSize = 50;
+  float characterSize = 0.02f;
+  std::string anchor = "center";
+  bool bold = true;
+  static void describe(TypeBuilder<TextMesh>& t);
+  void draw(const Camera& camera, std::vector<DrawItem>& out) const override;
+  std::string validate() const override;
+};
+
+/// A one-shot burst of particles started when the object enters the scene: `count`
+/// particles fly out at up to `speed` units per second, fall with `gravity`, shrink from
+/// `size` to `endSize` and fade from `color` to `endColor` over `lifetime` seconds of
+/// game time. `sprite` (optional) is drawn for each particle, else a soft square.
+/// With `loop` the burst repeats every `lifetime` seconds.
+class ParticleBurst : public Renderer {
+ public:
+  int32_t count = 12;
+  float speed = 2;
+  float gravity = 0;
+  float size = 0.2f;
+  float endSize = 0;
+  float lifetime = 0.8f;
+  float spin = 0;  ///< degrees per second
+  Color endColor{1, 1, 1, 0};
+  SpriteRef sprite = nullptr;
+  bool loop = false;
+  static void describe(TypeBuilder<ParticleBurst>& t);
+  void onStart() override;
+  void onUpdate() override;
+  void draw(const Camera& camera, std::vector<DrawItem>& out) const override;
+
+ private:
+  struct Particle {
+    Vec2 offset, velocity;
+    float angle = 0;
+  };
+  void emit();
+  std::vector<Particle> particles_;
+  double startedAt_ = -1;
+};
+
+/// Registers the components of this header.
+void registerRenderComponents(ComponentRegistry& r);
+
+}  // namespace gt

@@ -1,0 +1,60 @@
+// The scheduler of timed routines and repeating calls, per owning component.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "platform/routine.h"
+
+namespace gt {
+
+class Clock;
+class Component;
+class Tweens;
+
+/// Owns suspended routines and repeating calls. Each belongs to a component and ends
+/// with it (forget()). Due items run in the order they became due: earlier due time
+/// first, ties in the order they were scheduled.
+class Scheduler {
+ public:
+  Scheduler(const Clock& clock, const Tweens& tweens) : clock_(clock), tweens_(tweens) {}
+  ~Scheduler();
+  Scheduler(const Scheduler&) = delete;
+  Scheduler& operator=(const Scheduler&) = delete;
+
+  /// Runs the routine's first step now and keeps it if it waits.
+  RoutineId start(Component* owner, Routine routine);
+  void repeat(Component* owner, std::function<void()> fn, float firstDelay, float period);
+  bool alive(RoutineId id) const;
+  /// Ends every routine and repeating call of the owner.
+  void forget(Component* owner);
+  /// Step 4 of the frame: resumes the due routines and runs the due repeating calls.
+  void run();
+  void clear();
+  size_t routineCount() const;
+
+ private:
+  struct Entry {
+    Component* owner = nullptr;
+    Routine::Handle handle;  // null for a repeating call
+    std::function<void()> call;
+    float period = 0;
+    Wait wait;
+    double dueTime = 0;      // Seconds waits and repeating calls
+    uint64_t dueFrame = 0;   // Frame waits
+    uint64_t order = 0;
+    uint32_t generation = 1;
+    bool live = false;
+  };
+  void schedule(uint32_t index);
+  bool due(const Entry& e) const;
+  void finish(uint32_t index);
+
+  const Clock& clock_;
+  const Tweens& tweens_;
+  std::vector<Entry> entries_;
+  std::vector<uint32_t> free_;
+  uint64_t nextOrder_ = 1;
+};
+
+}  // namespace gt
