@@ -1,0 +1,2 @@
+// The SDL2 window, renderer, audio device and event polling.
+namespace gt {}
