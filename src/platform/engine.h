@@ -94,6 +94,9 @@ class Engine {
   bool loadSceneText(std::string_view fileName, std::string_view json,
                      const std::vector<FieldOverride>& overrides = {}, std::string* error = nullptr);
   const std::string& sceneName() const { return sceneName_; }
+  /// Field overrides applied to every later scene load (the command line's --set), after
+  /// those given to loadScene. One whose component the scene does not have is skipped.
+  void setStandingOverrides(std::vector<FieldOverride> o) { standing_ = std::move(o); }
   void quit() { quit_ = true; }
   bool quitRequested() const { return quit_; }
 
@@ -148,6 +151,7 @@ class Engine {
   std::string sceneName_;
   std::string requestedScene_;
   bool quit_ = false;
+  std::vector<FieldOverride> standing_;
   struct DelayedDestroy {
     Obj object;
     double at;
