@@ -71,7 +71,7 @@ TweenId Tweens::allocate(std::vector<Step> steps, int loops) {
   Tween& t = tweens_[index];
   t.live = true;
   t.paused = false;
-  t.fresh = true;
+  t.fresh = inFrame_;
   t.steps = std::move(steps);
   t.current = 0;
   t.elapsed = 0;
@@ -259,6 +259,7 @@ void Tweens::playAll() {
 }
 
 void Tweens::advance(float seconds) {
+  inFrame_ = false;
   for (uint32_t i = 0; i < tweens_.size(); ++i) {
     Tween& t = tweens_[i];
     if (!t.live) continue;
