@@ -62,15 +62,24 @@ double tidy(float f) {
   return std::strtod(buf, nullptr);
 }
 
+/// An array of `least` to `most` numbers; anything else is named as a whole.
+std::vector<float> numbers(const json& j, size_t least, size_t most, const char* what) {
+  if (!j.is_array() || j.size() < least || j.size() > most) expected(what, j);
+  for (auto& e : j)
+    if (!e.is_number()) expected(what, j);
+  std::vector<float> out;
+  for (auto& e : j) out.push_back(number(e));
+  return out;
+}
+
 Vec2 vec2(const json& j) {
-  if (!j.is_array() || j.size() != 2) expected("[x, y]", j);
-  return {number(j[0], "[x, y]"), number(j[1], "[x, y]")};
+  auto v = numbers(j, 2, 2, "[x, y]");
+  return {v[0], v[1]};
 }
 
 Rect rect(const json& j) {
-  if (!j.is_array() || j.size() != 4) expected("[x, y, w, h]", j);
-  Rect r{number(j[0], "[x, y, w, h]"), number(j[1], "[x, y, w, h]"), number(j[2], "[x, y, w, h]"),
-         number(j[3], "[x, y, w, h]")};
+  auto v = numbers(j, 4, 4, "[x, y, w, h]");
+  Rect r{v[0], v[1], v[2], v[3]};
   if (r.w < 0 || r.h < 0) fail("width and height may not be negative, got " + describeJson(j));
   return r;
 }
@@ -170,19 +179,15 @@ Color colorFromJson(const json& j) {
     }
     return {c[0], c[1], c[2], c[3]};
   }
-  if (!j.is_array() || j.size() < 3 || j.size() > 4) expected(what, j);
-  float c[4] = {1, 1, 1, 1};
-  for (size_t i = 0; i < j.size(); ++i) {
-    c[i] = number(j[i], what);
-    if (c[i] < 0 || c[i] > 1) fail("colour parts go from 0 to 1, got " + describeJson(j));
-  }
-  return {c[0], c[1], c[2], c[3]};
+  auto c = numbers(j, 3, 4, what);
+  for (float v : c)
+    if (v < 0 || v > 1) fail("colour parts go from 0 to 1, got " + describeJson(j));
+  return {c[0], c[1], c[2], c.size() == 4 ? c[3] : 1.0f};
 }
 
 Vec3 vec3FromJson(const json& j, float zDefault) {
-  if (!j.is_array() || j.size() < 2 || j.size() > 3) expected("[x, y, z]", j);
-  return {number(j[0], "[x, y, z]"), number(j[1], "[x, y, z]"),
-          j.size() == 3 ? number(j[2], "[x, y, z]") : zDefault};
+  auto v = numbers(j, 2, 3, "[x, y, z]");
+  return {v[0], v[1], v.size() == 3 ? v[2] : zDefault};
 }
 
 Obj findByPath(const std::vector<Obj>& roots, std::string_view path) {
