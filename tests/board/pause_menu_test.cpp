@@ -81,9 +81,10 @@ TEST_F(PauseMenuTest, MenuObjectsMoveInAndOutKeepingTheirX) {
     EXPECT_NEAR(at.z, p.openZ, 1e-5f);
   }
   close();
-  stepSeconds(0.2f);
-  EXPECT_FALSE(menuMoving());  // the close waits for the menu button's 0.2 s only
-  stepSeconds(0.5f);
+  stepSeconds(0.25f);  // the menu button is out first; the play button keeps the menu busy
+  EXPECT_FALSE(engine.tweens().isMoving(main->_MenuButton));
+  EXPECT_TRUE(engine.tweens().isMoving(main->_PlayButton));
+  stepSeconds(0.45f);
   for (const Place& p : places) {
     SCOPED_TRACE((*main.*p.object)->name());
     const Vec3 at = (*main.*p.object)->position();

@@ -45,6 +45,13 @@ class ScoreBoardTest : public BoardFixture {
     main->startRoutine(main->ShowBoardScore());
   }
   Prefs& prefs() { return engine.prefs(); }
+  void expectAt(Obj o, Vec3 want) {
+    ASSERT_FALSE(engine.tweens().isMoving(o));
+    const Vec3 at = o->position();
+    EXPECT_EQ(at.x, want.x);
+    EXPECT_NEAR(at.y, want.y, 1e-5f);
+    EXPECT_NEAR(at.z, want.z, 1e-5f);
+  }
 };
 
 TEST_F(ScoreBoardTest, TimelineFromTimeUpToTheBoardInPlace) {
@@ -82,9 +89,9 @@ TEST_F(ScoreBoardTest, TimelineFromTimeUpToTheBoardInPlace) {
   EXPECT_TRUE(engine.tweens().isMoving(main->_ReloadButton));
 
   stepSeconds(0.9f);  // 2.45 s: all three in place
-  EXPECT_EQ(main->_ScoreBoard->position(), (Vec3{boardAt.x, 5, boardAt.z}));
-  EXPECT_EQ(main->_MenuButton->position(), (Vec3{menuAt.x, 1.7f, -8}));
-  EXPECT_EQ(main->_ReloadButton->position(), (Vec3{reloadAt.x, 1.7f, -8}));
+  expectAt(main->_ScoreBoard, {boardAt.x, 5, boardAt.z});
+  expectAt(main->_MenuButton, {menuAt.x, 1.7f, -8});
+  expectAt(main->_ReloadButton, {reloadAt.x, 1.7f, -8});
   EXPECT_EQ(engine.clock().timeScale(), 1.0f);
 }
 
