@@ -43,10 +43,12 @@ TEST_P(DispatchKinds, FiresWithItsOwnSteps) {
   EXPECT_EQ(main->DispatchSpecialGem(gem, 3, 4, matched), k.outcome);
 
   EXPECT_EQ(main->_thePlayingEffect, k.effect);
-  const Obj cell = main->_arrayOfShapes.at(3, 4);
-  ASSERT_TRUE(cell);
-  EXPECT_EQ(cell->name(), "Empty(Clone)");
-  EXPECT_NE(cell, gem);
+  EXPECT_FALSE(inGrid(gem));
+  // A placeholder took the gem's cell (the bomb's settle may already have replaced it).
+  size_t placeholders = 0;
+  for (const Obj& o : live("Empty(Clone)"))
+    if (o->serial() > gem->serial() && o->position() == (Vec3{3, 4, -1})) ++placeholders;
+  EXPECT_GE(placeholders, 1u);
   EXPECT_EQ(gem->destroyRequested(), k.destroyed);
   EXPECT_TRUE(main->_currentIndicator->destroyRequested());
   EXPECT_EQ(matched, k.appended ? std::vector<Obj>{gem} : std::vector<Obj>{});

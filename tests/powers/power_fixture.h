@@ -1,10 +1,18 @@
 // The board fixture held still for the power tests, with a few ways to look at the result.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "common/board_fixture.h"
+
+namespace gt {
+// Names objects in test messages.
+inline void PrintTo(const Obj& o, std::ostream* os) {
+  *os << (o ? o->name() + "@" + std::to_string(o->serial()) : std::string("none"));
+}
+}  // namespace gt
 
 namespace gt::testing {
 
