@@ -45,11 +45,11 @@ class PowerFixture : public BoardFixture {
         if (g.at(x, y) == o) return true;
     return false;
   }
-  /// Live placeholders that no cell holds.
+  /// Placeholders that no cell holds and that nothing is about to destroy yet.
   size_t strayPlaceholders() {
     size_t n = 0;
     for (const Obj& o : live("Empty(Clone)"))
-      if (!inGrid(o)) ++n;
+      if (!o->destroyRequested() && !inGrid(o)) ++n;
     return n;
   }
 
