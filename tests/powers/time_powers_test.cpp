@@ -11,7 +11,7 @@ namespace {
 
 struct TimeCase {
   const char* gem;
-  void (Main::*power)(Obj);
+  bool reset;  // the reset-time power (else the increase-time power)
   float sign;  // how the amount changes the timer
 };
 
@@ -31,7 +31,11 @@ TEST_P(TimePowers, MovesTheTimerAndSendsAFadingCopyToTheTimeBar) {
   Obj gem = place(2, 5, templ);
   const Obj left = main->_arrayOfShapes.at(1, 5);
 
-  (main->*c.power)(gem);
+  if (c.reset) {
+    main->FreezeTime(gem);
+  } else {
+    main->IncreaseTime(gem);
+  }
   EXPECT_FLOAT_EQ(main->timing, 0.1f + c.sign * 0.3f) << "a reset may leave the timer below 0";
 
   std::vector<Obj> copies = live(std::string(c.gem) + "(Clone)");
@@ -63,8 +67,8 @@ TEST_P(TimePowers, MovesTheTimerAndSendsAFadingCopyToTheTimeBar) {
 }
 
 const TimeCase kTimeCases[] = {
-    {"ResetTime", &Main::FreezeTime, -1},
-    {"IncreaseTime", &Main::IncreaseTime, +1},
+    {"ResetTime", true, -1},
+    {"IncreaseTime", false, +1},
 };
 INSTANTIATE_TEST_SUITE_P(TwoPowers, TimePowers, ::testing::ValuesIn(kTimeCases));
 
