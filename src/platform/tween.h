@@ -98,7 +98,11 @@ class Tweens {
   /// Resumes every paused tween from where it stood.
   void playAll();
 
-  /// Advances every running tween by `seconds` of game time (step 5 of the frame).
+  /// Step 1 of the frame: tweens made from now until advance() are this frame's.
+  void beginFrame() { inFrame_ = true; }
+  /// Advances every running tween by `seconds` of game time (step 5 of the frame). A tween
+  /// made during this frame's steps 1 to 4 waits for the next frame; one made between
+  /// frames (by a test or the driver) moves in the next frame's advance.
   void advance(float seconds);
   void clear();
 
@@ -113,6 +117,7 @@ class Tweens {
     bool live = false;
     bool paused = false;
     bool fresh = true;  // created during the current frame: first advance is skipped
+    bool isSequence = false;
     std::vector<Step> steps;
     size_t current = 0;
     float elapsed = 0;
@@ -120,6 +125,8 @@ class Tweens {
   };
   TweenId allocate(std::vector<Step> steps, int loops);
   void release(uint32_t index);
+  template <class Pred>
+  int removeSteps(uint32_t index, Pred pred);
   void index(uint32_t tweenIndex);
   void unindex(uint32_t tweenIndex);
   void apply(Step& s, float t);
@@ -129,6 +136,7 @@ class Tweens {
   std::vector<Tween> tweens_;
   std::vector<uint32_t> free_;
   size_t live_ = 0;
+  bool inFrame_ = false;
   // object key -> indices of live tweens that have a step on that object
   std::unordered_map<uint64_t, std::vector<uint32_t>> byTarget_;
 };
