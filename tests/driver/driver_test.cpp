@@ -72,6 +72,7 @@ TEST_F(DriverTest, ChangesCallsAndDiagnostics) {
   ASSERT_EQ(r.size(), 15u);
   for (const Json& reply : r) EXPECT_EQ(reply["ok"], true) << reply;
   EXPECT_EQ(r[2]["values"]["count"], 9);
+  ASSERT_FALSE(r[5]["lines"].empty());
   EXPECT_EQ(r[5]["lines"].back(), "probe says hi");
   EXPECT_EQ(r[6]["lines"], Json::array());  // only the lines since the last "log"
   EXPECT_EQ(r[8]["clips"], Json::parse(R"(["beep"])"));
