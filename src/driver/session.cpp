@@ -75,10 +75,16 @@ Json Session::load(const Args& a) {
   const uint64_t seed = uint64_t(
       a.optInteger("seed", 0, std::numeric_limits<int64_t>::max()).value_or(int64_t(options_.seed)));
   const Json& given = a.object("prefs", false);
-  for (const auto& [key, value] : given.items())
-    if (!value.is_number_integer() || value.get<int64_t>() < std::numeric_limits<int32_t>::min() ||
-        value.get<int64_t>() > std::numeric_limits<int32_t>::max())
-      a.fail("\"prefs\" value of \"" + key + "\" must be a 32-bit integer, got " + shown(value));
+  std::vector<std::pair<std::string, int32_t>> records;
+  for (const auto& [key, value] : given.items()) {
+    const bool fits = value.is_number_unsigned()
+                          ? value.get<uint64_t>() <= uint64_t(std::numeric_limits<int32_t>::max())
+                          : value.is_number_integer() &&
+                                value.get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
+                                value.get<int64_t>() <= std::numeric_limits<int32_t>::max();
+    if (!fits) a.fail("\"prefs\" value of \"" + key + "\" must be a 32-bit integer, got " + shown(value));
+    records.emplace_back(key, int32_t(value.get<int64_t>()));
+  }
   const std::optional<std::string> prefsPath = a.optText("prefs_path");
   if (prefsPath && prefsPath->empty()) a.fail("\"prefs_path\" must not be empty");
   std::vector<FieldOverride> overrides;
@@ -87,7 +93,7 @@ Json Session::load(const Args& a) {
 
   auto fresh = freshEngine(seed);
   auto store = prefsPath ? std::make_unique<Prefs>(*prefsPath, &fresh->log()) : std::make_unique<Prefs>();
-  for (const auto& [key, value] : given.items()) store->setInt(key, int32_t(value.get<int64_t>()));
+  for (const auto& [key, value] : records) store->setInt(key, value);
   fresh->setPrefs(std::move(store));
 
   std::string error;

@@ -180,6 +180,7 @@ TEST_F(DriverTest, BadCommandsGetOneClearErrorEach) {
       {R"({"cmd":"load"})", "load: missing \"scene\""},
       {R"({"cmd":"load","scene":"Nowhere"})", "scene \"Nowhere\" is not in the scene registry"},
       {R"({"cmd":"load","scene":"Lab","prefs":{"A":1.5}})", "load: \"prefs\" value of \"A\" must be a 32-bit integer"},
+      {R"({"cmd":"load","scene":"Lab","prefs":{"A":18446744073709551615}})", "\"A\" must be a 32-bit integer"},
       {R"({"cmd":"load","scene":"Lab","set":{"count":1}})", "\"set\" key \"count\" must be \"Component.field\""},
       {R"({"cmd":"load","scene":"Lab","set":{"DriverProbe.nope":1}})", "nope"},
       {R"({"cmd":"tap"})", "tap: give exactly one of"},
