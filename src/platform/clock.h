@@ -15,7 +15,7 @@ class Clock {
   /// Game time advances by min(realSeconds, kMaxFrameSeconds) * timeScale.
   void beginFrame(float realSeconds);
 
-  /// Game time in seconds since the scene's clock started (0 in frame 1).
+  /// Game time in seconds since the run started (0 in frame 1).
   double time() const { return time_; }
   /// Scaled seconds the current frame added to time() (0 while the time scale is 0).
   float deltaTime() const { return delta_; }

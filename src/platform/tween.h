@@ -113,6 +113,7 @@ class Tweens {
     bool live = false;
     bool paused = false;
     bool fresh = true;  // created during the current frame: first advance is skipped
+    bool isSequence = false;
     std::vector<Step> steps;
     size_t current = 0;
     float elapsed = 0;
@@ -120,6 +121,8 @@ class Tweens {
   };
   TweenId allocate(std::vector<Step> steps, int loops);
   void release(uint32_t index);
+  template <class Pred>
+  int removeSteps(uint32_t index, Pred pred);
   void index(uint32_t tweenIndex);
   void unindex(uint32_t tweenIndex);
   void apply(Step& s, float t);

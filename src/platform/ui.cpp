@@ -7,7 +7,7 @@ void UIText::describe(TypeBuilder<UIText>& t) { t.field("rect", &UIText::rect).f
 void UIText::draw(std::vector<DrawItem>&) const {}
 void UIImage::describe(TypeBuilder<UIImage>& t) { t.field("rect", &UIImage::rect).field("sprite", &UIImage::sprite); }
 void UIImage::draw(std::vector<DrawItem>&) const {}
-void UIButton::describe(TypeBuilder<UIButton>& t) { t.field("rect", &UIButton::rect).field("onClick", &UIButton::onClick); }
+void UIButton::describe(TypeBuilder<UIButton>& t) { t.field("rect", &UIButton::rect).field("onClick", &UIButton::onClickCalls); }
 void UIButton::onClick() {}
 void UIButton::draw(std::vector<DrawItem>&) const {}
 

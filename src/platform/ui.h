@@ -46,7 +46,7 @@ class UIImage : public UIElement {
 /// darkens while held. Scene fields: those of UIImage plus "onClick", "pressedColor".
 class UIButton : public UIImage {
  public:
-  std::vector<CallBinding> onClick;
+  std::vector<CallBinding> onClickCalls;  // scene field "onClick"
   Color pressedColor{0.8f, 0.8f, 0.8f, 1};
   static void describe(TypeBuilder<UIButton>& t);
   void onPointerDown() override { held_ = true; }

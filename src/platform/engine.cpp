@@ -1,0 +1,292 @@
+// The engine: services, scene loading and the frame loop.
+#include "platform/engine.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "platform/scene_loader.h"
+
+namespace gt {
+
+namespace fs = std::filesystem;
+
+Engine::Engine(EngineConfig config)
+    : random_(config.seed),
+      prefs_(std::make_unique<Prefs>()),
+      assets_(config.assets),
+      objects_(*this),
+      scheduler_(clock_, tweens_),
+      physics_(std::make_unique<Physics>(*this)) {
+  registerRenderComponents(registry_);
+  registerUIComponents(registry_);
+  registerPhysicsComponents(registry_);
+  registerAudioComponents(registry_);
+}
+
+Engine::~Engine() {
+  // Components may use any service while they go, so they go first.
+  objects_.clear();
+  scheduler_.clear();
+  tweens_.clear();
+}
+
+// ---- Scenes ----------------------------------------------------------------
+
+std::vector<std::string> Engine::sceneNames() const {
+  std::vector<std::string> names;
+  std::error_code ec;
+  fs::path dir = assets_.root() / "scenes";
+  for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator();
+       it.increment(ec))
+    if (it->path().extension() == ".json") names.push_back(it->path().stem().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool Engine::hasScene(std::string_view name) const {
+  auto names = sceneNames();
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+void Engine::requestScene(std::string_view name) {
+  if (!hasScene(name)) {
+    log_.write("scene \"" + std::string(name) + "\" is not in the scene registry; staying in \"" +
+               sceneName_ + "\"");
+    return;
+  }
+  requestedScene_ = std::string(name);
+}
+
+bool Engine::loadScene(std::string_view name, const std::vector<FieldOverride>& overrides,
+                       std::string* error) {
+  auto fail = [&](const std::string& msg) {
+    log_.write(msg);
+    if (error) *error = msg;
+    return false;
+  };
+  if (!hasScene(name))
+    return fail("scene \"" + std::string(name) + "\" is not in the scene registry");
+  fs::path file = assets_.root() / "scenes" / (std::string(name) + ".json");
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return fail(file.string() + ": cannot be read");
+  std::stringstream buf;
+  buf << in.rdbuf();
+  std::string shown = "assets/scenes/" + std::string(name) + ".json";
+  if (!instantiate(shown, buf.str(), overrides, error)) return false;
+  sceneName_ = std::string(name);
+  return true;
+}
+
+bool Engine::loadSceneText(std::string_view fileName, std::string_view json,
+                           const std::vector<FieldOverride>& overrides, std::string* error) {
+  if (!instantiate(fileName, json, overrides, error)) return false;
+  fs::path p(fileName);
+  sceneName_ = p.stem().string();
+  return true;
+}
+
+bool Engine::instantiate(std::string_view fileName, std::string_view json,
+                         const std::vector<FieldOverride>& overrides, std::string* error) {
+  // The old scene stays alive while the new one is built, so that a bad file leaves it
+  // untouched; only a complete new scene replaces it.
+  std::vector<Obj> before = objects_.all();
+  std::vector<FieldOverride> all = overrides;
+  all.insert(all.end(), standing_.begin(), standing_.end());
+  std::vector<Obj> created;
+  SceneSettings settings;
+  std::string message;
+  if (!buildScene(*this, fileName, json, all, created, settings, &message)) {
+    log_.write(message);
+    if (error) *error = message;
+    return false;
+  }
+  // Tear down the old scene: its objects, components, routines and tweens end here.
+  for (Obj& o : before)
+    if (o && !o->parent()) objects_.requestDestroy(o);
+  objects_.flush();
+  delayed_.clear();
+  physics_->clear();
+  camera_.position = settings.cameraPosition;
+  camera_.size = settings.cameraSize;
+  camera_.background = settings.background;
+  physics_->gravity = settings.gravity;
+  pointerDownTarget_ = {};
+  return true;
+}
+
+void Engine::carryOutSceneRequest() {
+  if (requestedScene_.empty()) return;
+  std::string name = std::exchange(requestedScene_, {});
+  loadScene(name);
+}
+
+// ---- Objects ---------------------------------------------------------------
+
+Obj Engine::spawn(Obj templ, Vec3 position, Quat rotation) {
+  return objects_.clone(templ, position, rotation);
+}
+
+void Engine::destroy(Obj o, float delaySeconds) {
+  if (!o) return;
+  if (delaySeconds <= 0) {
+    objects_.requestDestroy(o);
+    return;
+  }
+  delayed_.push_back({o, clock_.time() + delaySeconds});
+}
+
+Obj Engine::find(std::string_view name) const {
+  for (const Obj& o : objects_.all())
+    if (!o->isTemplate() && o->name() == name) return o;
+  return {};
+}
+
+Obj Engine::findTemplate(std::string_view name) const {
+  for (const Obj& o : objects_.all())
+    if (o->isTemplate() && !o->parent() && o->name() == name) return o;
+  return {};
+}
+
+// ---- The frame -------------------------------------------------------------
+
+void Engine::startNewComponents() {
+  // Components added while this runs (spawns in load or start steps) wait for the next
+  // frame, as do components of objects created later in the frame.
+  std::vector<Component*> toLoad, toStart;
+  for (const Obj& o : objects_.all()) {
+    if (o->isTemplate()) continue;
+    for (auto& c : o->components()) {
+      if (!c->loaded_) toLoad.push_back(c.get());
+      if (!c->started_) toStart.push_back(c.get());
+    }
+  }
+  for (Component* c : toLoad) {
+    c->loaded_ = true;
+    c->onLoad();
+  }
+  for (Component* c : toStart) {
+    GameObject& g = c->gameObject();
+    if (!g.activeInHierarchy() || !c->enabled()) continue;  // starts once it is active
+    c->started_ = true;
+    c->onStart();
+  }
+}
+
+void Engine::dispatchUI() {
+  const InputFrame& in = input_.current();
+  auto send = [&](Obj target, UIEvent::Kind kind) {
+    GameObject* g = target.get();
+    if (!g || !g->activeInHierarchy()) return;
+    // Copy the list: a handler may add components.
+    std::vector<Component*> comps;
+    for (auto& c : g->components()) comps.push_back(c.get());
+    for (Component* c : comps) {
+      if (!c->enabled()) continue;
+      switch (kind) {
+        case UIEvent::Kind::PointerDown: c->onPointerDown(); break;
+        case UIEvent::Kind::PointerUp: c->onPointerUp(); break;
+        case UIEvent::Kind::Click: c->onClick(); break;
+      }
+    }
+  };
+  // Events aimed at named elements (the driver).
+  for (const UIEvent& e : in.ui) send(e.target, e.kind);
+  // Pointer events hit the topmost UI element under the pointer.
+  if (!in.pointerDown && !in.pointerUp) return;
+  Obj hit;
+  Vec2 p = input_.pointerPosition();
+  for (const Obj& o : objects_.all()) {
+    if (!o->activeInHierarchy()) continue;
+    for (auto& c : o->components())
+      if (auto* ui = dynamic_cast<UIElement*>(c.get()); ui && ui->enabled() && ui->raycastTarget &&
+                                                         ui->rect.contains(p))
+        hit = o;
+  }
+  if (in.pointerDown) {
+    pointerDownTarget_ = hit;
+    if (hit) send(hit, UIEvent::Kind::PointerDown);
+  }
+  if (in.pointerUp) {
+    // The pointer-up goes to the element that took the pointer-down, like a captured pointer.
+    Obj down = pointerDownTarget_;
+    if (down) send(down, UIEvent::Kind::PointerUp);
+    if (down && down == hit) send(down, UIEvent::Kind::Click);
+    pointerDownTarget_ = {};
+  }
+}
+
+void Engine::updateComponents() {
+  std::vector<Component*> comps;
+  for (const Obj& o : objects_.all()) {
+    if (!o->activeInHierarchy()) continue;
+    for (auto& c : o->components())
+      if (c->started_ && c->enabled()) comps.push_back(c.get());
+  }
+  for (Component* c : comps) {
+    // An earlier frame step may have deactivated this object.
+    if (c->gameObject().activeInHierarchy() && c->enabled()) c->onUpdate();
+  }
+}
+
+void Engine::runDelayedDestroys() {
+  double now = clock_.time();
+  auto due = std::stable_partition(delayed_.begin(), delayed_.end(),
+                                   [&](const DelayedDestroy& d) { return d.at > now + 1e-6; });
+  for (auto it = due; it != delayed_.end(); ++it) objects_.requestDestroy(it->object);
+  delayed_.erase(due, delayed_.end());
+  objects_.flush();
+}
+
+void Engine::frame(float realSeconds) {
+  // 1. input, scene request
+  clock_.beginFrame(realSeconds);
+  input_.beginFrame();
+  carryOutSceneRequest();
+  // 2. load and start steps
+  startNewComponents();
+  // 3. UI events, frame steps
+  dispatchUI();
+  updateComponents();
+  // 4. routines and repeating calls
+  scheduler_.run();
+  // 5. tweens
+  tweens_.advance(clock_.deltaTime());
+  // 6. physics
+  physics_->step(clock_.deltaTime());
+  // 7. destroys
+  runDelayedDestroys();
+}
+
+DrawList Engine::draw() const {
+  DrawList list;
+  list.width = camera_.screenWidth();
+  list.height = camera_.screenHeight();
+  list.background = camera_.background;
+  struct Entry {
+    float z;
+    uint64_t serial;
+    const Renderer* r;
+  };
+  std::vector<Entry> world;
+  std::vector<const UIElement*> ui;
+  for (const Obj& o : objects_.all()) {
+    if (!o->activeInHierarchy()) continue;
+    for (auto& c : o->components()) {
+      if (!c->enabled()) continue;
+      if (auto* r = dynamic_cast<const Renderer*>(c.get()))
+        world.push_back({o->position().z, o->serial(), r});
+      else if (auto* u = dynamic_cast<const UIElement*>(c.get()))
+        ui.push_back(u);
+    }
+  }
+  // Back to front: higher z is farther from the camera.
+  std::stable_sort(world.begin(), world.end(), [](const Entry& a, const Entry& b) {
+    return a.z != b.z ? a.z > b.z : a.serial < b.serial;
+  });
+  for (auto& e : world) e.r->draw(camera_, list.items);
+  for (auto* u : ui) u->draw(list.items);
+  return list;
+}
+
+}  // namespace gt

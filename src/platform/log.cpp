@@ -1,0 +1,25 @@
+// Diagnostic log: one line per call, echoed to stderr and kept.
+#include "platform/log.h"
+
+#include <cstdio>
+
+namespace gt {
+
+void Log::write(std::string_view line) {
+  lines_.emplace_back(line);
+  if (echo_) std::fprintf(stderr, "%.*s\n", int(line.size()), line.data());
+}
+
+std::vector<std::string> Log::take() {
+  std::vector<std::string> out(lines_.begin() + std::ptrdiff_t(taken_), lines_.end());
+  taken_ = lines_.size();
+  return out;
+}
+
+bool Log::contains(std::string_view text) const {
+  for (auto& l : lines_)
+    if (l.find(text) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace gt

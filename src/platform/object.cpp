@@ -1,0 +1,247 @@
+// Scene objects, handles and the store that owns them.
+#include "platform/object.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "platform/component.h"
+#include "platform/engine.h"
+
+namespace gt {
+
+GameObject* Obj::get() const { return store_ ? store_->get(id_) : nullptr; }
+
+GameObject* Obj::operator->() const {
+  GameObject* g = get();
+  assert(g && "dereferencing a handle to an object that is gone");
+  return g;
+}
+
+GameObject::~GameObject() = default;
+
+Obj GameObject::handle() const { return Obj(store_, id_); }
+Engine& GameObject::engine() const { return store_->engine(); }
+
+bool GameObject::activeInHierarchy() const {
+  if (template_) return false;
+  for (const GameObject* g = this; g; g = g->parent_.get())
+    if (!g->active_) return false;
+  return true;
+}
+
+Obj GameObject::findChild(std::string_view name) const {
+  for (auto& c : children_)
+    if (c && c->name() == name) return c;
+  return {};
+}
+
+Vec3 GameObject::position() const {
+  const GameObject* p = parent_.get();
+  if (!p) return localPosition_;
+  Vec3 ps = p->lossyScale();
+  Vec3 scaled{localPosition_.x * ps.x, localPosition_.y * ps.y, 0};
+  Vec3 turned = p->rotation().rotate(scaled);
+  Vec3 base = p->position();
+  return {base.x + turned.x, base.y + turned.y, base.z + localPosition_.z};
+}
+
+void GameObject::setPosition(Vec3 world) {
+  const GameObject* p = parent_.get();
+  if (!p) {
+    localPosition_ = world;
+    return;
+  }
+  Vec3 base = p->position();
+  Quat r = p->rotation();
+  Quat inverse{-r.x, -r.y, -r.z, r.w};
+  Vec3 local = inverse.normalized().rotate(Vec3{world.x - base.x, world.y - base.y, 0});
+  Vec3 ps = p->lossyScale();
+  localPosition_ = {ps.x != 0 ? local.x / ps.x : 0, ps.y != 0 ? local.y / ps.y : 0,
+                    world.z - base.z};
+}
+
+Quat GameObject::rotation() const {
+  const GameObject* p = parent_.get();
+  return p ? (p->rotation() * localRotation_).normalized() : localRotation_;
+}
+
+void GameObject::setRotation(Quat world) {
+  const GameObject* p = parent_.get();
+  if (!p) {
+    localRotation_ = world;
+    return;
+  }
+  Quat r = p->rotation().normalized();
+  Quat inverse{-r.x, -r.y, -r.z, r.w};
+  localRotation_ = (inverse * world).normalized();
+}
+
+Vec3 GameObject::lossyScale() const {
+  const GameObject* p = parent_.get();
+  if (!p) return localScale_;
+  Vec3 ps = p->lossyScale();
+  return {ps.x * localScale_.x, ps.y * localScale_.y, ps.z * localScale_.z};
+}
+
+Component& GameObject::add(std::unique_ptr<Component> c) {
+  c->owner_ = this;
+  if (!c->type_) c->type_ = engine().components().find(std::type_index(typeid(*c)));
+  components_.push_back(std::move(c));
+  return *components_.back();
+}
+
+// ---------------------------------------------------------------------------
+
+ObjectStore::ObjectStore(Engine& engine) : engine_(engine) {}
+
+ObjectStore::~ObjectStore() { clear(); }
+
+GameObject* ObjectStore::get(ObjectId id) const {
+  if (id.generation == 0 || id.index >= slots_.size()) return nullptr;
+  const Slot& s = slots_[id.index];
+  return s.generation == id.generation ? s.object.get() : nullptr;
+}
+
+Obj ObjectStore::create(std::string name, Obj parent, bool isTemplate) {
+  uint32_t index;
+  if (!free_.empty()) {
+    index = free_.back();
+    free_.pop_back();
+  } else {
+    index = uint32_t(slots_.size());
+    slots_.emplace_back();
+  }
+  Slot& slot = slots_[index];
+  slot.object.reset(new GameObject());
+  GameObject& g = *slot.object;
+  g.store_ = this;
+  g.id_ = {index, slot.generation};
+  g.serial_ = nextSerial_++;
+  g.name_ = std::move(name);
+  g.template_ = isTemplate;
+  if (GameObject* p = parent.get()) {
+    g.parent_ = parent;
+    p->children_.push_back(g.handle());
+  }
+  order_.push_back(g.id_);
+  ++live_;
+  return g.handle();
+}
+
+Obj ObjectStore::cloneRecursive(const GameObject& src, Obj parent,
+                                std::vector<std::pair<ObjectId, ObjectId>>& map) {
+  Obj copy = create(src.name_, parent, false);
+  GameObject& g = *copy;
+  map.emplace_back(src.id_, g.id_);
+  g.tag_ = src.tag_;
+  g.active_ = src.active_;
+  g.localPosition_ = src.localPosition_;
+  g.localRotation_ = src.localRotation_;
+  g.localScale_ = src.localScale_;
+  for (auto& c : src.components_) {
+    std::unique_ptr<Component> cc;
+    if (c->type_ && c->type_->copy) cc = c->type_->copy(*c);
+    if (!cc) continue;  // an unregistered component cannot be copied
+    cc->owner_ = nullptr;
+    cc->loaded_ = false;
+    cc->started_ = false;
+    cc->type_ = c->type_;
+    g.add(std::move(cc));
+  }
+  for (auto& ch : src.children_)
+    if (const GameObject* child = ch.get()) cloneRecursive(*child, copy, map);
+  return copy;
+}
+
+Obj ObjectStore::clone(Obj original, Vec3 position, Quat rotation) {
+  const GameObject* src = original.get();
+  if (!src) return {};
+  std::vector<std::pair<ObjectId, ObjectId>> map;
+  Obj copy = cloneRecursive(*src, {}, map);
+  copy->name_ = src->name_ + "(Clone)";
+  copy->localPosition_ = position;
+  copy->localRotation_ = rotation;
+  // References into the copied hierarchy now point at the copies.
+  auto remap = [&](Obj& o) {
+    for (auto& [from, to] : map)
+      if (o.id() == from) {
+        o = Obj(this, to);
+        return;
+      }
+  };
+  for (auto& [from, to] : map) {
+    GameObject* g = get(to);
+    for (auto& c : g->components_) {
+      if (!c->type_) continue;
+      for (auto& f : c->type_->fields) {
+        if (f.type == FieldType::Object) {
+          remap(*static_cast<Obj*>(f.ref(*c)));
+        } else if (f.type == FieldType::ObjectList) {
+          for (Obj& o : *static_cast<std::vector<Obj>*>(f.ref(*c))) remap(o);
+        }
+      }
+    }
+  }
+  return copy;
+}
+
+void ObjectStore::requestDestroy(Obj o) {
+  GameObject* g = o.get();
+  if (!g || g->destroyRequested_) return;
+  g->destroyRequested_ = true;
+  pending_.push_back(g->id_);
+  for (auto& c : g->children_) requestDestroy(c);
+}
+
+void ObjectStore::destroyNow(ObjectId id) {
+  GameObject* g = get(id);
+  if (!g) return;
+  // Children first, so that each component sees its parent while it goes.
+  auto children = g->children_;
+  for (auto& c : children) destroyNow(c.id());
+  if (GameObject* p = g->parent_.get()) {
+    auto& siblings = p->children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), g->handle()), siblings.end());
+  }
+  engine_.tweens().killAll(g->handle());
+  for (auto& c : g->components_) engine_.scheduler().forget(c.get());
+  // Components may look at the object while they are destroyed; the slot stays valid
+  // until they are gone.
+  g->components_.clear();
+  Slot& slot = slots_[id.index];
+  slot.object.reset();
+  if (++slot.generation == 0) slot.generation = 1;
+  free_.push_back(id.index);
+  --live_;
+}
+
+void ObjectStore::flush() {
+  if (pending_.empty()) return;
+  auto pending = std::move(pending_);
+  pending_.clear();
+  for (ObjectId id : pending) destroyNow(id);
+  order_.erase(std::remove_if(order_.begin(), order_.end(),
+                              [&](ObjectId id) { return get(id) == nullptr; }),
+               order_.end());
+}
+
+void ObjectStore::clear() {
+  auto order = order_;
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    GameObject* g = get(*it);
+    if (g && !g->parent_) destroyNow(*it);
+  }
+  for (auto id : order) destroyNow(id);
+  order_.clear();
+  pending_.clear();
+}
+
+std::vector<Obj> ObjectStore::all() const {
+  std::vector<Obj> out;
+  out.reserve(order_.size());
+  for (ObjectId id : order_)
+    if (get(id)) out.emplace_back(this, id);
+  return out;
+}
+
+}  // namespace gt

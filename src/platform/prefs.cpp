@@ -1,0 +1,220 @@
+// Preferences store: integers by key in memory, written through to a JSON file.
+#include "platform/prefs.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/log.h"
+
+namespace gt {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The file is a flat JSON object of integers, one key a line:
+//   {
+//     "HighScore": 1230,
+//     "Tutorial": 1
+//   }
+// Keys are written with JSON string escapes. The parser below accepts exactly that
+// shape (any whitespace); anything else counts as damage.
+std::string escape(std::string_view key) {
+  std::string out;
+  for (char c : key) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", c);
+      out += buf;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+struct Parser {
+  std::string_view s;
+  size_t i = 0;
+  void skip() {
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\n' || s[i] == '\r' || s[i] == '\t')) ++i;
+  }
+  bool eat(char c) {
+    skip();
+    if (i < s.size() && s[i] == c) {
+      ++i;
+      return true;
+    }
+    return false;
+  }
+  bool string(std::string& out) {
+    if (!eat('"')) return false;
+    while (i < s.size() && s[i] != '"') {
+      char c = s[i++];
+      if (c == '\\') {
+        if (i >= s.size()) return false;
+        char e = s[i++];
+        if (e == 'u') {
+          if (i + 4 > s.size()) return false;
+          out += char(std::strtol(std::string(s.substr(i, 4)).c_str(), nullptr, 16));
+          i += 4;
+        } else if (e == '"' || e == '\\' || e == '/') {
+          out += e;
+        } else {
+          return false;
+        }
+      } else {
+        out += c;
+      }
+    }
+    return eat('"');
+  }
+  bool integer(int32_t& out) {
+    skip();
+    size_t start = i;
+    if (i < s.size() && s[i] == '-') ++i;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+    if (i == start || (i == start + 1 && s[start] == '-')) return false;
+    errno = 0;
+    long long v = std::strtoll(std::string(s.substr(start, i - start)).c_str(), nullptr, 10);
+    if (errno != 0 || v < INT32_MIN || v > INT32_MAX) return false;
+    out = int32_t(v);
+    return true;
+  }
+};
+
+bool parse(std::string_view text, std::map<std::string, int32_t, std::less<>>& out) {
+  Parser p{text};
+  if (!p.eat('{')) return false;
+  if (!p.eat('}')) {
+    do {
+      std::string key;
+      int32_t value = 0;
+      if (!p.string(key) || !p.eat(':') || !p.integer(value)) return false;
+      out[key] = value;
+    } while (p.eat(','));
+    if (!p.eat('}')) return false;
+  }
+  p.skip();
+  return p.i == text.size();
+}
+
+}  // namespace
+
+Prefs::Prefs(fs::path file, Log* log) : file_(std::move(file)), log_(log) { load(); }
+
+fs::path Prefs::defaultFile() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+    return fs::path(xdg) / "gemtap" / "prefs.json";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return fs::path(home) / ".local" / "share" / "gemtap" / "prefs.json";
+  return fs::path("gemtap-prefs.json");
+}
+
+void Prefs::load() {
+  std::error_code ec;
+  if (!fs::exists(file_, ec)) return;
+  std::ifstream in(file_, std::ios::binary);
+  std::stringstream buf;
+  bool readOk = false;
+  if (in) {
+    buf << in.rdbuf();
+    readOk = !in.bad();
+  }
+  std::map<std::string, int32_t, std::less<>> values;
+  if (readOk && parse(buf.str(), values)) {
+    values_ = std::move(values);
+    return;
+  }
+  // Damaged or unreadable: keep it aside untouched (nothing of it is lost) and start
+  // with no records.
+  fs::path aside;
+  for (int n = 1; n < 1000; ++n) {
+    aside = file_;
+    aside += ".damaged-" + std::to_string(n);
+    if (!fs::exists(aside, ec)) break;
+  }
+  fs::rename(file_, aside, ec);
+  if (log_) {
+    if (ec)
+      log_->write("prefs: " + file_.string() + " is damaged and could not be moved aside (" +
+                  ec.message() + "); starting with no records");
+    else
+      log_->write("prefs: " + file_.string() + " is damaged; kept as " + aside.string() +
+                  "; starting with no records");
+  }
+}
+
+int32_t Prefs::getInt(std::string_view key) const {
+  auto it = values_.find(key);
+  return it == values_.end() ? 0 : it->second;
+}
+
+bool Prefs::hasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+
+void Prefs::setInt(std::string_view key, int32_t value) {
+  auto it = values_.find(key);
+  if (it != values_.end() && it->second == value) return;
+  values_[std::string(key)] = value;
+  save();
+}
+
+void Prefs::save() {
+  if (file_.empty()) return;
+  std::string text = "{\n";
+  size_t n = 0;
+  for (auto& [k, v] : values_) {
+    text += "  \"" + escape(k) + "\": " + std::to_string(v);
+    text += (++n < values_.size()) ? ",\n" : "\n";
+  }
+  text += "}\n";
+
+  auto fail = [&](const std::string& what) {
+    if (log_ && !reportedWriteFailure_)
+      log_->write("prefs: cannot write " + file_.string() + " (" + what +
+                  "); records are kept in memory only");
+    reportedWriteFailure_ = true;
+  };
+  std::error_code ec;
+  if (file_.has_parent_path()) fs::create_directories(file_.parent_path(), ec);
+  fs::path tmp = file_;
+  tmp += ".tmp";
+  // POSIX calls so that the data reaches the disk before the rename makes it current.
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return fail(std::strerror(errno));
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t w = ::write(fd, text.data() + done, text.size() - done);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      std::string why = std::strerror(errno);
+      ::close(fd);
+      ::unlink(tmp.c_str());
+      return fail(why);
+    }
+    done += size_t(w);
+  }
+  if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    ::unlink(tmp.c_str());
+    return fail(std::strerror(errno));
+  }
+  if (::rename(tmp.c_str(), file_.c_str()) != 0) {
+    std::string why = std::strerror(errno);
+    ::unlink(tmp.c_str());
+    return fail(why);
+  }
+  reportedWriteFailure_ = false;
+}
+
+}  // namespace gt

@@ -1,0 +1,166 @@
+// The scheduler of timed routines and repeating calls.
+#include "platform/scheduler.h"
+
+#include <algorithm>
+
+#include "platform/clock.h"
+#include "platform/tween.h"
+
+namespace gt {
+
+namespace {
+// Game time is a sum of float frame lengths: 42 frames of 1/60 s land a hair off 0.7.
+// A wait is due once the clock is within this of its end.
+constexpr double kTimeEpsilon = 1e-6;
+}  // namespace
+
+Scheduler::~Scheduler() { clear(); }
+
+RoutineId Scheduler::start(Component* owner, Routine routine) {
+  Routine::Handle h = routine.release();
+  if (!h) return {};
+  h.resume();  // the first step runs inside the call that starts the routine
+  if (h.done()) {
+    h.destroy();
+    return {};
+  }
+  uint32_t index;
+  if (!free_.empty()) {
+    index = free_.back();
+    free_.pop_back();
+  } else {
+    index = uint32_t(entries_.size());
+    entries_.emplace_back();
+  }
+  Entry& e = entries_[index];
+  e.owner = owner;
+  e.handle = h;
+  e.call = nullptr;
+  e.live = true;
+  schedule(index);
+  return {index, e.generation};
+}
+
+void Scheduler::repeat(Component* owner, std::function<void()> fn, float firstDelay, float period) {
+  uint32_t index;
+  if (!free_.empty()) {
+    index = free_.back();
+    free_.pop_back();
+  } else {
+    index = uint32_t(entries_.size());
+    entries_.emplace_back();
+  }
+  Entry& e = entries_[index];
+  e.owner = owner;
+  e.handle = {};
+  e.call = std::move(fn);
+  e.period = period;
+  e.live = true;
+  e.wait = Wait{Wait::Kind::Seconds, firstDelay, {}};
+  e.dueTime = clock_.time() + firstDelay;
+  e.order = nextOrder_++;
+}
+
+void Scheduler::schedule(uint32_t index) {
+  Entry& e = entries_[index];
+  e.wait = e.handle.promise().wait;
+  e.order = nextOrder_++;
+  switch (e.wait.kind) {
+    case Wait::Kind::Seconds:
+      e.dueTime = clock_.time() + e.wait.seconds;
+      e.dueFrame = clock_.frame() + 1;  // never in the frame of the wait itself
+      break;
+    case Wait::Kind::Frame:
+    case Wait::Kind::Tween:
+    case Wait::Kind::None:
+      e.dueTime = clock_.time();
+      e.dueFrame = clock_.frame() + 1;
+      break;
+  }
+}
+
+bool Scheduler::due(const Entry& e) const {
+  if (!e.live) return false;
+  if (!e.handle) return clock_.time() + kTimeEpsilon >= e.dueTime;  // repeating call
+  if (clock_.frame() < e.dueFrame) return false;
+  switch (e.wait.kind) {
+    case Wait::Kind::Seconds:
+      return clock_.time() + kTimeEpsilon >= e.dueTime;
+    case Wait::Kind::Tween:
+      return !tweens_.alive(e.wait.tween);
+    default:
+      return true;
+  }
+}
+
+bool Scheduler::alive(RoutineId id) const {
+  return id.index < entries_.size() && entries_[id.index].live &&
+         entries_[id.index].generation == id.generation;
+}
+
+void Scheduler::finish(uint32_t index) {
+  Entry& e = entries_[index];
+  if (e.handle) e.handle.destroy();
+  e.handle = {};
+  e.call = nullptr;
+  e.owner = nullptr;
+  e.live = false;
+  if (++e.generation == 0) e.generation = 1;
+  free_.push_back(index);
+}
+
+void Scheduler::forget(Component* owner) {
+  for (uint32_t i = 0; i < entries_.size(); ++i)
+    if (entries_[i].live && entries_[i].owner == owner) finish(i);
+}
+
+void Scheduler::run() {
+  struct Due {
+    uint32_t index, generation;
+    double time;
+    uint64_t order;
+  };
+  std::vector<Due> due;
+  for (uint32_t i = 0; i < entries_.size(); ++i) {
+    const Entry& e = entries_[i];
+    if (this->due(e)) due.push_back({i, e.generation, e.handle ? e.dueTime : e.dueTime, e.order});
+  }
+  std::sort(due.begin(), due.end(), [](const Due& a, const Due& b) {
+    return a.time != b.time ? a.time < b.time : a.order < b.order;
+  });
+  for (const Due& d : due) {
+    Entry& e = entries_[d.index];
+    // An earlier item of this batch may have ended this one (its component went away).
+    if (!e.live || e.generation != d.generation) continue;
+    if (e.handle) {
+      Routine::Handle h = e.handle;
+      h.resume();
+      Entry& after = entries_[d.index];  // entries_ may have grown while it ran
+      if (!after.live || after.generation != d.generation) continue;
+      if (h.done())
+        finish(d.index);
+      else
+        schedule(d.index);
+    } else {
+      auto call = e.call;  // the call may start routines and grow entries_
+      Entry& cur = entries_[d.index];
+      cur.dueTime += std::max(cur.period, 1e-4f);
+      cur.order = nextOrder_++;
+      call();
+    }
+  }
+}
+
+void Scheduler::clear() {
+  for (uint32_t i = 0; i < entries_.size(); ++i)
+    if (entries_[i].live) finish(i);
+}
+
+size_t Scheduler::routineCount() const {
+  size_t n = 0;
+  for (auto& e : entries_)
+    if (e.live && e.handle) ++n;
+  return n;
+}
+
+}  // namespace gt

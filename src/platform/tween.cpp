@@ -1,0 +1,316 @@
+// Tween engine: properties of scene objects eased towards end values on game time.
+#include "platform/tween.h"
+
+#include <algorithm>
+
+#include "platform/render.h"
+
+namespace gt {
+
+TweenValue toValue(Vec3 v) { return {v.x, v.y, v.z, 0}; }
+TweenValue toValue(Quat q) { return {q.x, q.y, q.z, q.w}; }
+TweenValue toValue(Color c) { return {c.r, c.g, c.b, c.a}; }
+
+namespace {
+
+Vec3 vec(const TweenValue& v) { return {v[0], v[1], v[2]}; }
+Quat quat(const TweenValue& v) { return {v[0], v[1], v[2], v[3]}; }
+Color color(const TweenValue& v) { return {v[0], v[1], v[2], v[3]}; }
+
+// Reads the property now; false when the target lacks what the property needs.
+bool read(GameObject& g, TweenProp p, TweenValue& out) {
+  switch (p) {
+    case TweenProp::Position: out = toValue(g.position()); return true;
+    case TweenProp::LocalPosition: out = toValue(g.localPosition()); return true;
+    case TweenProp::LocalScale: out = toValue(g.localScale()); return true;
+    case TweenProp::LocalRotation: out = toValue(g.localRotation()); return true;
+    case TweenProp::Color:
+      if (auto* r = g.get<Renderer>()) return out = toValue(r->color), true;
+      return false;
+    case TweenProp::TextColor:
+      if (auto* t = g.get<TextMesh>()) return out = toValue(t->textColor), true;
+      return false;
+    case TweenProp::FontSize:
+      if (auto* t = g.get<TextMesh>()) return out = {t->fontSize, 0, 0, 0}, true;
+      return false;
+  }
+  return false;
+}
+
+void write(GameObject& g, TweenProp p, const TweenValue& v) {
+  switch (p) {
+    case TweenProp::Position: g.setPosition(vec(v)); break;
+    case TweenProp::LocalPosition: g.setLocalPosition(vec(v)); break;
+    case TweenProp::LocalScale: g.setLocalScale(vec(v)); break;
+    case TweenProp::LocalRotation: g.setLocalRotation(quat(v)); break;
+    case TweenProp::Color:
+      if (auto* r = g.get<Renderer>()) r->color = color(v);
+      break;
+    case TweenProp::TextColor:
+      if (auto* t = g.get<TextMesh>()) t->textColor = color(v);
+      break;
+    case TweenProp::FontSize:
+      if (auto* t = g.get<TextMesh>()) t->fontSize = v[0];
+      break;
+  }
+}
+
+}  // namespace
+
+uint64_t Tweens::key(Obj o) { return (uint64_t(o.id().index) << 32) | o.id().generation; }
+
+TweenId Tweens::allocate(std::vector<Step> steps, int loops) {
+  uint32_t index;
+  if (!free_.empty()) {
+    index = free_.back();
+    free_.pop_back();
+  } else {
+    index = uint32_t(tweens_.size());
+    tweens_.emplace_back();
+  }
+  Tween& t = tweens_[index];
+  t.live = true;
+  t.paused = false;
+  t.fresh = true;
+  t.steps = std::move(steps);
+  t.current = 0;
+  t.elapsed = 0;
+  t.loops = loops;
+  t.isSequence = false;
+  ++live_;
+  begin(t.steps[0]);
+  this->index(index);
+  return {index, t.generation};
+}
+
+void Tweens::index(uint32_t i) {
+  for (auto& s : tweens_[i].steps) {
+    auto& list = byTarget_[key(s.spec.target)];
+    if (std::find(list.begin(), list.end(), i) == list.end()) list.push_back(i);
+  }
+}
+
+void Tweens::unindex(uint32_t i) {
+  for (auto& s : tweens_[i].steps) {
+    auto it = byTarget_.find(key(s.spec.target));
+    if (it == byTarget_.end()) continue;
+    auto& list = it->second;
+    list.erase(std::remove(list.begin(), list.end(), i), list.end());
+    if (list.empty()) byTarget_.erase(it);
+  }
+}
+
+void Tweens::release(uint32_t i) {
+  Tween& t = tweens_[i];
+  if (!t.live) return;
+  unindex(i);
+  t.live = false;
+  t.steps.clear();
+  if (++t.generation == 0) t.generation = 1;
+  free_.push_back(i);
+  --live_;
+}
+
+void Tweens::begin(Step& s) {
+  if (s.begun) return;
+  s.begun = true;
+  if (GameObject* g = s.spec.target.get()) read(*g, s.spec.prop, s.from);
+  if (s.spec.prop == TweenProp::LocalRotation) {
+    // The end value may be any quaternion; the path runs to its unit form.
+    Quat e = quat(s.spec.end).normalized();
+    s.spec.end = toValue(e);
+  }
+}
+
+void Tweens::apply(Step& s, float t) {
+  GameObject* g = s.spec.target.get();
+  if (!g) return;
+  float k = ease(s.spec.ease, t);
+  TweenValue v;
+  if (s.spec.prop == TweenProp::LocalRotation) {
+    v = toValue(slerpUnclamped(quat(s.from).normalized(), quat(s.spec.end), k));
+  } else {
+    for (int i = 0; i < 4; ++i) v[i] = s.from[i] + (s.spec.end[i] - s.from[i]) * k;
+  }
+  write(*g, s.spec.prop, v);
+}
+
+TweenId Tweens::start(const TweenSpec& spec) {
+  GameObject* g = spec.target.get();
+  TweenValue probe;
+  if (!g || !read(*g, spec.prop, probe)) return {};  // nothing to animate
+  return allocate({Step{spec, {}, false}}, 0);
+}
+
+TweenId Tweens::move(Obj o, Vec3 to, float s, Ease e) {
+  return start({o, TweenProp::Position, toValue(to), s, e});
+}
+TweenId Tweens::moveLocal(Obj o, Vec3 to, float s, Ease e) {
+  return start({o, TweenProp::LocalPosition, toValue(to), s, e});
+}
+TweenId Tweens::scaleLocal(Obj o, Vec3 to, float s, Ease e) {
+  return start({o, TweenProp::LocalScale, toValue(to), s, e});
+}
+TweenId Tweens::rotateLocal(Obj o, Quat to, float s, Ease e) {
+  return start({o, TweenProp::LocalRotation, toValue(to), s, e});
+}
+TweenId Tweens::color(Obj o, Color to, float s, Ease e) {
+  return start({o, TweenProp::Color, toValue(to), s, e});
+}
+TweenId Tweens::textColor(Obj o, Color to, float s, Ease e) {
+  return start({o, TweenProp::TextColor, toValue(to), s, e});
+}
+TweenId Tweens::fontSize(Obj o, float to, float s, Ease e) {
+  return start({o, TweenProp::FontSize, {to, 0, 0, 0}, s, e});
+}
+
+TweenId Tweens::sequence(std::vector<TweenSpec> specs, int loops) {
+  std::vector<Step> steps;
+  for (auto& s : specs) {
+    TweenValue probe;
+    GameObject* g = s.target.get();
+    if (g && read(*g, s.prop, probe)) steps.push_back({s, {}, false});
+  }
+  if (steps.empty()) return {};
+  TweenId id = allocate(std::move(steps), loops);
+  tweens_[id.index].isSequence = true;
+  return id;
+}
+
+bool Tweens::alive(TweenId id) const {
+  return id.generation != 0 && id.index < tweens_.size() && tweens_[id.index].live &&
+         tweens_[id.index].generation == id.generation;
+}
+
+int Tweens::transformTweens(Obj target) const {
+  auto it = byTarget_.find(key(target));
+  if (it == byTarget_.end()) return 0;
+  int n = 0;
+  for (uint32_t i : it->second) {
+    const Tween& t = tweens_[i];
+    // Steps of a sequence are nested tweens and do not count.
+    if (!t.isSequence && isTransformProp(t.steps[0].spec.prop)) ++n;
+  }
+  return n;
+}
+
+template <class Pred>
+int Tweens::removeSteps(uint32_t i, Pred pred) {
+  Tween& t = tweens_[i];
+  if (!t.isSequence) {
+    if (!pred(t.steps[0])) return 0;
+    release(i);
+    return 1;
+  }
+  // A sequence loses the matching steps and dies when none is left.
+  unindex(i);
+  size_t before = t.steps.size();
+  t.steps.erase(std::remove_if(t.steps.begin(), t.steps.end(), pred), t.steps.end());
+  int n = int(before - t.steps.size());
+  if (t.steps.empty()) {
+    t.live = false;
+    if (++t.generation == 0) t.generation = 1;
+    free_.push_back(i);
+    --live_;
+    return n;
+  }
+  if (n > 0 && t.current >= t.steps.size()) {
+    t.current = 0;
+    t.elapsed = 0;
+  }
+  index(i);
+  return n;
+}
+
+int Tweens::killAll(Obj target) {
+  auto it = byTarget_.find(key(target));
+  if (it == byTarget_.end()) return 0;
+  auto list = it->second;
+  int n = 0;
+  for (uint32_t i : list)
+    n += removeSteps(i, [&](const Step& s) { return s.spec.target == target; });
+  return n;
+}
+
+int Tweens::killTransform(Obj target) {
+  auto it = byTarget_.find(key(target));
+  if (it == byTarget_.end()) return 0;
+  auto list = it->second;
+  int n = 0;
+  for (uint32_t i : list)
+    n += removeSteps(i, [&](const Step& s) {
+      return s.spec.target == target && isTransformProp(s.spec.prop);
+    });
+  return n;
+}
+
+void Tweens::kill(TweenId id) {
+  if (alive(id)) release(id.index);
+}
+
+void Tweens::pauseAll() {
+  for (auto& t : tweens_)
+    if (t.live) t.paused = true;
+}
+
+void Tweens::playAll() {
+  for (auto& t : tweens_)
+    if (t.live) t.paused = false;
+}
+
+void Tweens::advance(float seconds) {
+  for (uint32_t i = 0; i < tweens_.size(); ++i) {
+    Tween& t = tweens_[i];
+    if (!t.live) continue;
+    if (t.fresh) {  // a tween made during this frame starts moving in the next one
+      t.fresh = false;
+      continue;
+    }
+    if (t.paused || seconds <= 0) {
+      // Zero-length steps still complete at the next advance, even when time stands.
+      if (t.paused || t.steps[t.current].spec.seconds > 0) continue;
+    }
+    float left = seconds;
+    bool done = false;
+    while (true) {
+      Step& s = t.steps[t.current];
+      if (s.spec.target.get() == nullptr) {
+        done = true;
+        break;
+      }
+      begin(s);
+      float remaining = s.spec.seconds - t.elapsed;
+      // Frame times are floats: twelve frames of 1/60 s must finish a 0.2 s tween.
+      if (left < remaining - 1e-6f) {
+        t.elapsed += left;
+        apply(s, s.spec.seconds > 0 ? t.elapsed / s.spec.seconds : 1);
+        break;
+      }
+      apply(s, 1);
+      left -= std::max(remaining, 0.0f);
+      t.elapsed = 0;
+      if (++t.current < t.steps.size()) continue;
+      if (t.loops == 0) {
+        done = true;
+        break;
+      }
+      if (t.loops > 0) --t.loops;
+      // Restart loop: every pass starts from the values the steps first began with.
+      t.current = 0;
+      if (GameObject* g = t.steps[0].spec.target.get()) write(*g, t.steps[0].spec.prop, t.steps[0].from);
+      if (left <= 0) break;
+      // Guard against a sequence of zero-length steps spinning forever.
+      float total = 0;
+      for (auto& st : t.steps) total += st.spec.seconds;
+      if (total <= 0) break;
+    }
+    if (done) release(i);
+  }
+}
+
+void Tweens::clear() {
+  for (uint32_t i = 0; i < tweens_.size(); ++i)
+    if (tweens_[i].live) release(i);
+}
+
+}  // namespace gt
