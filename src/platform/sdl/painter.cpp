@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -210,7 +211,54 @@ struct Painter::Impl {
     tint(t, item.color);
     SDL_FRect dst{item.center.x - aw / 2, item.center.y - ah / 2, aw, ah};
     int flip = (item.size.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (item.size.y < 0 ? SDL_FLIP_VERTICAL : 0);
-    SDL_RenderCopyExF(renderer, t, nullptr, &dst, -item.angle, nullptr, static_cast<SDL_RendererFlip>(flip));
+    copy(t, dst, item.angle, nullptr, flip);
+  }
+
+  // Copies a texture into `dst` (logical pixels), turned about `pivot` (the centre when
+  // null). Whatever lies off the screen is culled, and a destination far larger than
+  // the screen is cut to the visible part first: the software renderer cannot stretch
+  // to tens of thousands of pixels.
+  void copy(SDL_Texture* t, SDL_FRect dst, float angle, const SDL_FPoint* pivot, int flip) {
+    const float W = static_cast<float>(logicalW), H = static_cast<float>(logicalH);
+    const float limit = 2 * std::max(W, H);
+    if (std::fmod(angle, 360.0f) != 0) {
+      const float cx = dst.x + (pivot ? pivot->x : dst.w / 2), cy = dst.y + (pivot ? pivot->y : dst.h / 2);
+      const float r = std::hypot(dst.w, dst.h);
+      if (cx + r < 0 || cx - r > W || cy + r < 0 || cy - r > H) return;
+      if (dst.w > limit || dst.h > limit) {
+        once("a turned picture of " + std::to_string(static_cast<int>(dst.w)) + "x" +
+             std::to_string(static_cast<int>(dst.h)) + " pixels is too large to draw; skipped");
+        return;
+      }
+      SDL_RenderCopyExF(renderer, t, nullptr, &dst, -angle, pivot, static_cast<SDL_RendererFlip>(flip));
+      return;
+    }
+    if (dst.x > W || dst.y > H || dst.x + dst.w < 0 || dst.y + dst.h < 0) return;
+    if (dst.w <= limit && dst.h <= limit) {
+      SDL_RenderCopyExF(renderer, t, nullptr, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+      return;
+    }
+    int tw = 1, th = 1;
+    SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+    SDL_Rect src{0, 0, tw, th};
+    SDL_FRect cut = dst;
+    clipAxis(dst.x, dst.w, W, tw, flip & SDL_FLIP_HORIZONTAL, src.x, src.w, cut.x, cut.w);
+    clipAxis(dst.y, dst.h, H, th, flip & SDL_FLIP_VERTICAL, src.y, src.h, cut.y, cut.h);
+    SDL_RenderCopyExF(renderer, t, &src, &cut, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+  }
+
+  // One axis of the cut: the whole texels that cover the visible span [0, size] of the
+  // destination [at, at + len], and the destination span those texels fill exactly.
+  static void clipAxis(float at, float len, float size, int texels, bool flipped, int& srcAt, int& srcLen,
+                       float& outAt, float& outLen) {
+    float u0 = (std::max(at, 0.0f) - at) / len, u1 = (std::min(at + len, size) - at) / len;
+    if (flipped) std::tie(u0, u1) = std::pair(1 - u1, 1 - u0);
+    srcAt = std::clamp(static_cast<int>(std::floor(u0 * texels)), 0, texels - 1);
+    srcLen = std::clamp(static_cast<int>(std::ceil(u1 * texels)) - srcAt, 1, texels - srcAt);
+    float v0 = static_cast<float>(srcAt) / texels, v1 = static_cast<float>(srcAt + srcLen) / texels;
+    if (flipped) std::tie(v0, v1) = std::pair(1 - v1, 1 - v0);
+    outAt = at + v0 * len;
+    outLen = (v1 - v0) * len;
   }
 
   void drawText(const DrawItem& item) {
@@ -240,7 +288,7 @@ struct Painter::Impl {
     tint(e.texture, item.color);
     SDL_FRect dst{x0 - pad, y0 - pad, w, h};
     SDL_FPoint pivot{item.center.x - dst.x, item.center.y - dst.y};
-    SDL_RenderCopyExF(renderer, e.texture, nullptr, &dst, -item.angle, &pivot, SDL_FLIP_NONE);
+    copy(e.texture, dst, item.angle, &pivot, SDL_FLIP_NONE);
   }
 };
 
