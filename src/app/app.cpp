@@ -302,6 +302,14 @@ int runApp(const std::vector<std::string>& args, const std::filesystem::path& ex
     return 1;
   }
   if (o.driver) return runDriverMode(o, assets, err);
+  if (!o.screenshot.empty()) {
+    const auto folder = o.screenshot.parent_path();
+    if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
+      err << "gemtap: screenshot " << o.screenshot.string() << ": the folder " << folder.string()
+          << " does not exist\n";
+      return 1;
+    }
+  }
 
   const uint64_t seed = o.seed ? *o.seed : freshSeed();
   Engine engine(EngineConfig{assets, seed});
