@@ -23,7 +23,7 @@ void DemoPulse::onStart() {
   Color c = text->textColor, faded = c;
   faded.a = fadeTo;
   tweens.sequence({{self, TweenProp::TextColor, toValue(faded), half, Ease::OutQuart},
-                   {self, TweenProp::TextColor, toValue(c), half, Ease::InQuart}});
+                   {self, TweenProp::TextColor, toValue(c), half, Ease::OutQuart}});
 }
 
 void DemoSpin::describe(TypeBuilder<DemoSpin>& t) { t.field("speed", &DemoSpin::speed); }

@@ -100,7 +100,7 @@ TEST_F(Binary, FailuresToStartAreClearMessagesNotCrashes) {
   }
 }
 
-// The demo scene's picture at frame 90: what must show where (logical 540 by 960 pixels).
+// The demo scene's picture at frame 100: what must show where (logical 540 by 960 pixels).
 void expectDemo(const fs::path& png) {
   SDL_Surface* loaded = IMG_Load(png.string().c_str());
   ASSERT_NE(loaded, nullptr) << IMG_GetError();
@@ -149,14 +149,14 @@ void expectDemo(const fs::path& png) {
 
 TEST_F(Binary, HeadlessScreenshotOfTheDemoShowsTheScene) {
   const fs::path png = dir / "demo.png";
-  Outcome r = run("--headless --scene Demo --seed 3 --screenshot " + png.string() + " --screenshot-frame 90 " + prefs());
+  Outcome r = run("--headless --scene Demo --seed 3 --screenshot " + png.string() + " --screenshot-frame 100 " + prefs());
   ASSERT_EQ(r.code, 0) << r.err;
   expectDemo(png);
 }
 
 TEST_F(Binary, WindowScreenshotOfTheDemoShowsTheScene) {
   const fs::path png = dir / "demo.png";
-  Outcome r = run("--scene Demo --seed 3 --mute --screenshot " + png.string() + " --screenshot-frame 90 " + prefs(),
+  Outcome r = run("--scene Demo --seed 3 --mute --screenshot " + png.string() + " --screenshot-frame 100 " + prefs(),
               "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.err.find("window: "), std::string::npos) << "the renderer choice is logged: " << r.err;

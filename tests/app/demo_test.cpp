@@ -68,14 +68,19 @@ TEST_F(DemoScene, TheBallFallsAndComesToRestOnTheFloor) {
 }
 
 TEST_F(DemoScene, TheTitleGrowsAndFadesAndComesBack) {
-  auto* title = engine.find("Title")->get<TextMesh>();
-  const float size0 = title->fontSize, alpha0 = title->textColor.a;
-  step(70);  // past the peak of the first half (1.2 s)
-  EXPECT_GT(title->fontSize, size0 + 8);
-  EXPECT_LT(title->textColor.a, alpha0 - 0.3f);
+  Obj title = engine.find("Title");
+  auto* text = title->get<TextMesh>();
+  auto* pulse = title->get<DemoPulse>();
+  ASSERT_TRUE(text && pulse);
+  const float size0 = text->fontSize, alpha0 = text->textColor.a;
+  ASSERT_GT(pulse->growTo, size0);
+  ASSERT_LT(pulse->fadeTo, alpha0);
+  step(70);  // close to the peak of the first half
+  EXPECT_GT(text->fontSize, size0 + 0.8f * (pulse->growTo - size0));
+  EXPECT_LT(text->textColor.a, alpha0 - 0.8f * (alpha0 - pulse->fadeTo));
   step(75);  // back near the start of the next pass
-  EXPECT_LT(title->fontSize, size0 + 4);
-  EXPECT_GT(title->textColor.a, alpha0 - 0.15f);
+  EXPECT_LT(text->fontSize, size0 + 0.2f * (pulse->growTo - size0));
+  EXPECT_GT(text->textColor.a, alpha0 - 0.2f * (alpha0 - pulse->fadeTo));
 }
 
 }  // namespace
