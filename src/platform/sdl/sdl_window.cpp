@@ -6,6 +6,13 @@
 #include <algorithm>
 #include <cctype>
 
+#if defined(__linux__) && !defined(__ANDROID__)
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/sdl/offscreen.h"
@@ -23,9 +30,8 @@ SDL_Renderer* createRenderer(SDL_Window* window, bool software) {
   return SDL_CreateRenderer(window, -1, flags);
 }
 
-}  // namespace
-
-std::string probeOpenGlRenderer() {
+// Asks OpenGL for its renderer name in this process.
+std::string probeHere() {
   SDL_Window* w = SDL_CreateWindow("gemtap-probe", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   if (!w) return {};
   std::string name;
@@ -37,6 +43,47 @@ std::string probeOpenGlRenderer() {
   }
   SDL_DestroyWindow(w);
   return name;
+}
+
+}  // namespace
+
+std::string probeOpenGlRenderer() {
+#if defined(__linux__) && !defined(__ANDROID__)
+  // On a desktop the question is asked in a child process: the OpenGL driver (often
+  // llvmpipe, a hundred megabytes) is then never loaded into the game, and a driver that
+  // crashes or hangs cannot take the game with it. Only possible before SDL's video
+  // starts here, since the child must open its own display connection.
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    const pid_t child = fork();
+    if (child == 0) {
+      close(fds[0]);
+      std::string name;
+      if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) name = probeHere();
+      ssize_t ignored = write(fds[1], name.data(), name.size());
+      (void)ignored;
+      _exit(0);
+    }
+    close(fds[1]);
+    std::string name;
+    if (child > 0) {
+      pollfd p{fds[0], POLLIN, 0};
+      char buf[256];
+      // A probe that says nothing within two seconds counts as no OpenGL.
+      while (poll(&p, 1, 2000) > 0) {
+        const ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n <= 0) break;
+        name.append(buf, static_cast<size_t>(n));
+      }
+      kill(child, SIGKILL);
+      waitpid(child, nullptr, 0);
+    }
+    close(fds[0]);
+    return name;
+  }
+#endif
+  return probeHere();
 }
 
 bool isSoftwareOpenGl(const std::string& glRenderer) {
@@ -61,17 +108,17 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& o, Log& log, std
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    *error = std::string("no display (") + SDL_GetError() +
-             "): run with --headless, or set SDL_VIDEODRIVER=offscreen for a window without a screen";
-    return nullptr;
-  }
   bool software = o.renderer == RendererChoice::Software;
   std::string why;
   if (o.renderer == RendererChoice::Auto) {
     const std::string gl = probeOpenGlRenderer();
     software = isSoftwareOpenGl(gl);
     why = gl.empty() ? " (no OpenGL)" : " (OpenGL is " + gl + ")";
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    *error = std::string("no display (") + SDL_GetError() +
+             "): run with --headless, or set SDL_VIDEODRIVER=offscreen for a window without a screen";
+    return nullptr;
   }
   // A software renderer draws straight into the window's own framebuffer.
   if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");

@@ -60,7 +60,7 @@ class SdlWindow : public Backend {
 };
 
 /// What OpenGL would run on here ("llvmpipe (LLVM 15.0.6, 256 bits)"), empty when there
-/// is none. Needs the video subsystem.
+/// is none. On Linux desktops it asks a child process when SDL video has not started yet.
 std::string probeOpenGlRenderer();
 /// Whether that renderer is a software rasteriser.
 bool isSoftwareOpenGl(const std::string& glRenderer);
