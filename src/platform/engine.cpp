@@ -242,6 +242,7 @@ void Engine::frame(float realSeconds) {
   // 1. input, scene request
   clock_.beginFrame(realSeconds);
   input_.beginFrame();
+  tweens_.beginFrame();
   carryOutSceneRequest();
   // 2. load and start steps
   startNewComponents();

@@ -25,6 +25,10 @@ struct Wait {
 /// A routine does nothing until Component::startRoutine() takes it; that call runs the
 /// first step at once, up to the first wait. Later steps run in step 4 of the frame
 /// (see engine.h). A routine ends when its body returns or when its component ends.
+///
+/// Write routines as member functions (or free functions taking what they need by value):
+/// a lambda coroutine keeps its captures in the closure object, which is gone once the
+/// expression that called it ends.
 class Routine {
  public:
   struct promise_type {

@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/easing.h"
@@ -98,7 +97,11 @@ class Tweens {
   /// Resumes every paused tween from where it stood.
   void playAll();
 
-  /// Advances every running tween by `seconds` of game time (step 5 of the frame).
+  /// Step 1 of the frame: tweens made from now until advance() are this frame's.
+  void beginFrame() { inFrame_ = true; }
+  /// Advances every running tween by `seconds` of game time (step 5 of the frame). A tween
+  /// made during this frame's steps 1 to 4 waits for the next frame; one made between
+  /// frames (by a test or the driver) moves in the next frame's advance.
   void advance(float seconds);
   void clear();
 
@@ -127,13 +130,20 @@ class Tweens {
   void unindex(uint32_t tweenIndex);
   void apply(Step& s, float t);
   void begin(Step& s);
-  static uint64_t key(Obj o);
 
   std::vector<Tween> tweens_;
   std::vector<uint32_t> free_;
   size_t live_ = 0;
-  // object key -> indices of live tweens that have a step on that object
-  std::unordered_map<uint64_t, std::vector<uint32_t>> byTarget_;
+  bool inFrame_ = false;
+  // By object slot index: the live tweens that have a step on that object. A flat table
+  // rather than a hash map, so a query is one indexed load and a short scan.
+  struct Targeted {
+    uint32_t generation = 0;
+    std::vector<uint32_t> tweens;
+  };
+  std::vector<Targeted> byTarget_;
+  Targeted* entry(Obj o);
+  const Targeted* entry(Obj o) const;
 };
 
 }  // namespace gt

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include "support.h"
+
+namespace gt {
+namespace {
+
+using testing::kFrame;
+
+class TweenTest : public ::testing::Test {
+ protected:
+  Engine engine;
+  Obj a, b;
+  void SetUp() override {
+    engine.log().setEcho(false);
+    a = engine.objects().create("A");
+    a->add<SpriteRenderer>();
+    b = engine.objects().create("B");
+    engine.frame(kFrame);
+  }
+  void frames(int n) { testing::stepFrames(engine, n); }
+};
+
+TEST_F(TweenTest, ReachesItsEndOnGameTimeAndIsRemoved) {
+  TweenId id = engine.tweens().move(a, {6, 0, -1}, 0.2f, Ease::Linear);
+  EXPECT_TRUE(engine.tweens().isMoving(a));
+  frames(6);
+  EXPECT_NEAR(a->position().x, 3.0f, 1e-4f);
+  frames(6);
+  EXPECT_EQ(a->position(), (Vec3{6, 0, -1}));
+  EXPECT_FALSE(engine.tweens().alive(id));
+  EXPECT_FALSE(engine.tweens().isMoving(a));
+  EXPECT_FALSE(engine.tweens().any());
+}
+
+TEST_F(TweenTest, TimeScaleZeroHoldsTweens) {
+  engine.tweens().move(a, {6, 0, 0}, 0.2f, Ease::Linear);
+  engine.clock().setTimeScale(0);
+  frames(30);
+  EXPECT_EQ(a->position(), (Vec3{0, 0, 0}));
+  engine.clock().setTimeScale(1);
+  frames(12);
+  EXPECT_EQ(a->position(), (Vec3{6, 0, 0}));
+}
+
+TEST_F(TweenTest, ColourAndFontSizeTweensNeverMakeAnObjectMove) {
+  engine.tweens().color(a, {1, 0, 0, 0}, 1);
+  EXPECT_TRUE(engine.tweens().any());
+  EXPECT_FALSE(engine.tweens().isMoving(a));
+  // A tween of a property the object lacks is not made at all.
+  EXPECT_FALSE(engine.tweens().fontSize(b, 100, 1));
+}
+
+TEST_F(TweenTest, KillByTargetTakesOnlyThatTargetsTweensNestedOnesIncluded) {
+  engine.tweens().move(a, {1, 1, 0}, 1);
+  engine.tweens().scaleLocal(a, {2, 2, 2}, 1);
+  engine.tweens().color(a, {0, 0, 0, 0}, 1);
+  TweenId other = engine.tweens().move(b, {5, 5, 0}, 1);
+  TweenId seq = engine.tweens().sequence({{a, TweenProp::LocalScale, toValue(Vec3{3, 3, 3}), 1, Ease::Linear},
+                                          {b, TweenProp::LocalScale, toValue(Vec3{3, 3, 3}), 1, Ease::Linear}});
+  EXPECT_EQ(engine.tweens().transformTweens(a), 2);  // the nested step does not count
+  EXPECT_EQ(engine.tweens().killTransform(a), 3);     // two plain tweens and the nested step
+  EXPECT_EQ(engine.tweens().transformTweens(a), 0);
+  EXPECT_TRUE(engine.tweens().alive(other));
+  EXPECT_TRUE(engine.tweens().alive(seq));  // it goes on with its step on b
+  EXPECT_EQ(engine.tweens().size(), 3u);    // colour of a, move of b, the sequence
+  EXPECT_EQ(engine.tweens().killAll(a), 1);
+  EXPECT_EQ(engine.tweens().killAll(b), 2);
+  EXPECT_FALSE(engine.tweens().alive(seq));
+  EXPECT_FALSE(engine.tweens().any());
+}
+
+TEST_F(TweenTest, PauseAllHoldsWhatExistsAndLaterTweensRun) {
+  engine.tweens().move(a, {6, 0, 0}, 0.2f, Ease::Linear);
+  frames(3);
+  Vec3 held = a->position();
+  engine.tweens().pauseAll();
+  engine.tweens().move(b, {6, 0, 0}, 0.2f, Ease::Linear);
+  frames(20);
+  EXPECT_EQ(a->position(), held);
+  EXPECT_EQ(b->position(), (Vec3{6, 0, 0}));
+  engine.tweens().playAll();
+  frames(9);
+  EXPECT_EQ(a->position(), (Vec3{6, 0, 0}));
+}
+
+TEST_F(TweenTest, RestartLoopStartsEveryPassFromTheFirstValues) {
+  a->setLocalScale({1, 1, 1});
+  engine.tweens().sequence({{a, TweenProp::LocalScale, toValue(Vec3{2, 2, 2}), 0.5f, Ease::Linear},
+                            {a, TweenProp::LocalScale, toValue(Vec3{0.5f, 0.5f, 0.5f}), 0.5f, Ease::Linear}},
+                           -1);
+  for (int pass = 0; pass < 3; ++pass) {
+    frames(30);
+    EXPECT_NEAR(a->localScale().x, 2.0f, 1e-3f) << "pass " << pass;
+    frames(29);
+    EXPECT_NEAR(a->localScale().x, 0.5f + 1.5f / 30, 1e-3f) << "pass " << pass;
+    frames(1);
+    // The pass ends at 0.5 and the next one starts again from 1.
+    EXPECT_NEAR(a->localScale().x, 1.0f, 1e-3f) << "pass " << pass;
+  }
+  EXPECT_TRUE(engine.tweens().any());
+}
+
+TEST_F(TweenTest, RotationTweenNormalisesItsEndValue) {
+  engine.tweens().rotateLocal(a, Quat{0, 0, 80, 0}, 0.5f);
+  frames(40);
+  EXPECT_NEAR(std::fabs(a->localRotation().zDegrees()), 180.0f, 1e-2f);
+}
+
+TEST_F(TweenTest, TweensOfADestroyedObjectDieWithIt) {
+  TweenId id = engine.tweens().move(a, {1, 0, 0}, 1);
+  engine.destroy(a);
+  engine.frame(kFrame);
+  EXPECT_FALSE(engine.tweens().alive(id));
+  EXPECT_FALSE(engine.tweens().any());
+}
+
+}  // namespace
+}  // namespace gt
