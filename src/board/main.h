@@ -232,6 +232,13 @@ class Main : public Component {
   static void SetColor(Obj o, Color c);
 
  private:
+  // Operations by name for scene bindings and the driver (main_fields.cpp): the board's
+  // own grid, and the routines started on this component.
+  void DoEmptyDownOnBoard();
+  void StartShowMenu();
+  void StartHideMenu();
+  void StartShowBoardScore();
+
   // State of the pause menu's opening, so that a close in the frame its last tween ends
   // cannot be followed by the opening stopping time (pause_menu.cpp).
   uint32_t menuGeneration_ = 0;
