@@ -1,21 +1,23 @@
 // 2D physics: rigid bodies with gravity, box and circle colliders, the point query.
 #include "platform/physics.h"
 
+#include <box2d/box2d.h>
+
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "platform/engine.h"
 
 namespace gt {
 
-struct Physics::World {};
-
-void RigidBody2D::describe(TypeBuilder<RigidBody2D>& t) { t.field("gravityScale", &RigidBody2D::gravityScale); }
-Vec2 RigidBody2D::velocity() const { return pendingVelocity_; }
-void RigidBody2D::setVelocity(Vec2 v) { pendingVelocity_ = v; hasPendingVelocity_ = true; }
-RigidBody2D::~RigidBody2D() = default;
-void BoxCollider2D::describe(TypeBuilder<BoxCollider2D>& t) { t.field("size", &BoxCollider2D::size); }
 namespace {
+
+constexpr float kDegToRad = 3.14159265358979f / 180.0f;
+constexpr float kStep = 1.0f / 60.0f;  // longest sub-step
+constexpr int kMaxSubSteps = 16;
+constexpr float kSmallest = 1e-3f;     // shapes thinner than this are left out
+
 // The point in the collider's own frame: without the object's position, rotation and offset.
 Vec2 toLocal(const GameObject& g, Vec2 offset, Vec2 world) {
   Vec3 scale = g.lossyScale();
@@ -25,7 +27,137 @@ Vec2 toLocal(const GameObject& g, Vec2 offset, Vec2 world) {
   Vec3 local = inverse.normalized().rotate(Vec3{world.x - centre.x, world.y - centre.y, 0});
   return {local.x, local.y};
 }
+
+/// A collider's shape in its object's frame, as the transform's scale makes it now.
+struct ShapeKey {
+  bool circle = false;
+  float a = 0, b = 0;    // half width and height, or radius
+  float ox = 0, oy = 0;  // centre
+  bool sensor = false;
+  friend bool operator==(const ShapeKey&, const ShapeKey&) = default;
+  bool degenerate() const { return circle ? a < kSmallest : (a < kSmallest || b < kSmallest); }
+};
+
+ShapeKey shapeOf(const Collider2D& c) {
+  Vec3 s = c.gameObject().lossyScale();
+  ShapeKey k;
+  k.ox = c.offset.x * s.x;
+  k.oy = c.offset.y * s.y;
+  k.sensor = c.isTrigger;
+  if (auto* circle = dynamic_cast<const CircleCollider2D*>(&c)) {
+    k.circle = true;
+    k.a = circle->radius * std::max(std::fabs(s.x), std::fabs(s.y));
+  } else if (auto* box = dynamic_cast<const BoxCollider2D*>(&c)) {
+    k.a = 0.5f * box->size.x * std::fabs(s.x);
+    k.b = 0.5f * box->size.y * std::fabs(s.y);
+  }
+  return k;
+}
+
+void addFixture(b2Body* body, const ShapeKey& k) {
+  if (k.degenerate()) return;
+  b2FixtureDef def;
+  b2CircleShape circle;
+  b2PolygonShape box;
+  if (k.circle) {
+    circle.m_radius = k.a;
+    circle.m_p.Set(k.ox, k.oy);
+    def.shape = &circle;
+  } else {
+    box.SetAsBox(k.a, k.b, b2Vec2(k.ox, k.oy), 0);
+    def.shape = &box;
+  }
+  def.density = 1;
+  def.friction = 0.4f;
+  def.isSensor = k.sensor;
+  body->CreateFixture(&def);
+}
+
+void clearFixtures(b2Body* body) {
+  while (b2Fixture* f = body->GetFixtureList()) body->DestroyFixture(f);
+}
+
+bool sameTransform(const b2Body* body, Vec2 p, float radians) {
+  return body->GetPosition().x == p.x && body->GetPosition().y == p.y && body->GetAngle() == radians;
+}
+
+bool hasBodyAbove(const GameObject& g) {
+  for (const GameObject* at = &g; at; at = at->parent().get())
+    if (at->get<RigidBody2D>()) return true;
+  return false;
+}
+
 }  // namespace
+
+struct Physics::World {
+  b2World world{b2Vec2(0, -9.81f)};
+  struct Dynamic {
+    b2Body* body;
+    std::vector<ShapeKey> shapes;
+    Vec3 written;  // the transform as the last step left it
+    Quat writtenRotation;
+  };
+  std::unordered_map<RigidBody2D*, Dynamic> bodies;
+  struct Static {
+    ObjectId object;
+    b2Body* body;
+    ShapeKey shape;
+    bool seen;
+  };
+  std::unordered_map<const Collider2D*, Static> statics;
+  World() { world.SetAllowSleeping(false); }  // floors that move must wake what rests on them
+};
+
+// ---- Components ---------------------------------------------------------------
+
+void RigidBody2D::describe(TypeBuilder<RigidBody2D>& t) {
+  t.field("gravityScale", &RigidBody2D::gravityScale)
+      .field("mass", &RigidBody2D::mass)
+      .field("linearDamping", &RigidBody2D::linearDamping)
+      .field("fixedRotation", &RigidBody2D::fixedRotation);
+}
+
+RigidBody2D::RigidBody2D(const RigidBody2D& o)
+    : Component(o),
+      gravityScale(o.gravityScale),
+      mass(o.mass),
+      linearDamping(o.linearDamping),
+      fixedRotation(o.fixedRotation),
+      pendingVelocity_(o.velocity()),
+      hasPendingVelocity_(o.body_ != nullptr || o.hasPendingVelocity_) {}
+
+std::string RigidBody2D::validate() const {
+  if (!(mass > 0)) return "field 'mass': must be above 0";
+  if (linearDamping < 0) return "field 'linearDamping': may not be negative";
+  return {};
+}
+
+Vec2 RigidBody2D::velocity() const {
+  if (!body_) return pendingVelocity_;
+  b2Vec2 v = static_cast<b2Body*>(body_)->GetLinearVelocity();
+  return {v.x, v.y};
+}
+
+void RigidBody2D::setVelocity(Vec2 v) {
+  pendingVelocity_ = v;
+  hasPendingVelocity_ = true;
+  if (body_) static_cast<b2Body*>(body_)->SetLinearVelocity(b2Vec2(v.x, v.y));
+}
+
+RigidBody2D::~RigidBody2D() {
+  if (physics_) physics_->forget(*this);
+}
+
+void BoxCollider2D::describe(TypeBuilder<BoxCollider2D>& t) {
+  t.field("size", &BoxCollider2D::size)
+      .field("offset", &BoxCollider2D::offset)
+      .field("isTrigger", &BoxCollider2D::isTrigger);
+}
+
+std::string BoxCollider2D::validate() const {
+  if (size.x < 0 || size.y < 0) return "field 'size': may not be negative";
+  return {};
+}
 
 bool BoxCollider2D::containsPoint(Vec2 world) const {
   const GameObject& g = gameObject();
@@ -34,7 +166,18 @@ bool BoxCollider2D::containsPoint(Vec2 world) const {
   return std::fabs(p.x) <= 0.5f * size.x * std::fabs(scale.x) &&
          std::fabs(p.y) <= 0.5f * size.y * std::fabs(scale.y);
 }
-void CircleCollider2D::describe(TypeBuilder<CircleCollider2D>& t) { t.field("radius", &CircleCollider2D::radius); }
+
+void CircleCollider2D::describe(TypeBuilder<CircleCollider2D>& t) {
+  t.field("radius", &CircleCollider2D::radius)
+      .field("offset", &CircleCollider2D::offset)
+      .field("isTrigger", &CircleCollider2D::isTrigger);
+}
+
+std::string CircleCollider2D::validate() const {
+  if (radius < 0) return "field 'radius': may not be negative";
+  return {};
+}
+
 bool CircleCollider2D::containsPoint(Vec2 world) const {
   const GameObject& g = gameObject();
   Vec3 scale = g.lossyScale();
@@ -43,8 +186,12 @@ bool CircleCollider2D::containsPoint(Vec2 world) const {
   return p.x * p.x + p.y * p.y <= r * r;
 }
 
+// ---- The world ----------------------------------------------------------------
+
 Physics::Physics(Engine& engine) : engine_(engine), world_(std::make_unique<World>()) {}
-Physics::~Physics() = default;
+
+Physics::~Physics() { clear(); }
+
 Obj Physics::pointQuery(Vec2 world) const {
   Obj best;
   float bestZ = 0;
@@ -65,9 +212,140 @@ Obj Physics::pointQuery(Vec2 world) const {
   }
   return best;
 }
-void Physics::step(float) {}
-void Physics::clear() {}
-void Physics::forget(RigidBody2D&) {}
+
+void Physics::step(float seconds) {
+  World& w = *world_;
+  w.world.SetGravity(b2Vec2(gravity.x, gravity.y));
+  for (auto& [c, s] : w.statics) s.seen = false;
+
+  // Bring the world in line with the scene: new bodies, moved transforms, static shapes.
+  for (const Obj& o : engine_.objects().all()) {
+    GameObject& g = *o;
+    if (g.isTemplate()) continue;
+    bool active = g.activeInHierarchy();
+    Vec3 pos = g.position();
+    Quat rot = g.rotation();
+    float radians = rot.zDegrees() * kDegToRad;
+    for (auto& comp : g.components()) {
+      if (auto* rb = dynamic_cast<RigidBody2D*>(comp.get())) {
+        bool on = active && rb->enabled();
+        auto it = w.bodies.find(rb);
+        if (it == w.bodies.end()) {
+          if (!on) continue;
+          b2BodyDef def;
+          def.type = b2_dynamicBody;
+          def.position.Set(pos.x, pos.y);
+          def.angle = radians;
+          Vec2 v = rb->hasPendingVelocity_ ? rb->pendingVelocity_ : Vec2{};
+          def.linearVelocity.Set(v.x, v.y);
+          b2Body* body = w.world.CreateBody(&def);
+          rb->body_ = body;
+          rb->physics_ = this;
+          it = w.bodies.emplace(rb, World::Dynamic{body, {}, pos, rot}).first;
+        }
+        World::Dynamic& d = it->second;
+        d.body->SetEnabled(on);
+        if (!on) continue;
+        d.body->SetGravityScale(rb->gravityScale);
+        d.body->SetLinearDamping(rb->linearDamping);
+        d.body->SetFixedRotation(rb->fixedRotation);
+        if (!(pos == d.written) || !(rot == d.writtenRotation))
+          d.body->SetTransform(b2Vec2(pos.x, pos.y), radians);  // moved by someone else
+        std::vector<ShapeKey> shapes;
+        for (auto& other : g.components())
+          if (auto* col = dynamic_cast<Collider2D*>(other.get()); col && col->enabled())
+            shapes.push_back(shapeOf(*col));
+        bool rebuilt = shapes != d.shapes;
+        if (rebuilt) {
+          clearFixtures(d.body);
+          for (auto& k : shapes) addFixture(d.body, k);
+          d.shapes = std::move(shapes);
+        }
+        if (rebuilt || d.body->GetMass() != rb->mass) {
+          // The shapes give the centre and the spread of the mass; the designer, its amount.
+          d.body->ResetMassData();
+          b2MassData md;
+          d.body->GetMassData(&md);
+          md.I = d.body->GetFixtureList() && md.mass > 0 ? md.I * rb->mass / md.mass : 0;
+          md.mass = rb->mass;
+          d.body->SetMassData(&md);
+        }
+      } else if (auto* col = dynamic_cast<Collider2D*>(comp.get())) {
+        if (!active || !col->enabled() || col->isTrigger || hasBodyAbove(g)) continue;
+        ShapeKey shape = shapeOf(*col);
+        auto it = w.statics.find(col);
+        if (it != w.statics.end() && !(it->second.object == g.handle().id())) {
+          w.world.DestroyBody(it->second.body);  // a new collider where an old one was
+          w.statics.erase(it);
+          it = w.statics.end();
+        }
+        if (it == w.statics.end()) {
+          b2BodyDef def;
+          def.type = b2_staticBody;
+          def.position.Set(pos.x, pos.y);
+          def.angle = radians;
+          b2Body* body = w.world.CreateBody(&def);
+          addFixture(body, shape);
+          w.statics.emplace(col, World::Static{g.handle().id(), body, shape, true});
+          continue;
+        }
+        World::Static& s = it->second;
+        s.seen = true;
+        if (!sameTransform(s.body, pos.xy(), radians)) s.body->SetTransform(b2Vec2(pos.x, pos.y), radians);
+        if (!(shape == s.shape)) {
+          clearFixtures(s.body);
+          addFixture(s.body, shape);
+          s.shape = shape;
+        }
+      }
+    }
+  }
+  for (auto it = w.statics.begin(); it != w.statics.end();) {
+    if (it->second.seen) {
+      ++it;
+      continue;
+    }
+    w.world.DestroyBody(it->second.body);
+    it = w.statics.erase(it);
+  }
+
+  if (!(seconds > 0)) return;
+  int steps = std::clamp(int(std::ceil(seconds / kStep - 1e-3f)), 1, kMaxSubSteps);
+  for (int i = 0; i < steps; ++i) w.world.Step(seconds / float(steps), 8, 3);
+
+  // Bodies move their objects.
+  for (auto& [rb, d] : w.bodies) {
+    if (!d.body->IsEnabled()) continue;
+    GameObject& g = rb->gameObject();
+    b2Vec2 p = d.body->GetPosition();
+    g.setPosition({p.x, p.y, g.position().z});
+    if (!rb->fixedRotation) g.setRotation(Quat::fromZDegrees(d.body->GetAngle() / kDegToRad));
+    d.written = g.position();
+    d.writtenRotation = g.rotation();
+  }
+}
+
+void Physics::clear() {
+  World& w = *world_;
+  for (auto& [rb, d] : w.bodies) {
+    rb->body_ = nullptr;
+    rb->physics_ = nullptr;
+  }
+  world_ = std::make_unique<World>();
+}
+
+void Physics::forget(RigidBody2D& rb) {
+  World& w = *world_;
+  if (auto it = w.bodies.find(&rb); it != w.bodies.end()) {
+    w.world.DestroyBody(it->second.body);
+    w.bodies.erase(it);
+  }
+  rb.body_ = nullptr;
+  rb.physics_ = nullptr;
+}
+
+size_t Physics::bodyCount() const { return world_->bodies.size(); }
+size_t Physics::staticCount() const { return world_->statics.size(); }
 
 void registerPhysicsComponents(ComponentRegistry& r) {
   r.add<RigidBody2D>("RigidBody2D");

@@ -7,15 +7,28 @@
 
 namespace gt {
 
+class Physics;
+
 /// A dynamic body moved by gravity and its velocity. Scene fields: "gravityScale",
 /// "mass" (kg), "fixedRotation", "linearDamping".
+///
+/// The body is made in the first physics step after the object is active; a velocity set
+/// before that is the body's starting velocity. Colliders on the same object are its
+/// shapes (triggers among them never collide); colliders on its descendants are only hit
+/// by point queries. After every step the body's position (and, unless `fixedRotation`,
+/// its rotation) is written to the transform; a transform moved by other code since the
+/// last step moves the body there.
 class RigidBody2D : public Component {
  public:
   float gravityScale = 1;
   float mass = 1;
   float linearDamping = 0;
   bool fixedRotation = true;
+  RigidBody2D() = default;
+  /// A copy (a spawned clone) gets a body of its own, with the original's velocity.
+  RigidBody2D(const RigidBody2D& other);
   static void describe(TypeBuilder<RigidBody2D>& t);
+  std::string validate() const override;
   /// World units per second.
   Vec2 velocity() const;
   void setVelocity(Vec2 v);
@@ -24,6 +37,7 @@ class RigidBody2D : public Component {
  private:
   friend class Physics;
   void* body_ = nullptr;  // the physics world's body, created on first step
+  Physics* physics_ = nullptr;  // the world that holds body_
   Vec2 pendingVelocity_;
   bool hasPendingVelocity_ = false;
 };
@@ -42,6 +56,7 @@ class BoxCollider2D : public Collider2D {
  public:
   Vec2 size{1, 1};
   static void describe(TypeBuilder<BoxCollider2D>& t);
+  std::string validate() const override;
   bool containsPoint(Vec2 world) const override;
 };
 
@@ -49,6 +64,7 @@ class CircleCollider2D : public Collider2D {
  public:
   float radius = 0.5f;
   static void describe(TypeBuilder<CircleCollider2D>& t);
+  std::string validate() const override;
   bool containsPoint(Vec2 world) const override;
 };
 
@@ -63,11 +79,15 @@ class Physics {
   /// (lowest world z), on a tie the one spawned last; none when nothing is there.
   Obj pointQuery(Vec2 world) const;
   /// Moves dynamic bodies by `seconds` of game time (step 6 of the frame); colliders of
-  /// objects without a body follow their transforms.
+  /// objects without a body follow their transforms. Non-trigger colliders of active
+  /// objects without a body (on themselves or above) are static shapes bodies land on.
   void step(float seconds);
   /// Drops every body (scene change).
   void clear();
   void forget(RigidBody2D& body);
+  /// Bodies and static shapes in the world now (diagnostics and tests).
+  size_t bodyCount() const;
+  size_t staticCount() const;
 
  private:
   struct World;

@@ -1,25 +1,184 @@
 // Drawn components of the world: sprites, world texts and particle bursts.
 #include "platform/render.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/camera.h"
+#include "platform/engine.h"
 
 namespace gt {
 
+namespace {
+
+constexpr float kDegToRad = 3.14159265358979f / 180.0f;
+constexpr int32_t kMaxParticles = 1000;
+
+struct AnchorName {
+  std::string_view name;
+  TextAnchor anchor;
+};
+constexpr AnchorName kAnchors[] = {
+    {"center", TextAnchor::Center},         {"left", TextAnchor::Left},
+    {"right", TextAnchor::Right},           {"top", TextAnchor::Top},
+    {"bottom", TextAnchor::Bottom},         {"topLeft", TextAnchor::TopLeft},
+    {"topRight", TextAnchor::TopRight},     {"bottomLeft", TextAnchor::BottomLeft},
+    {"bottomRight", TextAnchor::BottomRight},
+};
+
+Color mix(Color a, Color b, float t) {
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
+}  // namespace
+
+bool parseTextAnchor(std::string_view name, TextAnchor& out) {
+  for (auto& a : kAnchors)
+    if (a.name == name) {
+      out = a.anchor;
+      return true;
+    }
+  return false;
+}
+
+// ---- SpriteRenderer --------------------------------------------------------------
+
 void SpriteRenderer::describe(TypeBuilder<SpriteRenderer>& t) {
-  t.field("sprite", &SpriteRenderer::sprite).field("size", &SpriteRenderer::size).field("color", &SpriteRenderer::color);
+  t.field("sprite", &SpriteRenderer::sprite)
+      .field("size", &SpriteRenderer::size)
+      .field("color", &SpriteRenderer::color);
 }
-void SpriteRenderer::draw(const Camera&, std::vector<DrawItem>&) const {}
+
+void SpriteRenderer::draw(const Camera& camera, std::vector<DrawItem>& out) const {
+  if (!sprite) return;
+  const GameObject& g = gameObject();
+  Vec3 scale = g.lossyScale();
+  float ppu = camera.pixelsPerUnit();
+  DrawItem item;
+  item.kind = DrawItem::Kind::Sprite;
+  item.sprite = sprite;
+  item.center = camera.worldToScreen(g.position());
+  item.size = {size.x * scale.x * ppu, size.y * scale.y * ppu};
+  item.angle = g.rotation().zDegrees();
+  item.color = color;
+  out.push_back(std::move(item));
+}
+
+// ---- TextMesh --------------------------------------------------------------------
+
 void TextMesh::describe(TypeBuilder<TextMesh>& t) {
-  t.field("text", &TextMesh::text).field("textColor", &TextMesh::textColor).field("color", &TextMesh::color)
-      .field("fontSize", &TextMesh::fontSize);
+  t.field("text", &TextMesh::text)
+      .field("textColor", &TextMesh::textColor)
+      .field("color", &TextMesh::color)
+      .field("fontSize", &TextMesh::fontSize)
+      .field("characterSize", &TextMesh::characterSize)
+      .field("anchor", &TextMesh::anchor)
+      .field("bold", &TextMesh::bold);
 }
-void TextMesh::draw(const Camera&, std::vector<DrawItem>&) const {}
-std::string TextMesh::validate() const { return {}; }
-void ParticleBurst::describe(TypeBuilder<ParticleBurst>& t) { t.field("count", &ParticleBurst::count); }
-void ParticleBurst::onStart() {}
-void ParticleBurst::onUpdate() {}
-void ParticleBurst::draw(const Camera&, std::vector<DrawItem>&) const {}
-void ParticleBurst::emit() {}
+
+std::string TextMesh::validate() const {
+  TextAnchor a;
+  if (!parseTextAnchor(anchor, a))
+    return "field 'anchor': unknown anchor '" + anchor +
+           "' (center, left, right, top, bottom, topLeft, topRight, bottomLeft, bottomRight)";
+  if (fontSize < 0) return "field 'fontSize': may not be negative";
+  if (characterSize < 0) return "field 'characterSize': may not be negative";
+  return {};
+}
+
+void TextMesh::draw(const Camera& camera, std::vector<DrawItem>& out) const {
+  if (text.empty()) return;
+  const GameObject& g = gameObject();
+  DrawItem item;
+  item.kind = DrawItem::Kind::Text;
+  item.text = text;
+  item.fontPx = fontSize * characterSize * std::fabs(g.lossyScale().y) * camera.pixelsPerUnit();
+  if (!parseTextAnchor(anchor, item.anchor)) item.anchor = TextAnchor::Center;
+  item.bold = bold;
+  item.center = camera.worldToScreen(g.position());
+  item.angle = g.rotation().zDegrees();
+  item.color = textColor * color;
+  out.push_back(std::move(item));
+}
+
+// ---- ParticleBurst ---------------------------------------------------------------
+
+void ParticleBurst::describe(TypeBuilder<ParticleBurst>& t) {
+  t.field("count", &ParticleBurst::count)
+      .field("speed", &ParticleBurst::speed)
+      .field("gravity", &ParticleBurst::gravity)
+      .field("size", &ParticleBurst::size)
+      .field("endSize", &ParticleBurst::endSize)
+      .field("lifetime", &ParticleBurst::lifetime)
+      .field("spin", &ParticleBurst::spin)
+      .field("color", &ParticleBurst::color)
+      .field("endColor", &ParticleBurst::endColor)
+      .field("sprite", &ParticleBurst::sprite)
+      .field("loop", &ParticleBurst::loop);
+}
+
+std::string ParticleBurst::validate() const {
+  if (count < 0 || count > kMaxParticles)
+    return "field 'count': must be from 0 to " + std::to_string(kMaxParticles);
+  if (!(lifetime > 0)) return "field 'lifetime': must be above 0";
+  if (size < 0) return "field 'size': may not be negative";
+  if (endSize < 0) return "field 'endSize': may not be negative";
+  return {};
+}
+
+void ParticleBurst::onStart() { emit(); }
+
+void ParticleBurst::onUpdate() {
+  if (loop && lifetime > 0 && engine().clock().time() - startedAt_ >= lifetime) emit();
+}
+
+void ParticleBurst::emit() {
+  Random& rng = engine().random();
+  startedAt_ = engine().clock().time();
+  particles_.clear();
+  int32_t n = std::clamp(count, int32_t(0), kMaxParticles);
+  particles_.reserve(size_t(n));
+  for (int32_t i = 0; i < n; ++i) {
+    // Evenly spread directions with some jitter look fuller than purely random ones.
+    float dir = (float(i) + rng.range(0.0f, 1.0f)) * 360.0f / float(n) * kDegToRad;
+    float v = speed * rng.range(0.35f, 1.0f);
+    Particle p;
+    p.velocity = {std::cos(dir) * v, std::sin(dir) * v};
+    p.offset = p.velocity * rng.range(0.0f, 0.08f);
+    p.angle = rng.range(0.0f, 360.0f);
+    p.spin = spin * rng.range(0.5f, 1.5f) * (rng.range(0, 2) == 0 ? -1.0f : 1.0f);
+    p.scale = rng.range(0.6f, 1.25f);
+    particles_.push_back(p);
+  }
+}
+
+void ParticleBurst::draw(const Camera& camera, std::vector<DrawItem>& out) const {
+  if (startedAt_ < 0 || particles_.empty()) return;
+  float t = float(engine().clock().time() - startedAt_);
+  if (t < 0 || t > lifetime) return;
+  float k = t / lifetime;
+  const GameObject& g = gameObject();
+  Vec3 origin = g.position();
+  Vec3 scale = g.lossyScale();
+  float sx = std::fabs(scale.x), sy = std::fabs(scale.y);
+  float ppu = camera.pixelsPerUnit();
+  // Ease out: particles burst fast and slow down, as if through air.
+  float travel = t * (1 - 0.5f * k);
+  float side = (size + (endSize - size) * k) * ppu;
+  Color tint = mix(color, endColor, k);
+  for (const Particle& p : particles_) {
+    Vec3 at{origin.x + (p.offset.x + p.velocity.x * travel) * sx,
+            origin.y + (p.offset.y + p.velocity.y * travel - 0.5f * gravity * t * t) * sy, origin.z};
+    DrawItem item;
+    item.kind = sprite ? DrawItem::Kind::Sprite : DrawItem::Kind::Quad;
+    item.sprite = sprite;
+    item.center = camera.worldToScreen(at);
+    item.size = {side * p.scale * sx, side * p.scale * sy};
+    item.angle = p.angle + p.spin * t;
+    item.color = tint;
+    out.push_back(std::move(item));
+  }
+}
 
 void registerRenderComponents(ComponentRegistry& r) {
   r.add<SpriteRenderer>("SpriteRenderer");

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/component.h"
@@ -46,11 +47,16 @@ class TextMesh : public Renderer {
   std::string validate() const override;
 };
 
+/// The anchor named by a TextMesh's "anchor" text; false for an unknown name.
+bool parseTextAnchor(std::string_view name, TextAnchor& out);
+
 /// A one-shot burst of particles started when the object enters the scene: `count`
-/// particles fly out at up to `speed` units per second, fall with `gravity`, shrink from
-/// `size` to `endSize` and fade from `color` to `endColor` over `lifetime` seconds of
-/// game time. `sprite` (optional) is drawn for each particle, else a soft square.
-/// With `loop` the burst repeats every `lifetime` seconds.
+/// particles fly out in random directions at up to `speed` units per second, fall with
+/// `gravity` (units per second squared, downwards), shrink from `size` to `endSize`, fade
+/// from `color` to `endColor` and turn at about `spin` degrees per second over
+/// `lifetime` seconds of game time. `sprite` (optional) is drawn for each particle, else
+/// a square. With `loop` the burst repeats every `lifetime` seconds. Offsets and sizes
+/// follow the object's position and scale.
 class ParticleBurst : public Renderer {
  public:
   int32_t count = 12;
@@ -64,6 +70,7 @@ class ParticleBurst : public Renderer {
   SpriteRef sprite = nullptr;
   bool loop = false;
   static void describe(TypeBuilder<ParticleBurst>& t);
+  std::string validate() const override;
   void onStart() override;
   void onUpdate() override;
   void draw(const Camera& camera, std::vector<DrawItem>& out) const override;
@@ -72,6 +79,8 @@ class ParticleBurst : public Renderer {
   struct Particle {
     Vec2 offset, velocity;
     float angle = 0;
+    float spin = 0;    ///< degrees per second, `spin` with a random sign and spread
+    float scale = 1;   ///< this particle's share of `size`
   };
   void emit();
   std::vector<Particle> particles_;

@@ -57,7 +57,25 @@ void write(GameObject& g, TweenProp p, const TweenValue& v) {
 
 }  // namespace
 
-uint64_t Tweens::key(Obj o) { return (uint64_t(o.id().index) << 32) | o.id().generation; }
+Tweens::Targeted* Tweens::entry(Obj o) {
+  ObjectId id = o.id();
+  if (id.generation == 0) return nullptr;
+  if (id.index >= byTarget_.size()) byTarget_.resize(id.index + 1);
+  Targeted& t = byTarget_[id.index];
+  if (t.generation != id.generation) {
+    // The slot held another object before; its tweens died with it.
+    t.generation = id.generation;
+    t.tweens.clear();
+  }
+  return &t;
+}
+
+const Tweens::Targeted* Tweens::entry(Obj o) const {
+  ObjectId id = o.id();
+  if (id.generation == 0 || id.index >= byTarget_.size()) return nullptr;
+  const Targeted& t = byTarget_[id.index];
+  return t.generation == id.generation ? &t : nullptr;
+}
 
 TweenId Tweens::allocate(std::vector<Step> steps, int loops) {
   uint32_t index;
@@ -85,18 +103,18 @@ TweenId Tweens::allocate(std::vector<Step> steps, int loops) {
 
 void Tweens::index(uint32_t i) {
   for (auto& s : tweens_[i].steps) {
-    auto& list = byTarget_[key(s.spec.target)];
-    if (std::find(list.begin(), list.end(), i) == list.end()) list.push_back(i);
+    Targeted* e = entry(s.spec.target);
+    if (e && std::find(e->tweens.begin(), e->tweens.end(), i) == e->tweens.end())
+      e->tweens.push_back(i);
   }
 }
 
 void Tweens::unindex(uint32_t i) {
   for (auto& s : tweens_[i].steps) {
-    auto it = byTarget_.find(key(s.spec.target));
-    if (it == byTarget_.end()) continue;
-    auto& list = it->second;
+    ObjectId id = s.spec.target.id();
+    if (id.index >= byTarget_.size() || byTarget_[id.index].generation != id.generation) continue;
+    auto& list = byTarget_[id.index].tweens;
     list.erase(std::remove(list.begin(), list.end(), i), list.end());
-    if (list.empty()) byTarget_.erase(it);
   }
 }
 
@@ -183,10 +201,10 @@ bool Tweens::alive(TweenId id) const {
 }
 
 int Tweens::transformTweens(Obj target) const {
-  auto it = byTarget_.find(key(target));
-  if (it == byTarget_.end()) return 0;
+  const Targeted* e = entry(target);
+  if (!e) return 0;
   int n = 0;
-  for (uint32_t i : it->second) {
+  for (uint32_t i : e->tweens) {
     const Tween& t = tweens_[i];
     // Steps of a sequence are nested tweens and do not count.
     if (!t.isSequence && isTransformProp(t.steps[0].spec.prop)) ++n;
@@ -223,9 +241,9 @@ int Tweens::removeSteps(uint32_t i, Pred pred) {
 }
 
 int Tweens::killAll(Obj target) {
-  auto it = byTarget_.find(key(target));
-  if (it == byTarget_.end()) return 0;
-  auto list = it->second;
+  const Targeted* e = entry(target);
+  if (!e || e->tweens.empty()) return 0;
+  auto list = e->tweens;
   int n = 0;
   for (uint32_t i : list)
     n += removeSteps(i, [&](const Step& s) { return s.spec.target == target; });
@@ -233,9 +251,9 @@ int Tweens::killAll(Obj target) {
 }
 
 int Tweens::killTransform(Obj target) {
-  auto it = byTarget_.find(key(target));
-  if (it == byTarget_.end()) return 0;
-  auto list = it->second;
+  const Targeted* e = entry(target);
+  if (!e || e->tweens.empty()) return 0;
+  auto list = e->tweens;
   int n = 0;
   for (uint32_t i : list)
     n += removeSteps(i, [&](const Step& s) {

@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/easing.h"
@@ -131,14 +130,20 @@ class Tweens {
   void unindex(uint32_t tweenIndex);
   void apply(Step& s, float t);
   void begin(Step& s);
-  static uint64_t key(Obj o);
 
   std::vector<Tween> tweens_;
   std::vector<uint32_t> free_;
   size_t live_ = 0;
   bool inFrame_ = false;
-  // object key -> indices of live tweens that have a step on that object
-  std::unordered_map<uint64_t, std::vector<uint32_t>> byTarget_;
+  // By object slot index: the live tweens that have a step on that object. A flat table
+  // rather than a hash map, so a query is one indexed load and a short scan.
+  struct Targeted {
+    uint32_t generation = 0;
+    std::vector<uint32_t> tweens;
+  };
+  std::vector<Targeted> byTarget_;
+  Targeted* entry(Obj o);
+  const Targeted* entry(Obj o) const;
 };
 
 }  // namespace gt

@@ -30,6 +30,7 @@ class UIText : public UIElement {
   std::string align = "center";
   bool bold = false;
   static void describe(TypeBuilder<UIText>& t);
+  std::string validate() const override;
   void draw(std::vector<DrawItem>& out) const override;
 };
 
