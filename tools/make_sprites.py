@@ -357,17 +357,15 @@ def ice():
 
 def veil():
     s = Svg(400, 400)
-    fog = s.rad([(0, "#3b2c62", 1), (0.55, "#33265a", 0.98), (0.8, "#2a1f4a", 0.9), (1, "#2a1f4a", 0)])
-    s.add(circle(200, 200, 196, fog))
-    puff = lambda x, y, r: s.rad([(0, "#4a3a78", 1), (0.65, "#40316c", 0.95), (1, "#3a2c62", 0)], box=cbox(x, y, r))
-    for k in range(10):
-        a = math.radians(k * 36 + 10)
-        x, y = 200 + 120 * math.cos(a), 200 + 120 * math.sin(a)
-        r = 78 + (k % 3) * 10
-        s.add(circle(x, y, r, puff(x, y, r)))
-    s.add(circle(200, 200, 130, puff(200, 200, 130)))
-    for x, y, r in ((150, 140, 70), (260, 180, 60), (190, 270, 80), (110, 240, 45), (290, 280, 50)):
-        s.add(circle(x, y, r, s.rad([(0, "#8d7bc4", 0.55), (1, "#8d7bc4", 0)], box=cbox(x, y, r))))
+    # A dense fog: an opaque core that thins out through overlapping soft puffs.
+    s.add(circle(200, 200, 196, s.rad([(0, "#3b2c62", 1), (0.5, "#36285e", 1), (0.72, "#30235a", 0.92), (1, "#2a1f4a", 0)])))
+    for k in range(12):
+        a = math.radians(k * 30 + 10)
+        r = 70 + (k % 3) * 12
+        x, y = 200 + (124 + (k % 2) * 10) * math.cos(a), 200 + (124 + (k % 2) * 10) * math.sin(a)
+        s.add(circle(x, y, r, s.rad([(0, "#45366f", 0.9), (0.45, "#40316c", 0.7), (1, "#3a2c62", 0)], box=cbox(x, y, r))))
+    for x, y, r in ((150, 140, 80), (260, 170, 70), (190, 270, 90), (110, 240, 55), (290, 280, 60), (210, 200, 110)):
+        s.add(circle(x, y, r, s.rad([(0, "#8d7bc4", 0.35), (1, "#8d7bc4", 0)], box=cbox(x, y, r))))
     s.save("game/veil.svg")
 
 def explosion():
