@@ -331,8 +331,8 @@ def smoke():
     s.save("game/fx_smoke.svg")
 
 def confetti():
-    s = Svg(40, 60)
-    s.add(rect(4, 4, 32, 52, 6, "#ffffff"))
+    s = Svg(60, 60)  # particles are drawn square
+    s.add(rect(14, 4, 32, 52, 6, "#ffffff"))
     s.save("game/fx_confetti.svg")
 
 def black_hole_disc():
@@ -548,8 +548,8 @@ def message_back():
     s.save("ui/message_back.svg")
 
 def dim():
-    s = Svg(64, 64)
-    s.add(rect(0, 0, 64, 64, 0, "#0b0618", 'opacity="0.72"'))
+    s = Svg(120, 220)
+    s.add(rect(0, 0, 120, 220, 0, "#0b0618", 'opacity="0.72"'))
     s.save("ui/dim.svg")
 
 def tutorial_art():

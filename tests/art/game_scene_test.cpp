@@ -1,11 +1,14 @@
 // The game scene as shipped: its designer values, its layout on the portrait screen and
 // the sound clips it plays, checked through the real scene loader and frame loop.
+#include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -326,6 +329,61 @@ TEST_F(GameScene, AnUntouchedGameEndsWithTheScoreBoardInView) {
   Vec3 menu = main->_MenuButton->position();
   EXPECT_EQ(engine.physics().pointQuery({menu.x, menu.y}), main->_MenuButton)
       << "the menu button must take taps over the score board";
+}
+
+// ---- sprites -------------------------------------------------------------------------
+
+/// The width over the height of an SVG's view box, or 0 when it has none.
+float viewBoxAspect(const std::string& svg) {
+  std::smatch m;
+  static const std::regex box(R"re(viewBox="\s*[-\d.]+[\s,]+[-\d.]+[\s,]+([\d.]+)[\s,]+([\d.]+)")re");
+  if (!std::regex_search(svg, m, box)) return 0;
+  return std::stof(m[1].str()) / std::stof(m[2].str());
+}
+
+/// The share of pixels at least a tenth opaque when the picture is rasterised as the
+/// game does it.
+float coverage(const Sprite& s, int w, int h) {
+  SDL_RWops* rw = SDL_RWFromConstMem(s.bytes.data(), int(s.bytes.size()));
+  SDL_Surface* raw = rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr;
+  if (rw) SDL_RWclose(rw);
+  if (!raw) return -1;
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(raw);
+  if (!rgba) return -1;
+  int seen = 0;
+  for (int y = 0; y < rgba->h; ++y) {
+    const uint8_t* row = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch;
+    for (int x = 0; x < rgba->w; ++x) seen += row[x * 4 + 3] > 25;
+  }
+  float share = float(seen) / float(rgba->w * rgba->h);
+  SDL_FreeSurface(rgba);
+  return share;
+}
+
+TEST_F(GameScene, EverySpriteDrawsSomethingAtItsOwnProportions) {
+  load();
+  // Every picture the scene names, with the proportions it is drawn at: sprites at their
+  // size, particles square.
+  std::map<const Sprite*, std::set<std::string>> uses;
+  std::map<const Sprite*, float> drawnAspect;
+  for (const Obj& o : engine.objects().all()) {
+    for (SpriteRenderer* r : o->getInHierarchy<SpriteRenderer>(true))
+      if (r->sprite) uses[r->sprite].insert(r->gameObject().name()), drawnAspect[r->sprite] = r->size.x / r->size.y;
+    for (ParticleBurst* b : o->getInHierarchy<ParticleBurst>(true))
+      if (b->sprite) uses[b->sprite].insert(b->gameObject().name()), drawnAspect[b->sprite] = 1;
+  }
+  ASSERT_GE(uses.size(), 40u);
+  for (const auto& [sprite, users] : uses) {
+    ASSERT_TRUE(sprite->svg) << sprite->path;
+    float aspect = viewBoxAspect(sprite->bytes);
+    ASSERT_GT(aspect, 0) << sprite->path << " has no view box";
+    EXPECT_NEAR(aspect / drawnAspect[sprite], 1.0f, 0.02f)
+        << sprite->path << " is stretched where " << *users.begin() << " draws it";
+    int h = 64, w = std::max(1, int(std::lround(64 * aspect)));
+    float share = coverage(*sprite, w, h);
+    EXPECT_GT(share, 0.03f) << sprite->path << " draws (almost) nothing";
+  }
 }
 
 // ---- sound clips ---------------------------------------------------------------------
