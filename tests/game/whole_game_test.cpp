@@ -104,7 +104,8 @@ class Driver {
   bool settle(int maxFrames) {
     for (int done = 0; done <= maxFrames; done += 5) {
       bool moving = false;
-      for (const auto& column : send({{"cmd", "grid"}})["cells"])
+      const json grid = send({{"cmd", "grid"}});
+      for (const auto& column : grid["cells"])
         for (const auto& cell : column) moving = moving || (cell.is_object() && cell.value("moving", false));
       if (!moving) return true;
       step(5);
