@@ -251,4 +251,21 @@ TEST_F(WholeGameTest, FirstGameSavesItsRecordsAndTheSecondShowsThem) {
   EXPECT_EQ(saved.getInt("LastScore"), secondScore);
 }
 
+TEST_F(WholeGameTest, ReloadRightAfterTimeUpSavesNothingAndStartsAfresh) {
+  Driver d;
+  ASSERT_TRUE(d.running());
+  load(d, 4.0);
+  ASSERT_TRUE(d.stepUntil("isEnded", true, 1200, 5));
+  const std::string reload = d.main({"_ReloadButton"})["_ReloadButton"];
+  d.send({{"cmd", "tap"}, {"object", reload}});
+  d.step(60);  // well past the half second at which the records would have been saved
+  EXPECT_FALSE(d.send({{"cmd", "prefs"}})["prefs"].contains("LastScore"));
+  EXPECT_FALSE(reopened().hasKey("LastScore"));
+  const json fresh = d.main({"isEnded", "isCountingDown", "timing"});
+  EXPECT_EQ(fresh["isEnded"], false);
+  EXPECT_EQ(fresh["isCountingDown"], true);
+  EXPECT_EQ(fresh["timing"], 0);
+  EXPECT_EQ(d.send({{"cmd", "platform"}})["timeScale"], 1);
+}
+
 }  // namespace
