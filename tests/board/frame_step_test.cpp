@@ -202,6 +202,23 @@ TEST_F(SwapTest, ASwapThatMatchesNothingIsUndone) {
   EXPECT_EQ(main->_scoreTotal, 0);
 }
 
+TEST_F(SwapTest, ATapInTheFrameTheSwapLandsComesBeforeTheMatchCheck) {
+  const Obj a = cell(3, 0), b = cell(4, 0);
+  ASSERT_TRUE(tapAndStep(3, 0));
+  ASSERT_TRUE(tapAndStep(4, 0));
+  settle();
+  // The swap has landed; the match check of the next frame would swap back, but a tap
+  // in that frame is handled first: it is a second choice far from the first one and
+  // clears both, so nothing is left to swap back.
+  ASSERT_EQ(main->_FirstObject, a);
+  ASSERT_TRUE(tapAndStep(6, 8));
+  EXPECT_FALSE(main->_FirstObject);
+  EXPECT_FALSE(main->_SecondObject);
+  step(20);
+  EXPECT_EQ(cell(3, 0), b);
+  EXPECT_EQ(cell(4, 0), a);
+}
+
 TEST_F(SwapTest, TheChosenCellTappedAgainSwapsWithItself) {
   const Obj a = cell(5, 5);
   ASSERT_TRUE(tapAndStep(5, 5));
