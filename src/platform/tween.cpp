@@ -103,7 +103,7 @@ TweenId Tweens::allocate(std::vector<Step> steps, int loops) {
 
 void Tweens::index(uint32_t i) {
   for (auto& s : tweens_[i].steps) {
-    Targeted* e = entry(s.spec.target);
+    Targeted* e = entry(s.def.target);
     if (e && std::find(e->tweens.begin(), e->tweens.end(), i) == e->tweens.end())
       e->tweens.push_back(i);
   }
@@ -111,7 +111,7 @@ void Tweens::index(uint32_t i) {
 
 void Tweens::unindex(uint32_t i) {
   for (auto& s : tweens_[i].steps) {
-    ObjectId id = s.spec.target.id();
+    ObjectId id = s.def.target.id();
     if (id.index >= byTarget_.size() || byTarget_[id.index].generation != id.generation) continue;
     auto& list = byTarget_[id.index].tweens;
     list.erase(std::remove(list.begin(), list.end(), i), list.end());
@@ -132,32 +132,32 @@ void Tweens::release(uint32_t i) {
 void Tweens::begin(Step& s) {
   if (s.begun) return;
   s.begun = true;
-  if (GameObject* g = s.spec.target.get()) read(*g, s.spec.prop, s.from);
-  if (s.spec.prop == TweenProp::LocalRotation) {
+  if (GameObject* g = s.def.target.get()) read(*g, s.def.prop, s.from);
+  if (s.def.prop == TweenProp::LocalRotation) {
     // The end value may be any quaternion; the path runs to its unit form.
-    Quat e = quat(s.spec.end).normalized();
-    s.spec.end = toValue(e);
+    Quat e = quat(s.def.end).normalized();
+    s.def.end = toValue(e);
   }
 }
 
 void Tweens::apply(Step& s, float t) {
-  GameObject* g = s.spec.target.get();
+  GameObject* g = s.def.target.get();
   if (!g) return;
-  float k = ease(s.spec.ease, t);
+  float k = ease(s.def.ease, t);
   TweenValue v;
-  if (s.spec.prop == TweenProp::LocalRotation) {
-    v = toValue(slerpUnclamped(quat(s.from).normalized(), quat(s.spec.end), k));
+  if (s.def.prop == TweenProp::LocalRotation) {
+    v = toValue(slerpUnclamped(quat(s.from).normalized(), quat(s.def.end), k));
   } else {
-    for (int i = 0; i < 4; ++i) v[i] = s.from[i] + (s.spec.end[i] - s.from[i]) * k;
+    for (int i = 0; i < 4; ++i) v[i] = s.from[i] + (s.def.end[i] - s.from[i]) * k;
   }
-  write(*g, s.spec.prop, v);
+  write(*g, s.def.prop, v);
 }
 
-TweenId Tweens::start(const TweenSpec& spec) {
-  GameObject* g = spec.target.get();
+TweenId Tweens::start(const TweenSpec& def) {
+  GameObject* g = def.target.get();
   TweenValue probe;
-  if (!g || !read(*g, spec.prop, probe)) return {};  // nothing to animate
-  return allocate({Step{spec, {}, false}}, 0);
+  if (!g || !read(*g, def.prop, probe)) return {};  // nothing to animate
+  return allocate({Step{def, {}, false}}, 0);
 }
 
 TweenId Tweens::move(Obj o, Vec3 to, float s, Ease e) {
@@ -207,7 +207,7 @@ int Tweens::transformTweens(Obj target) const {
   for (uint32_t i : e->tweens) {
     const Tween& t = tweens_[i];
     // Steps of a sequence are nested tweens and do not count.
-    if (!t.isSequence && isTransformProp(t.steps[0].spec.prop)) ++n;
+    if (!t.isSequence && isTransformProp(t.steps[0].def.prop)) ++n;
   }
   return n;
 }
@@ -246,7 +246,7 @@ int Tweens::killAll(Obj target) {
   auto list = e->tweens;
   int n = 0;
   for (uint32_t i : list)
-    n += removeSteps(i, [&](const Step& s) { return s.spec.target == target; });
+    n += removeSteps(i, [&](const Step& s) { return s.def.target == target; });
   return n;
 }
 
@@ -257,7 +257,7 @@ int Tweens::killTransform(Obj target) {
   int n = 0;
   for (uint32_t i : list)
     n += removeSteps(i, [&](const Step& s) {
-      return s.spec.target == target && isTransformProp(s.spec.prop);
+      return s.def.target == target && isTransformProp(s.def.prop);
     });
   return n;
 }
@@ -287,22 +287,22 @@ void Tweens::advance(float seconds) {
     }
     if (t.paused || seconds <= 0) {
       // Zero-length steps still complete at the next advance, even when time stands.
-      if (t.paused || t.steps[t.current].spec.seconds > 0) continue;
+      if (t.paused || t.steps[t.current].def.seconds > 0) continue;
     }
     float left = seconds;
     bool done = false;
     while (true) {
       Step& s = t.steps[t.current];
-      if (s.spec.target.get() == nullptr) {
+      if (s.def.target.get() == nullptr) {
         done = true;
         break;
       }
       begin(s);
-      float remaining = s.spec.seconds - t.elapsed;
+      float remaining = s.def.seconds - t.elapsed;
       // Frame times are floats: twelve frames of 1/60 s must finish a 0.2 s tween.
       if (left < remaining - 1e-6f) {
         t.elapsed += left;
-        apply(s, s.spec.seconds > 0 ? t.elapsed / s.spec.seconds : 1);
+        apply(s, s.def.seconds > 0 ? t.elapsed / s.def.seconds : 1);
         break;
       }
       apply(s, 1);
@@ -316,11 +316,11 @@ void Tweens::advance(float seconds) {
       if (t.loops > 0) --t.loops;
       // Restart loop: every pass starts from the values the steps first began with.
       t.current = 0;
-      if (GameObject* g = t.steps[0].spec.target.get()) write(*g, t.steps[0].spec.prop, t.steps[0].from);
+      if (GameObject* g = t.steps[0].def.target.get()) write(*g, t.steps[0].def.prop, t.steps[0].from);
       if (left <= 0) break;
       // Guard against a sequence of zero-length steps spinning forever.
       float total = 0;
-      for (auto& st : t.steps) total += st.spec.seconds;
+      for (auto& st : t.steps) total += st.def.seconds;
       if (total <= 0) break;
     }
     if (done) release(i);

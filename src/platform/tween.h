@@ -60,7 +60,7 @@ TweenValue toValue(Color c);
 /// cell each frame costs the number of cells, not the number of tweens.
 class Tweens {
  public:
-  TweenId start(const TweenSpec& spec);
+  TweenId start(const TweenSpec& def);
   TweenId move(Obj target, Vec3 to, float seconds, Ease ease = Ease::OutQuart);
   TweenId moveLocal(Obj target, Vec3 to, float seconds, Ease ease = Ease::OutQuart);
   TweenId scaleLocal(Obj target, Vec3 to, float seconds, Ease ease = Ease::OutQuart);
@@ -107,7 +107,7 @@ class Tweens {
 
  private:
   struct Step {
-    TweenSpec spec;
+    TweenSpec def;
     TweenValue from{};
     bool begun = false;
   };
