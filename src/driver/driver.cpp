@@ -26,7 +26,11 @@ void roundNumbers(Json& j) {
     char buf[40];
     std::snprintf(buf, sizeof buf, "%.7g", d);
     const double r = std::strtod(buf, nullptr);
-    j = r == 0 ? 0.0 : r;  // no "-0.0"
+    // Whole values print as integers ("timeScale":1, "position":[0,0,-1]); no "-0".
+    if (r == std::floor(r) && std::fabs(r) < 9007199254740992.0)
+      j = int64_t(r);
+    else
+      j = r;
   } else if (j.is_structured()) {
     for (Json& e : j) roundNumbers(e);
   }

@@ -54,12 +54,12 @@ TEST_F(DriverTest, LoadStepAndReadTheScene) {
 TEST_F(DriverTest, ChangesCallsAndDiagnostics) {
   auto r = run({
       kLoadLab,
-      R"({"cmd":"set","component":"DriverProbe","values":{"count":9,"label":"Yard"}})",
-      R"({"cmd":"get","component":"DriverProbe","fields":["count"]})",
       R"({"cmd":"log"})",
       R"({"cmd":"call","component":"DriverProbe","op":"Say","args":["hi"]})",
       R"({"cmd":"log"})",
       R"({"cmd":"log"})",
+      R"({"cmd":"set","component":"DriverProbe","values":{"count":9,"label":"Yard"}})",
+      R"({"cmd":"get","component":"DriverProbe","fields":["count","label"]})",
       R"({"cmd":"call","component":"DriverProbe","object":"Hub","op":"Beep"})",
       R"({"cmd":"sounds"})",
       R"({"cmd":"sounds"})",
@@ -71,10 +71,10 @@ TEST_F(DriverTest, ChangesCallsAndDiagnostics) {
   });
   ASSERT_EQ(r.size(), 15u);
   for (const Json& reply : r) EXPECT_EQ(reply["ok"], true) << reply;
-  EXPECT_EQ(r[2]["values"]["count"], 9);
-  ASSERT_FALSE(r[5]["lines"].empty());
-  EXPECT_EQ(r[5]["lines"].back(), "probe says hi");
-  EXPECT_EQ(r[6]["lines"], Json::array());  // only the lines since the last "log"
+  ASSERT_FALSE(r[3]["lines"].empty());
+  EXPECT_EQ(r[3]["lines"].back(), "probe says hi");
+  EXPECT_EQ(r[4]["lines"], Json::array());  // only the lines since the last "log"
+  EXPECT_EQ(r[6]["values"], Json::parse(R"({"count":9,"label":"Yard"})"));
   EXPECT_EQ(r[8]["clips"], Json::parse(R"(["beep"])"));
   EXPECT_EQ(r[9]["clips"], Json::array());
   EXPECT_EQ(r[11]["prefs"], Json::parse(R"({"HighScore":120})"));
