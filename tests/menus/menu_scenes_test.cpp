@@ -32,10 +32,14 @@ class MenuScenes : public ::testing::Test {
   void step(int n = 1) {
     for (int i = 0; i < n; ++i) engine.frame(kFrame);
   }
-  void load(const std::string& scene) {
+  [[nodiscard]] bool load(const std::string& scene) {
     std::string error;
-    ASSERT_TRUE(engine.loadScene(scene, {}, &error)) << error;
+    if (!engine.loadScene(scene, {}, &error)) {
+      ADD_FAILURE() << error;
+      return false;
+    }
     step();
+    return true;
   }
   std::vector<Obj> buttons() const {
     std::vector<Obj> out;
@@ -52,7 +56,7 @@ class MenuScenes : public ::testing::Test {
 TEST_F(MenuScenes, EveryButtonReachesAnOperationOfItsTarget) {
   for (const std::string& scene : kMenuScenes) {
     SCOPED_TRACE(scene);
-    load(scene);
+    ASSERT_TRUE(load(scene));
     bool wayBack = scene == "MainMenu";
     for (Obj button : buttons()) {
       for (const CallBinding& b : button->get<UIButton>()->onClickCalls) {
@@ -82,14 +86,14 @@ TEST_F(MenuScenes, EveryButtonReachesAnOperationOfItsTarget) {
 TEST_F(MenuScenes, EveryNavigationButtonOpensItsPage) {
   size_t clicked = 0;
   for (const std::string& scene : kMenuScenes) {
-    load(scene);
+    ASSERT_TRUE(load(scene));
     std::vector<std::pair<std::string, std::string>> links;  // button name, page
     for (Obj button : buttons())
       for (const CallBinding& b : button->get<UIButton>()->onClickCalls)
         if (std::string to = sceneOf(b); !to.empty()) links.emplace_back(button->name(), to);
     for (const auto& [name, to] : links) {
       SCOPED_TRACE(scene + ": " + name);
-      load(scene);
+      ASSERT_TRUE(load(scene));
       Obj button = engine.find(name);
       ASSERT_TRUE(button);
       engine.sendUIEvent({UIEvent::Kind::Click, button});
@@ -106,7 +110,7 @@ TEST_F(MenuScenes, TheMainMenuShowsTheRecordsAndPlaysFromItsButton) {
   engine.prefs().setInt("HighScore", 2710);
   engine.prefs().setInt("HighLevel", 4);
   engine.clock().setTimeScale(0);
-  load("MainMenu");
+  ASSERT_TRUE(load("MainMenu"));
   EXPECT_EQ(engine.clock().timeScale(), 1);
   EXPECT_EQ(engine.find("BestScoreValue")->get<TextMesh>()->text, "2710");
   EXPECT_EQ(engine.find("BestLevelValue")->get<TextMesh>()->text, "4");
@@ -132,7 +136,7 @@ TEST_F(MenuScenes, TheMainMenuShowsTheRecordsAndPlaysFromItsButton) {
 }
 
 TEST_F(MenuScenes, TheSettingsButtonShowsAndHidesTheSettingsPanel) {
-  load("MainMenu");
+  ASSERT_TRUE(load("MainMenu"));
   Obj panel = engine.find("SettingsPanel");
   ASSERT_TRUE(panel);
   EXPECT_FALSE(panel->activeSelf()) << "the panel starts hidden";
@@ -160,7 +164,7 @@ TEST_F(MenuScenes, PagesSetTheirLabelsAndNoteHeldButtons) {
                {"Piano", "Note", "KeyG", "KeyG"}};
   for (const Page& p : pages) {
     SCOPED_TRACE(p.scene);
-    load(p.scene);
+    ASSERT_TRUE(load(p.scene));
     auto* label = engine.find(p.labelOwner)->findChild("Text")->get<UIText>();
     ASSERT_NE(label, nullptr);
     std::string before = label->text;
