@@ -49,7 +49,9 @@ struct TapCase {
   int score;  // points of the tap's own frame, in score increments
 };
 
-void PrintTo(const TapCase& c, std::ostream* os) { *os << c.gem; }
+void PrintTo(const TapCase& c, std::ostream* os) {
+  *os << c.gem;
+}
 
 class TapInGame : public InGame, public ::testing::WithParamInterface<TapCase> {};
 
@@ -69,8 +71,8 @@ TEST_P(TapInGame, ScoresTheFrameOfTheTapAsTheKindAsks) {
 }
 
 const TapCase kTaps[] = {
-    {"ResetTime", 1}, {"Freeze", 1}, {"IncreaseTime", 1}, {"Blindness", 1}, {"FlappyBird", 1},
-    {"Randomize", 0}, {"BlackHole", 0}, {"Bomb", 12},     {"ChangeFate", 63},
+    {"ResetTime", 1}, {"Freeze", 1},    {"IncreaseTime", 1}, {"Blindness", 1},   {"FlappyBird", 1},
+    {"Randomize", 0}, {"BlackHole", 0}, {"Bomb", 12},        {"ChangeFate", 63},
 };
 INSTANTIATE_TEST_SUITE_P(Kinds, TapInGame, ::testing::ValuesIn(kTaps));
 
@@ -108,7 +110,8 @@ TEST_F(InGame, TheBirdClearsTheGemItCovers) {
   step();
   const int score0 = main->_scoreTotal;
   tapCell(5, 5);
-  EXPECT_EQ(main->_scoreTotal - score0, 2 * main->_scoreIncrement) << "the gem and the covered cell";
+  EXPECT_EQ(main->_scoreTotal - score0, 2 * main->_scoreIncrement)
+      << "the gem and the covered cell";
   EXPECT_FALSE(covered);
 }
 
