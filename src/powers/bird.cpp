@@ -24,15 +24,21 @@ Quat Bird::TurnTowards(float targetDegrees, float amount) {
   const Quat from = Quat::identity();
   const Quat to = Quat::fromZDegrees(targetDegrees);
   const float d = std::min(std::fabs(dot(from, to)), 1.0f);
-  if (d > 0.999999f) return to;
+  if (d > 0.999999f) {
+    return to;
+  }
   const float angle = 2.0f * std::acos(d) * kRadToDeg;
-  if (angle == 0) return to;
+  if (angle == 0) {
+    return to;
+  }
   return slerpUnclamped(from, to, std::min(amount / angle, 1.0f));
 }
 
 void Bird::onUpdate() {
   auto* body = gameObject().get<RigidBody2D>();
-  if (!body) return;  // a bird without a body neither flaps nor tilts
+  if (!body) {
+    return;  // a bird without a body neither flaps nor tilts
+  }
 
   const float viewportY = engine().camera().worldToViewport(gameObject().position()).y;
   const bool aboveView = viewportY > 1;
@@ -44,12 +50,17 @@ void Bird::onUpdate() {
   }
 
   const float v = body->velocity().y;
-  if (static_cast<double>(v) < kFallingSpeed)
+  if (static_cast<double>(v) < kFallingSpeed) {
     gameObject().setRotation(TurnTowards(kDownDegrees, -kTiltPerFallingSpeed * v));
+  }
 }
 
-void Bird::Die() { isDead = true; }
+void Bird::Die() {
+  isDead = true;
+}
 
-void registerPowerComponents(ComponentRegistry& r) { r.add<Bird>("Bird"); }
+void registerPowerComponents(ComponentRegistry& r) {
+  r.add<Bird>("Bird");
+}
 
 }  // namespace gt

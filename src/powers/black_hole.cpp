@@ -13,7 +13,8 @@ using powers::Offset;
 
 // The eight slots of a ring, in swallowing order: up-left, left, down-left, up, down,
 // up-right, right, down-right. At radius 0 every slot is the centre cell.
-constexpr std::array<Offset, 8> kRing{{{-1, 1}, {-1, 0}, {-1, -1}, {0, 1}, {0, -1}, {1, 1}, {1, 0}, {1, -1}}};
+constexpr std::array<Offset, 8> kRing{
+    {{-1, 1}, {-1, 0}, {-1, -1}, {0, 1}, {0, -1}, {1, 1}, {1, 0}, {1, -1}}};
 
 constexpr float kPauseAfterSwallow = 0.035f;
 constexpr float kSwallowedLifetime = 1.0f;
@@ -46,12 +47,18 @@ Routine Main::ShowBlackHole(Vec3 position) {
   const int x = powers::IntegerPart(position.x), y = powers::IntegerPart(position.y);
   for (int64_t r = 0; r <= _theBlackNumberOfGemsToAspire; ++r) {
     // Rings beyond the board hold nothing and take no time.
-    if (!powers::RingCanReach(_arrayOfShapes, x, y, r)) break;
+    if (!powers::RingCanReach(_arrayOfShapes, x, y, r)) {
+      break;
+    }
     std::array<Obj, kRing.size()> slots;
-    for (size_t i = 0; i < kRing.size(); ++i) slots[i] = powers::CellAt(_arrayOfShapes, x, y, kRing[i], r);
+    for (size_t i = 0; i < kRing.size(); ++i) {
+      slots[i] = powers::CellAt(_arrayOfShapes, x, y, kRing[i], r);
+    }
 
     for (size_t i = 0; i + 1 < slots.size(); ++i) {
-      if (!slots[i]) continue;
+      if (!slots[i]) {
+        continue;
+      }
       swallow(slots[i]);
       co_await waitSeconds(kPauseAfterSwallow);
       _scoreTotal += _scoreIncrement;
@@ -60,7 +67,9 @@ Routine Main::ShowBlackHole(Vec3 position) {
     if (Obj last = slots.back()) {
       swallow(last);
       _scoreTotal += _scoreIncrement;
-      for (int i = 0; i < kLastSlotLevelCalls; ++i) UpdateLevel(_scoreIncrement);
+      for (int i = 0; i < kLastSlotLevelCalls; ++i) {
+        UpdateLevel(_scoreIncrement);
+      }
     }
 
     for (Obj& o : slots) {

@@ -10,7 +10,8 @@ Routine Main::ShowBlindness(Vec3 position) {
   if (centre) {
     const Vec3 at = centre->position();
     if (Obj veil = SpawnOnBoard(_theBlindnessToAnimate, Vec3{at.x, at.y, at.z - 1})) {
-      engine().tweens().color(veil, FadeColor(GetColor(veil), 0), _theBlindnessTimeToStay, Ease::InQuart);
+      engine().tweens().color(veil, FadeColor(GetColor(veil), 0), _theBlindnessTimeToStay,
+                              Ease::InQuart);
       destroy(veil, _theBlindnessTimeToStay);
     }
   }

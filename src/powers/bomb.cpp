@@ -23,20 +23,30 @@ Routine Main::ShowBombermanBomb(Vec3 position) {
   const int x = powers::IntegerPart(position.x), y = powers::IntegerPart(position.y);
   for (int64_t d = 0; d <= _theBombNumberOfGemsToExplode; ++d) {
     // Arms beyond the board give nothing.
-    if (!powers::RingCanReach(_arrayOfShapes, x, y, d)) break;
+    if (!powers::RingCanReach(_arrayOfShapes, x, y, d)) {
+      break;
+    }
     std::array<Obj, kArms.size()> arms;
-    for (size_t i = 0; i < kArms.size(); ++i) arms[i] = powers::CellAt(_arrayOfShapes, x, y, kArms[i], d);
+    for (size_t i = 0; i < kArms.size(); ++i) {
+      arms[i] = powers::CellAt(_arrayOfShapes, x, y, kArms[i], d);
+    }
 
     for (const Obj& o : arms) {
-      if (!o) continue;
+      if (!o) {
+        continue;
+      }
       const Vec3 at = o->position();
       PutPlaceholder(powers::IntegerPart(at.x), powers::IntegerPart(at.y), o);
-      if (Obj boom = SpawnOnBoard(_theBombExplosion, at)) destroy(boom, kExplosionLifetime);
+      if (Obj boom = SpawnOnBoard(_theBombExplosion, at)) {
+        destroy(boom, kExplosionLifetime);
+      }
       _scoreTotal += _scoreIncrement;
       UpdateLevel(_scoreIncrement);
     }
     // The exploded objects stay visible a moment while the refill drops new gems in.
-    for (const Obj& o : arms) destroy(o, kExplodedLifetime);
+    for (const Obj& o : arms) {
+      destroy(o, kExplodedLifetime);
+    }
   }
   DoEmptyDown(_arrayOfShapes);
   co_await waitSeconds(0);

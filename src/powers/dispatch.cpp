@@ -46,46 +46,74 @@ constexpr Step kDestroy{Do::DestroyGem};
 constexpr Step kAppend{Do::AppendGem};
 constexpr Step kDropMarker{Do::DropMarker};
 constexpr Step kPower{Do::Power};
-constexpr Step Effect(Obj Main::*templ, float lifetime) { return {Do::Effect, templ, lifetime}; }
+constexpr Step Effect(Obj Main::*templ, float lifetime) {
+  return {Do::Effect, templ, lifetime};
+}
 
 // The nine kinds, tested in this order; the first whose gem was tapped fires.
 const std::array<Kind, 9>& Kinds() {
   static const std::array<Kind, 9> kinds{{
-      {&Main::_theRandomizeGem, thePlayingEffect::Randomize,
-       {kPlaceholder, kDestroy, Effect(&Main::_randomizeGemEffectWhenMatch, 3), kPower, kDropMarker},
-       [](Main& m, Obj) { m.startRoutine(m.Randomize()); }, &Main::RandomizeSound, false},
-      {&Main::_theChangeFateGem, thePlayingEffect::ChangeFate,
-       {kPlaceholder, kDestroy, Effect(&Main::_changeFateGemEffectWhenMatch, 10), kAppend, kDropMarker},
-       nullptr, &Main::ChangeFateSound, false},
-      {&Main::_theFlappyBirdGem, thePlayingEffect::FlappyBird,
+      {&Main::_theRandomizeGem,
+       thePlayingEffect::Randomize,
+       {kPlaceholder, kDestroy, Effect(&Main::_randomizeGemEffectWhenMatch, 3), kPower,
+        kDropMarker},
+       [](Main& m, Obj) { m.startRoutine(m.Randomize()); },
+       &Main::RandomizeSound,
+       false},
+      {&Main::_theChangeFateGem,
+       thePlayingEffect::ChangeFate,
+       {kPlaceholder, kDestroy, Effect(&Main::_changeFateGemEffectWhenMatch, 10), kAppend,
+        kDropMarker},
+       nullptr,
+       &Main::ChangeFateSound,
+       false},
+      {&Main::_theFlappyBirdGem,
+       thePlayingEffect::FlappyBird,
        {kPlaceholder, kAppend, kPower, kDropMarker},
        [](Main& m, Obj) {
          m.CreateAFlappyBird(m._theFlappyBirdStartingPosition);
          m.startRoutine(m.ShowMessage(m._Message, "Tap Tap Tap..."));
        },
-       &Main::FlappySound, false},
-      {&Main::_theResetimeGem, thePlayingEffect::TimeReset,
+       &Main::FlappySound,
+       false},
+      {&Main::_theResetimeGem,
+       thePlayingEffect::TimeReset,
        {kCellPlaceholder, kPower, kDestroy, kAppend, kDropMarker},
-       [](Main& m, Obj gem) { m.FreezeTime(gem); }, &Main::ResetTimeSound, false},
-      {&Main::_theBlackHoleGem, thePlayingEffect::BLackHole,
-       {Effect(&Main::_theBlackHoleGemEffectWhenMatch, 1), kPlaceholder, kDestroy, kDropMarker, kPower},
+       [](Main& m, Obj gem) { m.FreezeTime(gem); },
+       &Main::ResetTimeSound,
+       false},
+      {&Main::_theBlackHoleGem,
+       thePlayingEffect::BLackHole,
+       {Effect(&Main::_theBlackHoleGemEffectWhenMatch, 1), kPlaceholder, kDestroy, kDropMarker,
+        kPower},
        [](Main& m, Obj gem) { m.startRoutine(m.ShowBlackHole(gem->position())); },
-       &Main::BlackHoleSound, true},
-      {&Main::_theBombGem, thePlayingEffect::BombermanBomb,
+       &Main::BlackHoleSound,
+       true},
+      {&Main::_theBombGem,
+       thePlayingEffect::BombermanBomb,
        {Effect(&Main::_theBombGemEffectWhenMatch, 3), kPlaceholder, kDestroy, kDropMarker, kPower},
        [](Main& m, Obj gem) { m.startRoutine(m.ShowBombermanBomb(gem->position())); },
-       &Main::BombermanSound, false},
-      {&Main::_theFreezeGem, thePlayingEffect::Freeze,
-       {kPlaceholder, kDestroy, kAppend, Effect(&Main::_theFreezeGemEffectWhenMatch, 1), kDropMarker, kPower},
+       &Main::BombermanSound,
+       false},
+      {&Main::_theFreezeGem,
+       thePlayingEffect::Freeze,
+       {kPlaceholder, kDestroy, kAppend, Effect(&Main::_theFreezeGemEffectWhenMatch, 1),
+        kDropMarker, kPower},
        [](Main& m, Obj gem) { m.startRoutine(m.FreezeGems(gem->position())); },
-       &Main::FreezeSound, false},
-      {&Main::_theIncreasetimeGem, thePlayingEffect::TimeIncrease,
+       &Main::FreezeSound,
+       false},
+      {&Main::_theIncreasetimeGem,
+       thePlayingEffect::TimeIncrease,
        {kPlaceholder, kAppend, kPower, kDestroy, kDropMarker},
-       [](Main& m, Obj gem) { m.IncreaseTime(gem); }, &Main::IncreaseTimeSound, false},
-      {&Main::_theBlindnessGem, thePlayingEffect::Blindness,
+       [](Main& m, Obj gem) { m.IncreaseTime(gem); },
+       &Main::IncreaseTimeSound,
+       false},
+      {&Main::_theBlindnessGem,
+       thePlayingEffect::Blindness,
        {kPlaceholder, kDestroy, kAppend, kDropMarker, kPower},
        [](Main& m, Obj gem) { m.startRoutine(m.ShowBlindness(gem->position())); },
-       &Main::BlindnessSound, false},
+       &Main::BlindnessSound,
+       false},
   }};
   return kinds;
 }
@@ -93,10 +121,14 @@ const std::array<Kind, 9>& Kinds() {
 }  // namespace
 
 Main::TapOutcome Main::DispatchSpecialGem(Obj gem, int column, int row, std::vector<Obj>& matched) {
-  if (!gem) return TapOutcome::Continue;
+  if (!gem) {
+    return TapOutcome::Continue;
+  }
   for (const Kind& kind : Kinds()) {
     const Obj templ = this->*kind.gem;
-    if (!IsCopyOf(gem, templ) && !IsCopyOf(_SecondObject, templ)) continue;
+    if (!IsCopyOf(gem, templ) && !IsCopyOf(_SecondObject, templ)) {
+      continue;
+    }
 
     _thePlayingEffect = kind.effect;
     for (const Step& s : kind.steps) {
@@ -115,19 +147,27 @@ Main::TapOutcome Main::DispatchSpecialGem(Obj gem, int column, int row, std::vec
           destroy(gem);
           break;
         case Do::Effect:
-          if (Obj copy = SpawnOnBoard(this->*s.effect, Vec3{at.x, at.y, -2})) destroy(copy, s.lifetime);
+          if (Obj copy = SpawnOnBoard(this->*s.effect, Vec3{at.x, at.y, -2})) {
+            destroy(copy, s.lifetime);
+          }
           break;
         case Do::AppendGem: {
           bool listed = false;
-          for (const Obj& o : matched) listed = listed || o == gem;
-          if (!listed) matched.push_back(gem);
+          for (const Obj& o : matched) {
+            listed = listed || o == gem;
+          }
+          if (!listed) {
+            matched.push_back(gem);
+          }
           break;
         }
         case Do::DropMarker:
           destroy(_currentIndicator);
           break;
         case Do::Power:
-          if (kind.power) kind.power(*this, gem);
+          if (kind.power) {
+            kind.power(*this, gem);
+          }
           break;
       }
     }

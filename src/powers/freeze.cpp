@@ -24,10 +24,14 @@ Routine Main::FreezeGems(Vec3 position) {
   const int x = powers::IntegerPart(position.x), y = powers::IntegerPart(position.y);
   std::array<Obj, kArms.size()> slots;
   for (int64_t r = 1; r <= _theFreezeNumberOfGems; ++r) {
-    for (size_t i = 0; i < kArms.size(); ++i) slots[i] = powers::CellAt(_arrayOfShapes, x, y, kArms[i], r);
+    for (size_t i = 0; i < kArms.size(); ++i) {
+      slots[i] = powers::CellAt(_arrayOfShapes, x, y, kArms[i], r);
+    }
 
     for (const Obj& o : slots) {
-      if (!o) continue;
+      if (!o) {
+        continue;
+      }
       o->setTag(kFrozenTag);
       const Vec3 at = o->position();
       if (Obj ice = SpawnOnBoard(_theFreezeEffect, Vec3{at.x, at.y, at.z - 1})) {
@@ -39,7 +43,9 @@ Routine Main::FreezeGems(Vec3 position) {
     co_await waitSeconds(_theFreezeTimeToStay);
 
     for (Obj& o : slots) {
-      if (o) o->setTag(kLiftedTag);
+      if (o) {
+        o->setTag(kLiftedTag);
+      }
       o = {};
     }
   }

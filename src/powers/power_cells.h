@@ -20,9 +20,15 @@ struct Offset {
 /// that no grid holds, so the callers' bounds tests skip them.
 inline int IntegerPart(float v) {
   constexpr float kFar = 1.0e6f;
-  if (!std::isfinite(v)) return -1;
-  if (v > kFar) return static_cast<int>(kFar);
-  if (v < -kFar) return -static_cast<int>(kFar);
+  if (!std::isfinite(v)) {
+    return -1;
+  }
+  if (v > kFar) {
+    return static_cast<int>(kFar);
+  }
+  if (v < -kFar) {
+    return -static_cast<int>(kFar);
+  }
   return static_cast<int>(v);
 }
 
@@ -30,15 +36,17 @@ inline int IntegerPart(float v) {
 inline Obj CellAt(const Grid& grid, int x, int y, Offset o, int64_t r) {
   const int64_t cx = int64_t(x) + int64_t(o.dx) * r;
   const int64_t cy = int64_t(y) + int64_t(o.dy) * r;
-  if (cx < 0 || cy < 0 || cx >= grid.width() || cy >= grid.height()) return {};
+  if (cx < 0 || cy < 0 || cx >= grid.width() || cy >= grid.height()) {
+    return {};
+  }
   return grid.at(int(cx), int(cy));
 }
 
 /// Whether a ring of radius r around [x, y] can still touch the grid; once it cannot, no
 /// larger ring can either.
 inline bool RingCanReach(const Grid& grid, int x, int y, int64_t r) {
-  const int64_t reach = int64_t(grid.width()) + grid.height() + std::abs(int64_t(x)) +
-                        std::abs(int64_t(y));
+  const int64_t reach =
+      int64_t(grid.width()) + grid.height() + std::abs(int64_t(x)) + std::abs(int64_t(y));
   return r <= reach;
 }
 

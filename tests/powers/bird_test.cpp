@@ -1,9 +1,10 @@
 // The bird's frame step: the flap on a tap, the view-top rule, the tilt rule and its threshold.
+#include "powers/bird.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "powers/bird.h"
 #include "powers/power_fixture.h"
 
 namespace gt::testing {
@@ -22,7 +23,9 @@ struct BirdCase {
   float expectedDeg;  // tilt after it (kUnchanged: left as it was)
 };
 
-void PrintTo(const BirdCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BirdCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class BirdStep : public PowerFixture, public ::testing::WithParamInterface<BirdCase> {};
 
@@ -74,8 +77,9 @@ TEST(BirdTurn, TurnsTowardsItsTargetByTheAmountUpToTheTarget) {
   struct Case {
     float target, amount, degrees;
   };
-  for (const Case c : {Case{90, 0, 0}, Case{90, 45, 45}, Case{90, 90, 90}, Case{90, 500, 90},
-                       Case{-90, 0.2f, -0.2f}, Case{-90, 60, -60}, Case{-90, 90, -90}, Case{90, -30, -30}}) {
+  for (const Case c :
+       {Case{90, 0, 0}, Case{90, 45, 45}, Case{90, 90, 90}, Case{90, 500, 90},
+        Case{-90, 0.2f, -0.2f}, Case{-90, 60, -60}, Case{-90, 90, -90}, Case{90, -30, -30}}) {
     SCOPED_TRACE(std::to_string(c.target) + " by " + std::to_string(c.amount));
     EXPECT_NEAR(Bird::TurnTowards(c.target, c.amount).zDegrees(), c.degrees, 1e-3);
   }

@@ -1,4 +1,5 @@
-// The black hole: the ring table, the pace of the swallows, the score and the level bar, the hole itself.
+// The black hole: the ring table, the pace of the swallows, the score and the level bar, the hole
+// itself.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -58,7 +59,9 @@ struct RingCase {
   int levelCalls;
 };
 
-void PrintTo(const RingCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RingCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class BlackHoleRings : public BlackHoleTest, public ::testing::WithParamInterface<RingCase> {};
 
@@ -76,8 +79,8 @@ TEST_P(BlackHoleRings, SwallowsTheStarInsideTheBoardAndScoresIt) {
 
   const int score0 = main->_scoreTotal;
   const float level0 = main->ScoreByLevel;
-  const RoutineId id = main->startRoutine(
-      main->ShowBlackHole(Vec3{float(c.centre.x), float(c.centre.y), -1}));
+  const RoutineId id =
+      main->startRoutine(main->ShowBlackHole(Vec3{float(c.centre.x), float(c.centre.y), -1}));
   EXPECT_EQ(count("Hole(Clone)"), 1u);
   finish(id);
   EXPECT_FALSE(running(id));
@@ -96,7 +99,12 @@ TEST_P(BlackHoleRings, SwallowsTheStarInsideTheBoardAndScoresIt) {
 }
 
 const RingCase kRings[] = {
-    {"Middle_R1", {3, 4}, 1, {{2, 5}, {2, 4}, {2, 3}, {3, 5}, {3, 3}, {4, 5}, {4, 4}, {4, 3}}, 16, 20},
+    {"Middle_R1",
+     {3, 4},
+     1,
+     {{2, 5}, {2, 4}, {2, 3}, {3, 5}, {3, 3}, {4, 5}, {4, 4}, {4, 3}},
+     16,
+     20},
     {"BottomLeft_R1", {0, 0}, 1, {{0, 1}, {1, 1}, {1, 0}}, 11, 13},
     {"BottomRight_R1", {6, 0}, 1, {{5, 1}, {5, 0}, {6, 1}}, 11, 13},
     // Top-left: down, right and down-right; the last slot feeds the bar three times.
@@ -107,10 +115,9 @@ const RingCase kRings[] = {
     {"BeyondTheBoard",
      {3, 4},
      20,
-     {{2, 5}, {2, 4}, {2, 3}, {3, 5}, {3, 3}, {4, 5}, {4, 4}, {4, 3},
-      {1, 6}, {1, 4}, {1, 2}, {3, 6}, {3, 2}, {5, 6}, {5, 4}, {5, 2},
-      {0, 7}, {0, 4}, {0, 1}, {3, 7}, {3, 1}, {6, 7}, {6, 4}, {6, 1},
-      {3, 8}, {3, 0}},
+     {{2, 5}, {2, 4}, {2, 3}, {3, 5}, {3, 3}, {4, 5}, {4, 4}, {4, 3}, {1, 6},
+      {1, 4}, {1, 2}, {3, 6}, {3, 2}, {5, 6}, {5, 4}, {5, 2}, {0, 7}, {0, 4},
+      {0, 1}, {3, 7}, {3, 1}, {6, 7}, {6, 4}, {6, 1}, {3, 8}, {3, 0}},
      34,
      42},
 };

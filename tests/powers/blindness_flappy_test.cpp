@@ -17,7 +17,9 @@ struct VeilCase {
   bool shown;
 };
 
-void PrintTo(const VeilCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const VeilCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Blindness : public PowerFixture, public ::testing::WithParamInterface<VeilCase> {};
 
@@ -51,17 +53,16 @@ TEST_P(Blindness, LaysAFadingVeilOverTheCentreCellAndTouchesNothingElse) {
   }
   size_t i = 0;
   for (int x = 0; x < main->_gridWidth; ++x)
-    for (int y = 0; y < main->_gridHeight; ++y) EXPECT_EQ(main->_arrayOfShapes.at(x, y), before[i++]);
+    for (int y = 0; y < main->_gridHeight; ++y)
+      EXPECT_EQ(main->_arrayOfShapes.at(x, y), before[i++]);
   EXPECT_EQ(main->_scoreTotal, 30);
   EXPECT_FLOAT_EQ(main->timing, 0.25f);
   EXPECT_FALSE(main->AnyCellMoving()) << "no refill";
 }
 
 const VeilCase kVeils[] = {
-    {"Middle", {3.4f, 4.6f, -1}, 2, true},
-    {"Corner", {0, 8, -1}, 1, true},
-    {"Instant", {3, 4, -1}, 0, true},
-    {"OffTheBoard", {9, 4, -1}, 2, false},
+    {"Middle", {3.4f, 4.6f, -1}, 2, true},    {"Corner", {0, 8, -1}, 1, true},
+    {"Instant", {3, 4, -1}, 0, true},         {"OffTheBoard", {9, 4, -1}, 2, false},
     {"BelowTheBoard", {3, -3, -1}, 2, false},
 };
 INSTANTIATE_TEST_SUITE_P(Table, Blindness, ::testing::ValuesIn(kVeils));

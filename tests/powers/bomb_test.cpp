@@ -27,7 +27,9 @@ struct ArmCase {
   int score;                   // in score increments; the level bar takes the same
 };
 
-void PrintTo(const ArmCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ArmCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class BombArms : public BombTest, public ::testing::WithParamInterface<ArmCase> {};
 
@@ -45,8 +47,8 @@ TEST_P(BombArms, ExplodesTheCrossInsideTheBoardAndScoresIt) {
 
   const int score0 = main->_scoreTotal;
   const float level0 = main->ScoreByLevel;
-  const RoutineId id = main->startRoutine(
-      main->ShowBombermanBomb(Vec3{float(c.centre.x), float(c.centre.y), -1}));
+  const RoutineId id =
+      main->startRoutine(main->ShowBombermanBomb(Vec3{float(c.centre.x), float(c.centre.y), -1}));
 
   // The whole bomb happens in the first step, the settle included.
   EXPECT_EQ(main->_scoreTotal - score0, c.score);
@@ -81,12 +83,38 @@ const ArmCase kArms[] = {
     {"BeyondTheBoard",
      {3, 4},
      100,
-     {{0, 4}, {1, 4}, {2, 4}, {4, 4}, {5, 4}, {6, 4}, {3, 0}, {3, 1}, {3, 2}, {3, 3}, {3, 5}, {3, 6}, {3, 7}, {3, 8}},
+     {{0, 4},
+      {1, 4},
+      {2, 4},
+      {4, 4},
+      {5, 4},
+      {6, 4},
+      {3, 0},
+      {3, 1},
+      {3, 2},
+      {3, 3},
+      {3, 5},
+      {3, 6},
+      {3, 7},
+      {3, 8}},
      18},
     {"LargestDistance",
      {3, 4},
      2147483647,
-     {{0, 4}, {1, 4}, {2, 4}, {4, 4}, {5, 4}, {6, 4}, {3, 0}, {3, 1}, {3, 2}, {3, 3}, {3, 5}, {3, 6}, {3, 7}, {3, 8}},
+     {{0, 4},
+      {1, 4},
+      {2, 4},
+      {4, 4},
+      {5, 4},
+      {6, 4},
+      {3, 0},
+      {3, 1},
+      {3, 2},
+      {3, 3},
+      {3, 5},
+      {3, 6},
+      {3, 7},
+      {3, 8}},
      18},
 };
 INSTANTIATE_TEST_SUITE_P(Table, BombArms, ::testing::ValuesIn(kArms));

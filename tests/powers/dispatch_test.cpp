@@ -1,4 +1,5 @@
-// The special-gem dispatch: which kind fires, in which order, and what each firing does to the tapped gem.
+// The special-gem dispatch: which kind fires, in which order, and what each firing does to the
+// tapped gem.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,17 +13,19 @@ namespace {
 using Outcome = Main::TapOutcome;
 
 struct KindCase {
-  const char* gem;             // template name of the tapped gem
-  thePlayingEffect effect;     // the power recorded for the frame
-  Outcome outcome;             // how the tap handling goes on
-  bool destroyed;              // the gem's destruction is requested by the dispatch
-  bool appended;               // the gem joins the frame's matched list
-  const char* effectCopy;      // the effect template spawned at the gem, or nullptr
-  float lifetime;              // its lifetime in seconds
-  ClipRef Main::*sound;        // the clip played after the steps
+  const char* gem;          // template name of the tapped gem
+  thePlayingEffect effect;  // the power recorded for the frame
+  Outcome outcome;          // how the tap handling goes on
+  bool destroyed;           // the gem's destruction is requested by the dispatch
+  bool appended;            // the gem joins the frame's matched list
+  const char* effectCopy;   // the effect template spawned at the gem, or nullptr
+  float lifetime;           // its lifetime in seconds
+  ClipRef Main::*sound;     // the clip played after the steps
 };
 
-void PrintTo(const KindCase& k, std::ostream* os) { *os << k.gem; }
+void PrintTo(const KindCase& k, std::ostream* os) {
+  *os << k.gem;
+}
 
 class DispatchKinds : public PowerFixture, public ::testing::WithParamInterface<KindCase> {
  protected:
@@ -71,15 +74,24 @@ TEST_P(DispatchKinds, FiresWithItsOwnSteps) {
 }
 
 const KindCase kKinds[] = {
-    {"Randomize", thePlayingEffect::Randomize, Outcome::EndTap, true, false, "RandomizeEffect", 3, &Main::RandomizeSound},
-    {"ChangeFate", thePlayingEffect::ChangeFate, Outcome::EndTap, true, true, "ChangeFateEffect", 10, &Main::ChangeFateSound},
-    {"FlappyBird", thePlayingEffect::FlappyBird, Outcome::EndTap, false, true, nullptr, 0, &Main::FlappySound},
-    {"ResetTime", thePlayingEffect::TimeReset, Outcome::EndTap, true, true, nullptr, 0, &Main::ResetTimeSound},
-    {"BlackHole", thePlayingEffect::BLackHole, Outcome::Continue, true, false, "BlackHoleEffect", 1, &Main::BlackHoleSound},
-    {"Bomb", thePlayingEffect::BombermanBomb, Outcome::EndTap, true, false, "BombEffect", 3, &Main::BombermanSound},
-    {"Freeze", thePlayingEffect::Freeze, Outcome::EndTap, true, true, "FreezeEffect", 1, &Main::FreezeSound},
-    {"IncreaseTime", thePlayingEffect::TimeIncrease, Outcome::EndTap, true, true, nullptr, 0, &Main::IncreaseTimeSound},
-    {"Blindness", thePlayingEffect::Blindness, Outcome::EndTap, true, true, nullptr, 0, &Main::BlindnessSound},
+    {"Randomize", thePlayingEffect::Randomize, Outcome::EndTap, true, false, "RandomizeEffect", 3,
+     &Main::RandomizeSound},
+    {"ChangeFate", thePlayingEffect::ChangeFate, Outcome::EndTap, true, true, "ChangeFateEffect",
+     10, &Main::ChangeFateSound},
+    {"FlappyBird", thePlayingEffect::FlappyBird, Outcome::EndTap, false, true, nullptr, 0,
+     &Main::FlappySound},
+    {"ResetTime", thePlayingEffect::TimeReset, Outcome::EndTap, true, true, nullptr, 0,
+     &Main::ResetTimeSound},
+    {"BlackHole", thePlayingEffect::BLackHole, Outcome::Continue, true, false, "BlackHoleEffect", 1,
+     &Main::BlackHoleSound},
+    {"Bomb", thePlayingEffect::BombermanBomb, Outcome::EndTap, true, false, "BombEffect", 3,
+     &Main::BombermanSound},
+    {"Freeze", thePlayingEffect::Freeze, Outcome::EndTap, true, true, "FreezeEffect", 1,
+     &Main::FreezeSound},
+    {"IncreaseTime", thePlayingEffect::TimeIncrease, Outcome::EndTap, true, true, nullptr, 0,
+     &Main::IncreaseTimeSound},
+    {"Blindness", thePlayingEffect::Blindness, Outcome::EndTap, true, true, nullptr, 0,
+     &Main::BlindnessSound},
 };
 INSTANTIATE_TEST_SUITE_P(NineKinds, DispatchKinds, ::testing::ValuesIn(kKinds));
 
@@ -94,7 +106,8 @@ struct OrderCase {
 };
 
 void PrintTo(const OrderCase& c, std::ostream* os) {
-  *os << c.tapped << " with second " << (c.second ? c.second : "none") << (c.secondDead ? " (dead)" : "");
+  *os << c.tapped << " with second " << (c.second ? c.second : "none")
+      << (c.secondDead ? " (dead)" : "");
 }
 
 class DispatchOrder : public PowerFixture, public ::testing::WithParamInterface<OrderCase> {};
@@ -172,7 +185,8 @@ TEST_P(PlaceholderCell, ResetTimeUsesTheTappedCellOthersThePosition) {
   EXPECT_EQ(nameAt(3, 4), atTappedCell ? "Empty(Clone)" : std::string(kind) + "(Clone)");
   EXPECT_EQ(main->_arrayOfShapes.at(2, 4) == left, atTappedCell);
 }
-INSTANTIATE_TEST_SUITE_P(TwoTimeGems, PlaceholderCell, ::testing::Values("ResetTime", "IncreaseTime"));
+INSTANTIATE_TEST_SUITE_P(TwoTimeGems, PlaceholderCell,
+                         ::testing::Values("ResetTime", "IncreaseTime"));
 
 TEST_F(PowerFixture, DispatchOfNoObjectDoesNothing) {
   begin();

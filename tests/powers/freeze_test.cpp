@@ -1,4 +1,5 @@
-// The freeze: rings frozen one after another, the ice, the lifting of the tags, borders and overlaps.
+// The freeze: rings frozen one after another, the ice, the lifting of the tags, borders and
+// overlaps.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -77,7 +78,9 @@ struct BorderCase {
   int frames;               // how long the routine runs
 };
 
-void PrintTo(const BorderCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BorderCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class FreezeBorders : public FreezeTest, public ::testing::WithParamInterface<BorderCase> {};
 
@@ -92,7 +95,8 @@ TEST_P(FreezeBorders, FreezesOnlyInsideTheBoardAndKeepsItsPace) {
   expectTags(ring1, "Freeze");
   size_t frozen = 0;
   for (int x = 0; x < main->_gridWidth; ++x)
-    for (int y = 0; y < main->_gridHeight; ++y) frozen += main->_arrayOfShapes.at(x, y)->tag() == "Freeze";
+    for (int y = 0; y < main->_gridHeight; ++y)
+      frozen += main->_arrayOfShapes.at(x, y)->tag() == "Freeze";
   EXPECT_EQ(frozen, ring1.size());
   EXPECT_EQ(count("Ice(Clone)"), ring1.size());
   if (c.frames > 0) {
@@ -120,7 +124,8 @@ TEST_F(FreezeTest, LiftsTheTagWhereverTheGemIsNowAndSkipsDestroyedGems) {
   main->_theFreezeTimeToStay = 1;
   const auto ring = objects({{2, 4}, {3, 5}, {3, 3}, {4, 4}});
   main->startRoutine(main->FreezeGems({3, 4, -1}));
-  // The right one falls to the bottom corner, the up one is claimed by a match, the left one is cleared.
+  // The right one falls to the bottom corner, the up one is claimed by a match, the left one is
+  // cleared.
   Obj moved = ring[3];
   std::swap(main->_arrayOfShapes.at(4, 4), main->_arrayOfShapes.at(6, 0));
   main->_arrayOfShapes.at(4, 4)->setPosition({4, 4, -1});

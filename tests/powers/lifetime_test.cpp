@@ -15,7 +15,9 @@ struct PowerCase {
   int framesBeforeLeaving;
 };
 
-void PrintTo(const PowerCase& c, std::ostream* os) { *os << c.gem; }
+void PrintTo(const PowerCase& c, std::ostream* os) {
+  *os << c.gem;
+}
 
 class LeavingMidPower : public PowerFixture, public ::testing::WithParamInterface<PowerCase> {};
 

@@ -1,4 +1,5 @@
-// The randomize shuffle: attempt count, rejected pairs, the pause after each swap, the final settle.
+// The randomize shuffle: attempt count, rejected pairs, the pause after each swap, the final
+// settle.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -72,8 +73,12 @@ TEST_F(RandomizeTest, SwapsTheAcceptedPairsOfItsDrawsAndPausesAfterEach) {
       const int bx = replay.range(0, w), by = replay.range(0, h);
       Obj& a = model[size_t(ax * h + ay)];
       Obj& b = model[size_t(bx * h + by)];
-      auto isMoving = [&](const Obj& o) { return std::find(moving.begin(), moving.end(), o) != moving.end(); };
-      auto banned = [&](const Obj& o) { return o->name() == "Randomize(Clone)" || o->name() == "Empty(Clone)"; };
+      auto isMoving = [&](const Obj& o) {
+        return std::find(moving.begin(), moving.end(), o) != moving.end();
+      };
+      auto banned = [&](const Obj& o) {
+        return o->name() == "Randomize(Clone)" || o->name() == "Empty(Clone)";
+      };
       if (isMoving(a) || isMoving(b) || banned(a) || banned(b)) continue;
       moving.push_back(a);
       moving.push_back(b);
@@ -90,8 +95,10 @@ TEST_F(RandomizeTest, SwapsTheAcceptedPairsOfItsDrawsAndPausesAfterEach) {
     EXPECT_FALSE(running(id)) << accepted << " swaps";
     for (int x = 0; x < w; ++x)
       for (int y = 0; y < h - 1; ++y)
-        EXPECT_EQ(main->_arrayOfShapes.at(x, y), model[size_t(x * h + y)]) << "cell " << x << "," << y;
-    for (int x = 0; x < w; ++x) EXPECT_NE(nameAt(x, h - 1), "Empty(Clone)") << "the settle refills the top row";
+        EXPECT_EQ(main->_arrayOfShapes.at(x, y), model[size_t(x * h + y)])
+            << "cell " << x << "," << y;
+    for (int x = 0; x < w; ++x)
+      EXPECT_NE(nameAt(x, h - 1), "Empty(Clone)") << "the settle refills the top row";
   }
 }
 
@@ -103,7 +110,8 @@ TEST_F(RandomizeTest, FrozenAndSpecialGemsAreShuffledWithTheirTags) {
   int ax = 0, ay = 0, bx = 0, by = 0;
   for (;; ++seed) {
     Random replay(seed);
-    ax = replay.range(0, w), ay = replay.range(0, h), bx = replay.range(0, w), by = replay.range(0, h);
+    ax = replay.range(0, w), ay = replay.range(0, h), bx = replay.range(0, w),
+    by = replay.range(0, h);
     if (ax != bx || ay != by) break;
   }
   Obj frozen = place(ax, ay, gems[0]);

@@ -15,7 +15,9 @@ struct TimeCase {
   float sign;  // how the amount changes the timer
 };
 
-void PrintTo(const TimeCase& c, std::ostream* os) { *os << c.gem; }
+void PrintTo(const TimeCase& c, std::ostream* os) {
+  *os << c.gem;
+}
 
 class TimePowers : public PowerFixture, public ::testing::WithParamInterface<TimeCase> {};
 
