@@ -110,7 +110,8 @@ inline const char* kYardScene = R"({"objects": [{"name": "Fence"}]})";
 /// A folder of assets for one test, with the two scenes above and a sound file.
 class DriverTest : public ::testing::Test {
  protected:
-  std::filesystem::path root;
+  std::filesystem::path root;    // this test's own folder
+  std::filesystem::path assets;  // what the driver loads from: `root` unless a test says otherwise
 
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -122,6 +123,7 @@ class DriverTest : public ::testing::Test {
     write("scenes/Lab.json", kLabScene);
     write("scenes/Yard.json", kYardScene);
     write("sounds/beep.wav", "RIFF");
+    assets = root;
   }
   void TearDown() override { std::filesystem::remove_all(root); }
 
@@ -131,7 +133,7 @@ class DriverTest : public ::testing::Test {
 
   DriverOptions options() {
     DriverOptions o;
-    o.assets = root;
+    o.assets = assets;
     o.echoLog = false;
     o.setup = [](Engine& e) { e.components().add<DriverProbe>("DriverProbe"); };
     return o;
