@@ -71,6 +71,13 @@ Json handle(Session& session, const std::string& line) {
 }
 
 }  // namespace
+
+std::string replyTo(Session& session, const std::string& line) {
+  Json reply = handle(session, line);
+  roundNumbers(reply);
+  return reply.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 }  // namespace driver
 
 int runDriver(std::istream& in, std::ostream& out, const DriverOptions& options) {
@@ -79,9 +86,7 @@ int runDriver(std::istream& in, std::ostream& out, const DriverOptions& options)
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.find_first_not_of(" \t") == std::string::npos) continue;
-    driver::Json reply = driver::handle(session, line);
-    driver::roundNumbers(reply);
-    out << reply.dump(-1, ' ', false, driver::Json::error_handler_t::replace) << '\n' << std::flush;
+    out << driver::replyTo(session, line) << '\n' << std::flush;
     if (session.exitRequested()) break;
   }
   return 0;

@@ -83,6 +83,9 @@ class Session {
   bool exit_ = false;
 };
 
+/// Carries out one command line and gives its reply line (without the newline).
+std::string replyTo(Session& session, const std::string& line);
+
 /// A world vector as a JSON array.
 Json toJson(Vec3 v);
 Json toJson(Color c);
