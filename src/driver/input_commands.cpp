@@ -1,4 +1,6 @@
 // Driver commands that give input to the next stepped frame: taps, UI presses and keys.
+#include <cmath>
+
 #include "driver/session.h"
 
 namespace gt::driver {
@@ -10,16 +12,25 @@ Obj Session::namedObject(const Args& a, std::string_view key) {
   return o;
 }
 
+// A point far outside any screen is a mistake in the script, and would not survive the
+// conversion to the engine's floats.
+static std::vector<double> point(const Args& a, std::string_view key, size_t maxCount) {
+  auto p = a.numbers(key, 2, maxCount);
+  for (double v : p)
+    if (std::fabs(v) > 1e6) a.mistyped(key, "a point with coordinates within +-1000000");
+  return p;
+}
+
 Json Session::tap(const Args& a) {
   a.allowOnly({"world", "object", "ui", "screen"});
   const int given = int(a.has("world")) + int(a.has("object")) + int(a.has("ui")) + int(a.has("screen"));
   if (given != 1) a.fail("give exactly one of \"world\", \"object\", \"ui\" or \"screen\"");
   Input& input = engine_->input();
   if (a.has("world")) {
-    auto p = a.numbers("world", 2, 3);
+    auto p = point(a, "world", 3);
     input.injectTap(engine_->camera().worldToScreen({float(p[0]), float(p[1]), p.size() > 2 ? float(p[2]) : 0}));
   } else if (a.has("screen")) {
-    auto p = a.numbers("screen", 2, 2);
+    auto p = point(a, "screen", 2);
     input.injectTap({float(p[0]), float(p[1])});
   } else if (a.has("object")) {
     Obj o = namedObject(a, "object");

@@ -185,6 +185,7 @@ TEST_F(DriverTest, BadCommandsGetOneClearErrorEach) {
       {R"({"cmd":"load","scene":"Lab","set":{"DriverProbe.nope":1}})", "nope"},
       {R"({"cmd":"tap"})", "tap: give exactly one of"},
       {R"({"cmd":"tap","world":[1]})", "tap: \"world\" must be an array of 2 or 3 numbers, got [1]"},
+      {R"({"cmd":"tap","screen":[10,1e300]})", "tap: \"screen\" must be a point with coordinates within"},
       {R"({"cmd":"tap","object":"Ghost"})", "tap: no object named \"Ghost\" in scene \"Lab\""},
       {R"({"cmd":"press","ui":7})", "press: \"ui\" must be a string, got 7"},
       {R"({"cmd":"key","key":"Space"})", "key: unknown key \"Space\""},
