@@ -1,0 +1,142 @@
+// Cost of drawing one frame of about 150 sprites and 10 texts at 540x960 with the software renderer.
+#include <SDL2/SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <list>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/sdl/painter.h"
+
+namespace {
+
+using namespace gt;
+
+std::list<Sprite> sprites;  // the pictures, read once; the lists point into them
+
+SpriteRef load(const std::string& name) {
+  Sprite s;
+  s.path = "sprites/demo/" + name;
+  s.file = std::string(GEMTAP_SOURCE_DIR) + "/assets/" + s.path;
+  s.svg = true;
+  std::ifstream in(s.file, std::ios::binary);
+  std::stringstream b;
+  b << in.rdbuf();
+  s.bytes = b.str();
+  sprites.push_back(std::move(s));
+  return &sprites.back();
+}
+
+// A board-like frame: a backdrop, a 7 by 9 grid of gems, a floor, 85 sparkles (some
+// turned), and 10 texts. `t` moves the sparkles, as a running game does every frame.
+DrawList boardFrame(float t, bool turned) {
+  static const std::vector<SpriteRef> gems = {load("gem_red.svg"),   load("gem_orange.svg"), load("gem_yellow.svg"),
+                                              load("gem_green.svg"), load("gem_blue.svg"),   load("gem_purple.svg")};
+  static const SpriteRef backdrop = load("backdrop.svg"), floor = load("floor.svg"), spark = load("spark.svg");
+  DrawList l;
+  auto add = [&l](SpriteRef s, Vec2 c, Vec2 size, float angle = 0, Color color = {}) {
+    DrawItem d;
+    d.sprite = s;
+    d.center = c;
+    d.size = size;
+    d.angle = angle;
+    d.color = color;
+    l.items.push_back(d);
+  };
+  add(backdrop, {270, 480}, {540, 960});
+  for (int x = 0; x < 7; ++x)
+    for (int y = 0; y < 9; ++y) add(gems[(x * 3 + y) % 6], {60.0f + 70 * x, 200.0f + 70 * y}, {64, 64});
+  add(floor, {270, 860}, {500, 36});
+  for (int i = 0; i < 85; ++i) {
+    const float a = i * 0.37f + t;
+    add(spark, {270 + 200 * std::cos(a), 480 + 300 * std::sin(a * 1.3f)}, {22, 22},
+        turned && i % 4 == 0 ? a * 57.0f : 0, {1, 0.8f, 0.3f, 0.8f});
+  }
+  const char* texts[] = {"Score 1230", "Best score", "Level 4", "Best Level", "Superb",
+                         "3",          "Go!",        "Time",    "Level UP",   "Taps: 12"};
+  for (int i = 0; i < 10; ++i) {
+    DrawItem d;
+    d.kind = DrawItem::Kind::Text;
+    d.text = texts[i];
+    d.fontPx = 24.0f + 4 * i;
+    d.center = {270, 40.0f + 90 * i};
+    d.bold = true;
+    d.color = {1, 0.78f, 0.24f, 1};
+    l.items.push_back(d);
+  }
+  return l;
+}
+
+// Per-frame times in microseconds: median and 99th percentile as counters.
+void reportPercentiles(benchmark::State& state, std::vector<double>& us) {
+  std::sort(us.begin(), us.end());
+  if (us.empty()) return;
+  state.counters["median_us"] = us[us.size() / 2];
+  state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
+  state.counters["items"] = 150 + 10;
+}
+
+void drawFrames(benchmark::State& state, bool moving, bool turned) {
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+  {
+    Painter painter(renderer, nullptr);
+    DrawList still = boardFrame(0, turned);
+    painter.draw(still);  // warm the caches: rasters are made once, not per frame
+    std::vector<double> us;
+    float t = 0;
+    for (auto _ : state) {
+      const DrawList list = moving ? boardFrame(t += 0.016f, turned) : still;
+      const auto start = std::chrono::steady_clock::now();
+      painter.draw(list);
+      SDL_RenderPresent(renderer);
+      us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    }
+    reportPercentiles(state, us);
+  }
+  SDL_DestroyRenderer(renderer);
+  SDL_FreeSurface(surface);
+}
+
+void BM_DrawFrame_Still(benchmark::State& s) { drawFrames(s, false, false); }
+void BM_DrawFrame_Moving(benchmark::State& s) { drawFrames(s, true, false); }
+void BM_DrawFrame_MovingTurned(benchmark::State& s) { drawFrames(s, true, true); }
+
+// The idle frame: comparing the new list with the last one shown, which is all a
+// window does when nothing changed.
+void BM_IdleFrameCompare(benchmark::State& state) {
+  const DrawList a = boardFrame(0, false), b = boardFrame(0, false);
+  for (auto _ : state) benchmark::DoNotOptimize(a == b);
+}
+
+// A first frame: every sprite rasterised from its SVG and every text rendered.
+void BM_DrawFrame_Cold(benchmark::State& state) {
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+  const DrawList list = boardFrame(0, false);
+  std::vector<double> us;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    Painter painter(renderer, nullptr);
+    painter.draw(list);
+    us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+  }
+  reportPercentiles(state, us);
+  SDL_DestroyRenderer(renderer);
+  SDL_FreeSurface(surface);
+}
+
+}  // namespace
+
+BENCHMARK(BM_DrawFrame_Still)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DrawFrame_Moving)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DrawFrame_MovingTurned)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_IdleFrameCompare)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DrawFrame_Cold)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3)->ReportAggregatesOnly(true);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,342 @@
+// The app's command line and its run loops: the window, a headless run, the driver.
+#include "app/app.h"
+
+#include <charconv>
+#include <chrono>
+#include <iostream>
+#include <ostream>
+#include <random>
+#include <thread>
+
+#include "app/demo.h"
+#include "app/registry.h"
+#include "platform/sdl/offscreen.h"
+#include "platform/sdl/sdl_audio.h"
+
+#if __has_include("driver/driver.h")
+#include "driver/driver.h"
+#endif
+
+namespace gt {
+
+namespace {
+
+constexpr float kFrameSeconds = 1.0f / 60.0f;
+constexpr int kDefaultScreenshotFrame = 60;
+constexpr int kMaxSide = 16384;
+
+template <class T>
+bool parseNumber(std::string_view s, T& out) {
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && end == s.data() + s.size() && !s.empty();
+}
+
+bool parseSize(std::string_view s, int& w, int& h) {
+  const size_t x = s.find('x');
+  return x != std::string_view::npos && parseNumber(s.substr(0, x), w) &&
+         parseNumber(s.substr(x + 1), h) && w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide;
+}
+
+// Options that take a value, and what each value must be.
+enum class Value { None, Text, Count, Seed, Size, Renderer };
+struct OptionDesc {
+  std::string_view name;
+  Value value;
+};
+constexpr OptionDesc kOptions[] = {
+    {"--help", Value::None},       {"-h", Value::None},           {"--fullscreen", Value::None},
+    {"--mute", Value::None},       {"--headless", Value::None},   {"--driver", Value::None},
+    {"--scene", Value::Text},      {"--prefs", Value::Text},      {"--assets", Value::Text},
+    {"--screenshot", Value::Text}, {"--set", Value::Text},        {"--seed", Value::Seed},
+    {"--frames", Value::Count},    {"--screenshot-frame", Value::Count},
+    {"--size", Value::Size},       {"--renderer", Value::Renderer},
+};
+
+std::string apply(AppOptions& o, std::string_view name, std::string_view v) {
+  int n = 0;
+  if (name == "--help" || name == "-h") o.help = true;
+  else if (name == "--fullscreen") o.window.fullscreen = true;
+  else if (name == "--mute") o.mute = true;
+  else if (name == "--headless") o.headless = true;
+  else if (name == "--driver") o.driver = true;
+  else if (name == "--scene") o.scene = v;
+  else if (name == "--prefs") o.prefs = std::string(v);
+  else if (name == "--assets") o.assets = std::string(v);
+  else if (name == "--screenshot") o.screenshot = std::string(v);
+  else if (name == "--set") {
+    FieldOverride f;
+    std::string error;
+    if (!parseOverride(v, f, &error)) return error;
+    o.overrides.push_back(std::move(f));
+  } else if (name == "--seed") {
+    uint64_t s = 0;
+    if (!parseNumber(v, s)) return "--seed: expected a whole number, got '" + std::string(v) + "'";
+    o.seed = s;
+  } else if (name == "--frames" || name == "--screenshot-frame") {
+    if (!parseNumber(v, n) || n < 1)
+      return std::string(name) + ": expected a count of at least 1, got '" + std::string(v) + "'";
+    (name == "--frames" ? o.frames : o.screenshotFrame) = n;
+  } else if (name == "--size") {
+    if (!parseSize(v, o.window.width, o.window.height))
+      return "--size: expected WIDTHxHEIGHT such as 540x960, got '" + std::string(v) + "'";
+  } else if (name == "--renderer") {
+    if (v == "auto") o.window.renderer = RendererChoice::Auto;
+    else if (v == "software") o.window.renderer = RendererChoice::Software;
+    else if (v == "accelerated") o.window.renderer = RendererChoice::Accelerated;
+    else return "--renderer: expected auto, software or accelerated, got '" + std::string(v) + "'";
+  }
+  return {};
+}
+
+uint64_t freshSeed() {
+  std::random_device device;
+  return (static_cast<uint64_t>(device()) << 32) ^ device() ^
+         static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+std::filesystem::path defaultPrefsFile() {
+  // Desktops keep records in the XDG data folder; where there is no home (phones),
+  // SDL knows the app's own folder.
+  std::filesystem::path p = Prefs::defaultFile();
+  if (p.is_relative())
+    if (auto sdl = sdlPrefFolder(); !sdl.empty()) p = sdl / "prefs.json";
+  return p;
+}
+
+// The start scene: the one asked for, else "MainMenu", else the first there is.
+bool pickScene(Engine& engine, const AppOptions& o, std::string& name, std::string& error) {
+  const auto names = engine.sceneNames();
+  std::string list;
+  for (auto& n : names) list += (list.empty() ? "" : ", ") + n;
+  if (!o.scene.empty()) {
+    name = o.scene;
+    if (engine.hasScene(name)) return true;
+    error = "no scene '" + name + "' (scenes: " + (list.empty() ? "none" : list) + ")";
+    return false;
+  }
+  name = "MainMenu";
+  if (engine.hasScene(name)) return true;
+  if (names.empty()) {
+    error = "no scene files under " + (engine.assets().root() / "scenes").string();
+    return false;
+  }
+  name = names.front();
+  return true;
+}
+
+int runDriverMode(const AppOptions& o, const std::filesystem::path& assets, std::ostream& err) {
+#if __has_include("driver/driver.h")
+  DriverOptions d;
+  d.assets = assets;
+  d.seed = o.seed.value_or(1);
+  (void)err;
+  return runDriver(std::cin, std::cout, d);
+#else
+  // TODO: call runDriver (src/driver/driver.h) once the automation protocol is built.
+  (void)o;
+  (void)assets;
+  err << "gemtap: driver not built\n";
+  return 1;
+#endif
+}
+
+bool takeScreenshot(Engine& engine, const AppOptions& o, std::ostream& err) {
+  std::string error;
+  if (renderPng(engine.draw(), o.screenshot, &error)) return true;
+  err << "gemtap: " << error << "\n";
+  return false;
+}
+
+int runHeadless(Engine& engine, const AppOptions& o, std::ostream& err) {
+  bool ok = true;
+  for (int f = 1; f <= o.frames && !engine.quitRequested(); ++f) {
+    engine.frame(kFrameSeconds);
+    if (!o.screenshot.empty() && f == o.screenshotFrame) ok = takeScreenshot(engine, o, err) && ok;
+  }
+  return ok ? 0 : 1;
+}
+
+// Frames paced at 60 a second: the game timer counts frames, so a faster display must
+// not make the game faster. Idle frames that draw the same picture are not presented.
+int runWindow(Engine& engine, SdlWindow& window, const AppOptions& o, std::ostream& err) {
+  using Clock = std::chrono::steady_clock;
+  const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrameSeconds));
+  const int shotFrame = o.screenshot.empty() ? 0 : o.screenshotFrame;
+  const int lastFrame = o.frames ? o.frames : shotFrame;  // 0: until closed
+  auto last = Clock::now();
+  auto next = last + period;
+  bool ok = true;
+  for (int f = 1; window.poll(engine); ++f) {
+    const auto now = Clock::now();
+    const float dt = f == 1 ? kFrameSeconds : std::chrono::duration<float>(now - last).count();
+    last = now;
+    engine.frame(dt);
+    DrawList list = engine.draw();
+    window.present(list);
+    if (f == shotFrame) {
+      std::string error;
+      if (!window.screenshot(list, o.screenshot, &error)) {
+        err << "gemtap: " << error << "\n";
+        ok = false;
+      }
+    }
+    if (engine.quitRequested() || (lastFrame && f >= lastFrame)) break;
+    std::this_thread::sleep_until(next);
+    next += period;
+    if (Clock::now() > next + 2 * period) next = Clock::now() + period;  // fell behind: catch up
+  }
+  return ok ? 0 : 1;
+}
+
+}  // namespace
+
+bool parseOverride(std::string_view text, FieldOverride& out, std::string* error) {
+  const size_t eq = text.find('=');
+  const std::string_view target = text.substr(0, eq);
+  const size_t dot = target.rfind('.');
+  const size_t slash = target.find('/');
+  if (eq == std::string_view::npos || dot == std::string_view::npos || dot + 1 == target.size() ||
+      eq + 1 == text.size() || (slash != std::string_view::npos && slash > dot)) {
+    *error = "--set: expected Component.field=JSON or Object/Component.field=JSON, got '" +
+             std::string(text) + "'";
+    return false;
+  }
+  const size_t compStart = slash == std::string_view::npos ? 0 : slash + 1;
+  out.object = slash == std::string_view::npos ? "" : std::string(target.substr(0, slash));
+  out.component = std::string(target.substr(compStart, dot - compStart));
+  out.field = std::string(target.substr(dot + 1));
+  out.json = std::string(text.substr(eq + 1));
+  if (out.component.empty() || (slash != std::string_view::npos && out.object.empty())) {
+    *error = "--set: missing the component or object name in '" + std::string(text) + "'";
+    return false;
+  }
+  return true;
+}
+
+ParsedOptions parseOptions(const std::vector<std::string>& args) {
+  ParsedOptions r;
+  AppOptions& o = r.options;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string_view a = args[i], value;
+    const size_t eq = a.find('=');
+    const bool inlineValue = a.starts_with("--") && eq != std::string_view::npos;
+    const std::string_view name = inlineValue ? a.substr(0, eq) : a;
+    const OptionDesc* d = nullptr;
+    for (const auto& opt : kOptions)
+      if (opt.name == name) d = &opt;
+    if (!d) {
+      r.error = "unknown option '" + std::string(a) + "'";
+      return r;
+    }
+    if (d->value == Value::None && inlineValue) {
+      r.error = std::string(name) + " takes no value";
+      return r;
+    }
+    if (d->value != Value::None) {
+      if (inlineValue) value = a.substr(eq + 1);
+      else if (i + 1 < args.size()) value = args[++i];
+      else {
+        r.error = std::string(name) + " needs a value";
+        return r;
+      }
+    }
+    if (std::string e = apply(o, name, value); !e.empty()) {
+      r.error = e;
+      return r;
+    }
+  }
+  if (o.screenshotFrame && o.screenshot.empty()) r.error = "--screenshot-frame needs --screenshot";
+  else if (o.frames && o.screenshotFrame > o.frames)
+    r.error = "--screenshot-frame " + std::to_string(o.screenshotFrame) + " is after the last frame (--frames " +
+              std::to_string(o.frames) + ")";
+  if (!r.error.empty()) return r;
+  if (!o.screenshot.empty() && !o.screenshotFrame) o.screenshotFrame = o.frames ? o.frames : kDefaultScreenshotFrame;
+  if (o.headless && !o.frames) {
+    if (o.screenshot.empty()) r.error = "--headless needs --frames N (or a --screenshot)";
+    else o.frames = o.screenshotFrame;
+  }
+  return r;
+}
+
+std::string usage() {
+  return "usage: gemtap [options]\n"
+         "\n"
+         "  --scene NAME            start scene (default \"MainMenu\", else the first scene there is)\n"
+         "  --seed N                seed of the run's random numbers (default: a fresh one, logged)\n"
+         "  --prefs PATH            the records file (default: the user's data folder)\n"
+         "  --size WxH              window size (default 540x960; the scene keeps its aspect)\n"
+         "  --fullscreen            fill the screen\n"
+         "  --mute                  no sound\n"
+         "  --renderer KIND         auto, software or accelerated (default auto: software when\n"
+         "                          the only OpenGL is a software one)\n"
+         "  --headless              no window: fixed 1/60 s frames (needs --frames or --screenshot)\n"
+         "  --frames N              stop after N frames (headless or in a window)\n"
+         "  --screenshot PATH       write frame --screenshot-frame as a PNG; in a window the run\n"
+         "                          then stops unless --frames asks for more\n"
+         "  --screenshot-frame N    the frame to write (default: the last of --frames, else 60)\n"
+         "  --set C.field=JSON      set a component field in every scene loaded (repeatable;\n"
+         "                          also Object/C.field=JSON), e.g. --set Main._timerCoef=2\n"
+         "  --driver                the automation protocol: JSON lines on stdin and stdout\n"
+         "  --assets DIR            the assets folder (default: found beside the program,\n"
+         "                          or $GEMTAP_ASSETS)\n"
+         "  --help                  this text\n";
+}
+
+int runApp(const std::vector<std::string>& args, const std::filesystem::path& executable,
+           std::ostream& out, std::ostream& err) {
+  ParsedOptions parsed = parseOptions(args);
+  if (!parsed.error.empty()) {
+    err << "gemtap: " << parsed.error << "\n\n" << usage();
+    return 2;
+  }
+  const AppOptions& o = parsed.options;
+  if (o.help) {
+    out << usage();
+    return 0;
+  }
+  const std::filesystem::path assets = o.assets.empty() ? Assets::findRoot(executable) : o.assets;
+  std::error_code ec;
+  if (!std::filesystem::is_directory(assets / "scenes", ec)) {
+    err << "gemtap: no scenes folder in the assets folder " << assets.string()
+        << " (give --assets DIR or set GEMTAP_ASSETS)\n";
+    return 1;
+  }
+  if (o.driver) return runDriverMode(o, assets, err);
+  if (!o.screenshot.empty()) {
+    const auto folder = o.screenshot.parent_path();
+    if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
+      err << "gemtap: screenshot " << o.screenshot.string() << ": the folder " << folder.string()
+          << " does not exist\n";
+      return 1;
+    }
+  }
+
+  const uint64_t seed = o.seed ? *o.seed : freshSeed();
+  Engine engine(EngineConfig{assets, seed});
+  registerGameComponents(engine);
+  registerDemoComponents(engine.components());
+  if (!o.seed) engine.log().write("seed " + std::to_string(seed));
+  engine.setPrefs(std::make_unique<Prefs>(o.prefs.empty() ? defaultPrefsFile() : o.prefs, &engine.log()));
+  engine.setStandingOverrides(o.overrides);
+
+  std::unique_ptr<SdlWindow> window;
+  if (!o.headless) {
+    std::string error;
+    window = SdlWindow::open(o.window, engine.log(), &error);
+    if (!window) {
+      err << "gemtap: " << error << "\n";
+      return 1;
+    }
+    engine.audio().setDevice(openMixerAudio(engine.log()));
+  }
+  engine.audio().setMuted(o.mute);
+
+  std::string scene, error;
+  if (!pickScene(engine, o, scene, error) || !engine.loadScene(scene, {}, &error)) {
+    err << "gemtap: " << error << "\n";
+    return 1;
+  }
+  return window ? runWindow(engine, *window, o, err) : runHeadless(engine, o, err);
+}
+
+}  // namespace gt

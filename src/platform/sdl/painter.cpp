@@ -1,0 +1,354 @@
+// Draws a DrawList on an SDL renderer: sprites rasterised at their drawn size, texts, quads.
+#include "platform/sdl/painter.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/sdl/text_raster.h"
+
+namespace gt {
+
+namespace {
+
+constexpr int kMaxTextureSide = 2048;
+constexpr size_t kDefaultBudget = 96u << 20;
+constexpr uint64_t kSweepEvery = 120;  // frames between sweeps of long-unused entries
+constexpr uint64_t kMaxIdle = 600;     // frames an entry may stay unused
+
+bool finite(float v) { return std::isfinite(v); }
+bool finite(Vec2 v) { return finite(v.x) && finite(v.y); }
+
+Uint8 channel(float c) { return static_cast<Uint8>(std::clamp(c, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+// Sizes above 32 px go in steps of 4 px, so a scale tween makes a handful of rasters,
+// not one per frame; the last few pixels are made up by the renderer's filtering.
+int quantise(float px) {
+  int v = std::max(1, static_cast<int>(std::lround(px)));
+  if (v > 32) v = (v + 2) / 4 * 4;
+  return std::min(v, kMaxTextureSide);
+}
+
+struct SpriteKey {
+  SpriteRef sprite;
+  int w, h;  // 0, 0: a PNG decoded at its own size
+  friend bool operator==(const SpriteKey&, const SpriteKey&) = default;
+};
+struct SpriteKeyHash {
+  size_t operator()(const SpriteKey& k) const {
+    return std::hash<const void*>()(k.sprite) ^ (static_cast<size_t>(k.w) * 0x9e3779b1u) ^
+           (static_cast<size_t>(k.h) << 20);
+  }
+};
+
+struct TextKey {
+  std::string text;
+  int px;
+  bool bold;
+  TextAnchor anchor;
+  friend bool operator==(const TextKey&, const TextKey&) = default;
+};
+struct TextKeyHash {
+  size_t operator()(const TextKey& k) const {
+    return std::hash<std::string>()(k.text) ^ (static_cast<size_t>(k.px) * 0x9e3779b1u) ^
+           (k.bold ? 0x55u : 0u) ^ (static_cast<size_t>(k.anchor) << 24);
+  }
+};
+
+struct Entry {
+  SDL_Texture* texture = nullptr;  // nullptr: the picture could not be made (reported once)
+  int w = 0, h = 0, pad = 0;
+  size_t bytes = 0;
+  uint64_t lastUsed = 0;
+  std::string path;  // the sprite's path and size when made, to catch a reused address
+  size_t sourceSize = 0;
+};
+
+}  // namespace
+
+struct Painter::Impl {
+  SDL_Renderer* renderer;
+  Report report;
+  TextRaster text;
+  SDL_Texture* white = nullptr;
+  std::unordered_map<SpriteKey, Entry, SpriteKeyHash> sprites;
+  std::unordered_map<TextKey, Entry, TextKeyHash> texts;
+  std::set<std::string> reported;
+  size_t bytes = 0;
+  size_t budget = kDefaultBudget;
+  uint64_t frame = 0;
+  uint64_t rasterised = 0;
+  int logicalW = 0, logicalH = 0;
+  float pxScale = 1;
+
+  void once(const std::string& message) {
+    if (reported.insert(message).second && report) report(message);
+  }
+
+  SDL_Texture* upload(SDL_Surface* s) {
+    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, s);
+    if (t) {
+      SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+      SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    }
+    return t;
+  }
+
+  const Entry& sprite(SpriteRef s, int w, int h) {
+    SpriteKey key{s, s->svg ? w : 0, s->svg ? h : 0};
+    auto it = sprites.find(key);
+    if (it != sprites.end() && it->second.path == s->path && it->second.sourceSize == s->bytes.size()) {
+      it->second.lastUsed = frame;
+      return it->second;
+    }
+    if (it != sprites.end()) drop(it->second);
+    Entry e;
+    e.path = s->path;
+    e.sourceSize = s->bytes.size();
+    e.lastUsed = frame;
+    SDL_RWops* rw = SDL_RWFromConstMem(s->bytes.data(), static_cast<int>(s->bytes.size()));
+    SDL_Surface* surface = nullptr;
+    if (rw) surface = s->svg ? IMG_LoadSizedSVG_RW(rw, key.w, key.h) : IMG_Load_RW(rw, 0);
+    if (rw) SDL_RWclose(rw);
+    if (surface) {
+      e.texture = upload(surface);
+      e.w = surface->w;
+      e.h = surface->h;
+      SDL_FreeSurface(surface);
+      ++rasterised;
+    }
+    if (!e.texture)
+      once("sprite '" + s->path + "': cannot decode the picture (" + IMG_GetError() + "); not drawn");
+    e.bytes = static_cast<size_t>(e.w) * e.h * 4;
+    bytes += e.bytes;
+    return sprites[key] = std::move(e);
+  }
+
+  const Entry& textTexture(const std::string& s, int px, bool bold, TextAnchor anchor) {
+    TextKey key{s, px, bold, anchor};
+    auto it = texts.find(key);
+    if (it != texts.end()) {
+      it->second.lastUsed = frame;
+      return it->second;
+    }
+    Entry e;
+    e.lastUsed = frame;
+    std::string error;
+    if (SDL_Surface* surface = text.render(s, px, bold, anchor, &e.pad, &error)) {
+      e.texture = upload(surface);
+      e.w = surface->w;
+      e.h = surface->h;
+      SDL_FreeSurface(surface);
+    } else if (!error.empty()) {
+      once(error);
+    }
+    e.bytes = static_cast<size_t>(e.w) * e.h * 4;
+    bytes += e.bytes;
+    return texts.emplace(std::move(key), std::move(e)).first->second;
+  }
+
+  void drop(Entry& e) {
+    if (e.texture) SDL_DestroyTexture(e.texture);
+    e.texture = nullptr;
+    bytes -= e.bytes;
+  }
+
+  // Frees entries idle for long, and the least recently used ones while over budget.
+  template <class Map>
+  void evictIdle(Map& map, uint64_t olderThan) {
+    for (auto it = map.begin(); it != map.end();)
+      if (it->second.lastUsed < olderThan) {
+        drop(it->second);
+        it = map.erase(it);
+      } else {
+        ++it;
+      }
+  }
+  void evict() {
+    if (frame % kSweepEvery == 0 && frame > kMaxIdle) {
+      evictIdle(sprites, frame - kMaxIdle);
+      evictIdle(texts, frame - kMaxIdle);
+    }
+    if (bytes <= budget) return;
+    // Over budget: free whole frames' worth of entries, least recently used first, until
+    // a quarter of the budget is free again; entries of the current frame always stay.
+    std::vector<std::pair<uint64_t, size_t>> ages;
+    for (auto& [k, e] : sprites) ages.push_back({e.lastUsed, e.bytes});
+    for (auto& [k, e] : texts) ages.push_back({e.lastUsed, e.bytes});
+    std::sort(ages.begin(), ages.end());
+    const size_t target = bytes - budget * 3 / 4;
+    size_t freed = 0;
+    uint64_t cut = 0;
+    for (auto [age, size] : ages) {
+      if (age >= frame || freed >= target) break;
+      freed += size;
+      cut = age + 1;
+    }
+    evictIdle(sprites, cut);
+    evictIdle(texts, cut);
+  }
+
+  void tint(SDL_Texture* t, Color c) {
+    SDL_SetTextureColorMod(t, channel(c.r), channel(c.g), channel(c.b));
+    SDL_SetTextureAlphaMod(t, channel(c.a));
+  }
+
+  void drawSprite(const DrawItem& item) {
+    const float aw = std::fabs(item.size.x), ah = std::fabs(item.size.y);
+    if (aw * pxScale < 0.5f || ah * pxScale < 0.5f) return;
+    SDL_Texture* t = white;
+    if (item.kind == DrawItem::Kind::Sprite) {
+      if (!item.sprite) return;
+      t = sprite(item.sprite, quantise(aw * pxScale), quantise(ah * pxScale)).texture;
+    }
+    if (!t) return;
+    tint(t, item.color);
+    SDL_FRect dst{item.center.x - aw / 2, item.center.y - ah / 2, aw, ah};
+    int flip = (item.size.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (item.size.y < 0 ? SDL_FLIP_VERTICAL : 0);
+    copy(t, dst, item.angle, nullptr, flip);
+  }
+
+  // Copies a texture into `dst` (logical pixels), turned about `pivot` (the centre when
+  // null). Whatever lies off the screen is culled, and a destination far larger than
+  // the screen is cut to the visible part first: the software renderer cannot stretch
+  // to tens of thousands of pixels.
+  void copy(SDL_Texture* t, SDL_FRect dst, float angle, const SDL_FPoint* pivot, int flip) {
+    const float W = static_cast<float>(logicalW), H = static_cast<float>(logicalH);
+    const float limit = 2 * std::max(W, H);
+    if (std::fmod(angle, 360.0f) != 0) {
+      const float cx = dst.x + (pivot ? pivot->x : dst.w / 2), cy = dst.y + (pivot ? pivot->y : dst.h / 2);
+      const float r = std::hypot(dst.w, dst.h);
+      if (cx + r < 0 || cx - r > W || cy + r < 0 || cy - r > H) return;
+      if (dst.w > limit || dst.h > limit) {
+        once("a turned picture of " + std::to_string(static_cast<int>(dst.w)) + "x" +
+             std::to_string(static_cast<int>(dst.h)) + " pixels is too large to draw; skipped");
+        return;
+      }
+      SDL_RenderCopyExF(renderer, t, nullptr, &dst, -angle, pivot, static_cast<SDL_RendererFlip>(flip));
+      return;
+    }
+    if (dst.x > W || dst.y > H || dst.x + dst.w < 0 || dst.y + dst.h < 0) return;
+    if (dst.w <= limit && dst.h <= limit) {
+      SDL_RenderCopyExF(renderer, t, nullptr, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+      return;
+    }
+    int tw = 1, th = 1;
+    SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+    SDL_Rect src{0, 0, tw, th};
+    SDL_FRect cut = dst;
+    clipAxis(dst.x, dst.w, W, tw, flip & SDL_FLIP_HORIZONTAL, src.x, src.w, cut.x, cut.w);
+    clipAxis(dst.y, dst.h, H, th, flip & SDL_FLIP_VERTICAL, src.y, src.h, cut.y, cut.h);
+    SDL_RenderCopyExF(renderer, t, &src, &cut, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+  }
+
+  // One axis of the cut: the whole texels that cover the visible span [0, size] of the
+  // destination [at, at + len], and the destination span those texels fill exactly.
+  static void clipAxis(float at, float len, float size, int texels, bool flipped, int& srcAt, int& srcLen,
+                       float& outAt, float& outLen) {
+    float u0 = (std::max(at, 0.0f) - at) / len, u1 = (std::min(at + len, size) - at) / len;
+    if (flipped) std::tie(u0, u1) = std::pair(1 - u1, 1 - u0);
+    srcAt = std::clamp(static_cast<int>(std::floor(u0 * texels)), 0, texels - 1);
+    srcLen = std::clamp(static_cast<int>(std::ceil(u1 * texels)) - srcAt, 1, texels - srcAt);
+    float v0 = static_cast<float>(srcAt) / texels, v1 = static_cast<float>(srcAt + srcLen) / texels;
+    if (flipped) std::tie(v0, v1) = std::pair(1 - v1, 1 - v0);
+    outAt = at + v0 * len;
+    outLen = (v1 - v0) * len;
+  }
+
+  void drawText(const DrawItem& item) {
+    const float want = item.fontPx * pxScale;
+    if (item.text.empty() || !(want >= 1)) return;
+    const int px = std::min(static_cast<int>(std::lround(want)), 512);
+    const Entry& e = textTexture(item.text, px, item.bold, item.anchor);
+    if (!e.texture) return;
+    const float k = item.fontPx / static_cast<float>(px);  // logical pixels per texel
+    const float w = e.w * k, h = e.h * k, pad = e.pad * k;
+    const float gw = w - 2 * pad, gh = h - 3 * pad;  // the glyphs without outline and shadow
+    float x0 = item.center.x - gw / 2, y0 = item.center.y - gh / 2;
+    switch (item.anchor) {
+      case TextAnchor::Left: case TextAnchor::TopLeft: case TextAnchor::BottomLeft:
+        x0 = item.center.x; break;
+      case TextAnchor::Right: case TextAnchor::TopRight: case TextAnchor::BottomRight:
+        x0 = item.center.x - gw; break;
+      default: break;
+    }
+    switch (item.anchor) {
+      case TextAnchor::Top: case TextAnchor::TopLeft: case TextAnchor::TopRight:
+        y0 = item.center.y; break;
+      case TextAnchor::Bottom: case TextAnchor::BottomLeft: case TextAnchor::BottomRight:
+        y0 = item.center.y - gh; break;
+      default: break;
+    }
+    tint(e.texture, item.color);
+    SDL_FRect dst{x0 - pad, y0 - pad, w, h};
+    SDL_FPoint pivot{item.center.x - dst.x, item.center.y - dst.y};
+    copy(e.texture, dst, item.angle, &pivot, SDL_FLIP_NONE);
+  }
+};
+
+Painter::Painter(SDL_Renderer* renderer, Report report) : impl_(std::make_unique<Impl>()) {
+  impl_->renderer = renderer;
+  impl_->report = std::move(report);
+  if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888)) {
+    SDL_FillRect(s, nullptr, 0xffffffffu);
+    impl_->white = impl_->upload(s);
+    SDL_FreeSurface(s);
+  }
+}
+
+Painter::~Painter() {
+  for (auto& [k, e] : impl_->sprites)
+    if (e.texture) SDL_DestroyTexture(e.texture);
+  for (auto& [k, e] : impl_->texts)
+    if (e.texture) SDL_DestroyTexture(e.texture);
+  if (impl_->white) SDL_DestroyTexture(impl_->white);
+}
+
+void Painter::draw(const DrawList& list) {
+  Impl& m = *impl_;
+  ++m.frame;
+  const int w = std::clamp(list.width, 1, 16384), h = std::clamp(list.height, 1, 16384);
+  if (w != m.logicalW || h != m.logicalH) {
+    SDL_RenderSetLogicalSize(m.renderer, w, h);
+    m.logicalW = w;
+    m.logicalH = h;
+  }
+  float sx = 1, sy = 1;
+  SDL_RenderGetScale(m.renderer, &sx, &sy);
+  m.pxScale = std::max(0.01f, std::min(sx, sy));
+  const Color& bg = list.background;
+  SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(m.renderer, channel(bg.r), channel(bg.g), channel(bg.b), 255);
+  SDL_RenderClear(m.renderer);
+  for (const DrawItem& item : list.items) {
+    // Anything not finite or fully transparent draws nothing.
+    if (!finite(item.center) || !finite(item.size) || !finite(item.angle) || !finite(item.fontPx) ||
+        !finite(item.color.r) || !finite(item.color.g) || !finite(item.color.b) ||
+        !(item.color.a > 0))
+      continue;
+    if (item.kind == DrawItem::Kind::Text)
+      m.drawText(item);
+    else
+      m.drawSprite(item);
+  }
+  m.evict();
+}
+
+Painter::Stats Painter::stats() const {
+  Stats s;
+  for (auto& [k, e] : impl_->sprites) s.spriteTextures += e.texture ? 1 : 0;
+  for (auto& [k, e] : impl_->texts) s.textTextures += e.texture ? 1 : 0;
+  s.bytes = impl_->bytes;
+  s.rasterised = impl_->rasterised;
+  return s;
+}
+
+void Painter::setBudget(size_t bytes) { impl_->budget = bytes; }
+
+}  // namespace gt

@@ -1,0 +1,51 @@
+// Draws a DrawList on an SDL renderer: sprites rasterised at their drawn size, texts, quads.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/draw_list.h"
+
+struct SDL_Renderer;
+
+namespace gt {
+
+class TextRaster;
+
+/// Draws lists on one SDL renderer (a window's or a software renderer on a surface).
+///
+/// Sprites are rasterised from their SVG at the pixel size they are drawn (PNGs are
+/// decoded once and scaled), and kept in a cache by sprite and size; entries not used
+/// for a while, or the oldest ones when the cache passes its byte budget, are freed.
+/// Texts are rendered white with a dark outline and tinted when drawn. A sprite that
+/// cannot be decoded, or a missing font, is reported once through `report` and skipped.
+class Painter {
+ public:
+  using Report = std::function<void(const std::string&)>;
+  Painter(SDL_Renderer* renderer, Report report);
+  ~Painter();
+  Painter(const Painter&) = delete;
+  Painter& operator=(const Painter&) = delete;
+
+  /// Clears to the list's background and draws its items, with the renderer's logical
+  /// size set to the list's size (so the scene keeps its aspect in any output).
+  void draw(const DrawList& list);
+
+  struct Stats {
+    size_t spriteTextures = 0;
+    size_t textTextures = 0;
+    size_t bytes = 0;        ///< estimated texture memory of both caches
+    uint64_t rasterised = 0; ///< sprite rasterisations so far (cache misses)
+  };
+  Stats stats() const;
+  /// The cache's byte budget (tests lower it to see eviction).
+  void setBudget(size_t bytes);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace gt

@@ -1,0 +1,73 @@
+// SDL events into the engine's input frame: mouse, touch, keys, window events.
+#include "platform/sdl/sdl_input.h"
+
+#include <SDL.h>
+
+namespace gt {
+
+namespace {
+
+void pointAt(InputFrame& in, Vec2 p) {
+  in.pointer = p;
+  in.hasPointer = true;
+}
+
+Vec2 fingerPoint(const SDL_TouchFingerEvent& f, const PointerMapping& map) {
+  return map.windowToLogical(f.x * static_cast<float>(map.windowWidth),
+                             f.y * static_cast<float>(map.windowHeight));
+}
+
+}  // namespace
+
+EventEffect translateEvent(const SDL_Event& e, const PointerMapping& map, InputFrame& in) {
+  switch (e.type) {
+    case SDL_QUIT:
+      return EventEffect::Quit;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          return EventEffect::Quit;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+          return EventEffect::Redraw;
+        default:
+          return EventEffect::None;
+      }
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      return EventEffect::Redraw;
+    case SDL_KEYDOWN:
+      if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
+        in.escape = true;
+      return EventEffect::None;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which != SDL_TOUCH_MOUSEID)
+        pointAt(in, map.windowToLogical(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+      return EventEffect::None;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
+        return EventEffect::None;
+      pointAt(in, map.windowToLogical(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+      if (e.type == SDL_MOUSEBUTTONDOWN)
+        in.fire1 = in.pointerDown = true;
+      else
+        in.pointerUp = true;
+      return EventEffect::None;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION:
+      if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) return EventEffect::None;
+      pointAt(in, fingerPoint(e.tfinger, map));
+      if (e.type == SDL_FINGERDOWN) in.fire1 = in.pointerDown = true;
+      if (e.type == SDL_FINGERUP) in.pointerUp = true;
+      return EventEffect::None;
+    default:
+      return EventEffect::None;
+  }
+}
+
+}  // namespace gt

@@ -1,0 +1,198 @@
+// The desktop and phone frontend: an SDL2 window, its renderer and event polling.
+#include "platform/sdl/sdl_window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cctype>
+
+#if defined(__linux__) && !defined(__ANDROID__)
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/sdl/offscreen.h"
+#include "platform/sdl/painter.h"
+#include "platform/sdl/sdl_input.h"
+
+namespace gt {
+
+namespace {
+
+constexpr unsigned kGlRenderer = 0x1F01;  // GL_RENDERER
+
+SDL_Renderer* createRenderer(SDL_Window* window, bool software) {
+  Uint32 flags = software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
+  return SDL_CreateRenderer(window, -1, flags);
+}
+
+// Asks OpenGL for its renderer name in this process.
+std::string probeHere() {
+  SDL_Window* w = SDL_CreateWindow("gemtap-probe", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  if (!w) return {};
+  std::string name;
+  if (SDL_GLContext c = SDL_GL_CreateContext(w)) {
+    using GetString = const unsigned char* (*)(unsigned);
+    if (auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString")))
+      if (const unsigned char* s = get(kGlRenderer)) name = reinterpret_cast<const char*>(s);
+    SDL_GL_DeleteContext(c);
+  }
+  SDL_DestroyWindow(w);
+  return name;
+}
+
+}  // namespace
+
+std::string probeOpenGlRenderer() {
+#if defined(__linux__) && !defined(__ANDROID__)
+  // On a desktop the question is asked in a child process: the OpenGL driver (often
+  // llvmpipe, a hundred megabytes) is then never loaded into the game, and a driver that
+  // crashes or hangs cannot take the game with it. Only possible before SDL's video
+  // starts here, since the child must open its own display connection.
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    const pid_t child = fork();
+    if (child == 0) {
+      close(fds[0]);
+      std::string name;
+      if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) name = probeHere();
+      ssize_t ignored = write(fds[1], name.data(), name.size());
+      (void)ignored;
+      _exit(0);
+    }
+    close(fds[1]);
+    std::string name;
+    if (child > 0) {
+      pollfd p{fds[0], POLLIN, 0};
+      char buf[256];
+      // A probe that says nothing within two seconds counts as no OpenGL.
+      while (poll(&p, 1, 2000) > 0) {
+        const ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n <= 0) break;
+        name.append(buf, static_cast<size_t>(n));
+      }
+      kill(child, SIGKILL);
+      waitpid(child, nullptr, 0);
+    }
+    close(fds[0]);
+    return name;
+  }
+#endif
+  return probeHere();
+}
+
+bool isSoftwareOpenGl(const std::string& glRenderer) {
+  std::string s = glRenderer;
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (s.empty()) return true;
+  for (const char* soft : {"llvmpipe", "softpipe", "software", "swrast", "swiftshader"})
+    if (s.find(soft) != std::string::npos) return true;
+  return false;
+}
+
+std::filesystem::path sdlPrefFolder() {
+  char* p = SDL_GetPrefPath("gemtap", "gemtap");
+  if (!p) return {};
+  std::filesystem::path out(p);
+  SDL_free(p);
+  return out;
+}
+
+std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& o, Log& log, std::string* error) {
+  SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  bool software = o.renderer == RendererChoice::Software;
+  std::string why;
+  if (o.renderer == RendererChoice::Auto) {
+    const std::string gl = probeOpenGlRenderer();
+    software = isSoftwareOpenGl(gl);
+    why = gl.empty() ? " (no OpenGL)" : " (OpenGL is " + gl + ")";
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    *error = std::string("no display (") + SDL_GetError() +
+             "): run with --headless, or set SDL_VIDEODRIVER=offscreen for a window without a screen";
+    return nullptr;
+  }
+  // A software renderer draws straight into the window's own framebuffer.
+  if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  std::unique_ptr<SdlWindow> w(new SdlWindow());
+  w->log_ = &log;
+  w->window_ = SDL_CreateWindow("gemtap", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                std::max(1, o.width), std::max(1, o.height), flags);
+  if (!w->window_) {
+    *error = std::string("cannot open a window (") + SDL_GetError() +
+             "): run with --headless, or set SDL_VIDEODRIVER=offscreen for a window without a screen";
+    return nullptr;
+  }
+  w->renderer_ = createRenderer(w->window_, software);
+  if (!w->renderer_ && !software) {
+    log.write(std::string("window: no accelerated renderer (") + SDL_GetError() + "), using software");
+    software = true;
+    w->renderer_ = createRenderer(w->window_, true);
+  }
+  if (!w->renderer_) {
+    *error = std::string("cannot draw in the window: ") + SDL_GetError();
+    return nullptr;
+  }
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(w->renderer_, &info);
+  w->rendererName_ = software ? "software" : std::string("accelerated (") + (info.name ? info.name : "?") + ")";
+  log.write("window: " + w->rendererName_ + " renderer" + why);
+  w->painter_ = std::make_unique<Painter>(w->renderer_, [&log](const std::string& m) { log.write(m); });
+  return w;
+}
+
+SdlWindow::~SdlWindow() {
+  painter_.reset();
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+bool SdlWindow::poll(Engine& engine) {
+  PointerMapping map;
+  map.windowToLogical = [this](float x, float y) {
+    float lx = 0, ly = 0;
+    SDL_RenderWindowToLogical(renderer_, static_cast<int>(x), static_cast<int>(y), &lx, &ly);
+    return Vec2{lx, ly};
+  };
+  SDL_GetWindowSize(window_, &map.windowWidth, &map.windowHeight);
+  bool open = true;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    if (e.type == SDL_RENDER_DEVICE_RESET) {
+      // The renderer lost its textures: start the caches afresh.
+      painter_ = std::make_unique<Painter>(renderer_, [this](const std::string& m) { log_->write(m); });
+    }
+    switch (translateEvent(e, map, engine.input().pending())) {
+      case EventEffect::Quit: open = false; break;
+      case EventEffect::Redraw: dirty_ = true; break;
+      case EventEffect::None: break;
+    }
+  }
+  return open;
+}
+
+void SdlWindow::present(const DrawList& list) {
+  if (!dirty_ && presented_ > 0 && list == last_) return;
+  painter_->draw(list);
+  SDL_RenderPresent(renderer_);
+  last_ = list;
+  dirty_ = false;
+  ++presented_;
+}
+
+bool SdlWindow::screenshot(const DrawList& list, const std::filesystem::path& png, std::string* error) {
+  return renderPng(list, png, error);
+}
+
+}  // namespace gt

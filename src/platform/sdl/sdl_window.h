@@ -1,0 +1,71 @@
+// The desktop and phone frontend: an SDL2 window, its renderer and event polling.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/backend.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+
+namespace gt {
+
+class Log;
+class Painter;
+
+enum class RendererChoice { Auto, Software, Accelerated };
+
+struct WindowOptions {
+  int width = 540;   ///< window size in window coordinates (the scene stays 540 by 960)
+  int height = 960;
+  bool fullscreen = false;
+  RendererChoice renderer = RendererChoice::Auto;
+};
+
+/// A resizable, high-DPI aware window showing the logical 540 by 960 screen with its
+/// aspect kept. Renderer choice "auto" takes SDL's software renderer on the window
+/// surface when the only OpenGL is a software one (Mesa llvmpipe or softpipe), which
+/// costs a fraction of the memory and processor time, else the accelerated renderer.
+///
+/// present() skips drawing and showing a list equal to the last one shown, unless the
+/// window was exposed or resized since: idle frames cost almost nothing.
+class SdlWindow : public Backend {
+ public:
+  /// nullptr with a message in `error` when there is no display.
+  static std::unique_ptr<SdlWindow> open(const WindowOptions& options, Log& log, std::string* error);
+  ~SdlWindow() override;
+
+  bool poll(Engine& engine) override;
+  void present(const DrawList& list) override;
+  bool screenshot(const DrawList& list, const std::filesystem::path& png, std::string* error) override;
+
+  /// "software" or "accelerated (NAME)".
+  const std::string& rendererName() const { return rendererName_; }
+  /// Frames actually drawn and shown so far.
+  uint64_t presented() const { return presented_; }
+
+ private:
+  SdlWindow() = default;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  std::unique_ptr<Painter> painter_;
+  Log* log_ = nullptr;
+  std::string rendererName_;
+  DrawList last_;
+  bool dirty_ = true;
+  uint64_t presented_ = 0;
+};
+
+/// What OpenGL would run on here ("llvmpipe (LLVM 15.0.6, 256 bits)"), empty when there
+/// is none. On Linux desktops it asks a child process when SDL video has not started yet.
+std::string probeOpenGlRenderer();
+/// Whether that renderer is a software rasteriser.
+bool isSoftwareOpenGl(const std::string& glRenderer);
+
+/// SDL's per-user data folder for the game, empty when SDL cannot give one.
+std::filesystem::path sdlPrefFolder();
+
+}  // namespace gt

@@ -1,0 +1,54 @@
+// Text to pixels with SDL_ttf and DejaVu Sans: white glyphs with a dark outline and shadow.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <list>
+#include <string>
+#include <string_view>
+
+namespace gt {
+
+enum class TextAnchor;
+
+/// Where the font files are looked for: $GEMTAP_FONT_DIR when set (and only there),
+/// else the usual DejaVu folders of Linux distributions. Empty when not found.
+std::filesystem::path findFontFile(bool bold);
+
+/// Renders texts. Font files are read once; a font is opened per (weight, pixel size)
+/// and the most recently used few are kept.
+class TextRaster {
+ public:
+  TextRaster();
+  ~TextRaster();
+  TextRaster(const TextRaster&) = delete;
+  TextRaster& operator=(const TextRaster&) = delete;
+
+  /// A surface holding the text (lines split at '\n', aligned by `anchor`) in white with
+  /// a dark outline and a soft shadow, glyph height `px` pixels; the caller frees it.
+  /// `pad` receives the outline margin in pixels on each side (the shadow adds `pad`
+  /// more at the bottom). nullptr with a message in `error` (font missing, text empty).
+  SDL_Surface* render(std::string_view text, int px, bool bold, TextAnchor anchor, int* pad,
+                      std::string* error);
+
+ private:
+  TTF_Font* font(int px, bool bold, std::string* error);
+  struct Face {
+    std::string bytes;
+    bool tried = false;
+    std::filesystem::path file;
+  };
+  struct Open {
+    int px;
+    bool bold;
+    TTF_Font* font;
+  };
+  Face faces_[2];
+  std::list<Open> open_;  // most recently used first
+  bool ttfReady_ = false;
+};
+
+}  // namespace gt

@@ -1,0 +1,166 @@
+// Real runs of the gemtap program: help, bad options, failures, and screenshots of the demo.
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int code = -1;
+  std::string out, err;
+};
+
+std::string slurp(const fs::path& f) {
+  std::ifstream in(f);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class Binary : public ::testing::Test {
+ protected:
+  fs::path dir;
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("gemtap_binary_" + std::to_string(::getpid()) + "_" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // Runs the program with `args` under the environment assignments `env`.
+  Outcome run(const std::string& args, const std::string& env = "SDL_AUDIODRIVER=dummy") {
+    const fs::path out = dir / "out.txt", err = dir / "err.txt";
+    const std::string cmd = "env " + env + " " + GEMTAP_BINARY + " " + args + " </dev/null >" + out.string() +
+                            " 2>" + err.string();
+    Outcome r;
+    const int status = std::system(cmd.c_str());
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = slurp(out);
+    r.err = slurp(err);
+    return r;
+  }
+  std::string prefs() const { return "--prefs " + (dir / "prefs.json").string(); }
+};
+
+TEST_F(Binary, HelpListsTheOptionsOnStandardOutput) {
+  Outcome r = run("--help");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_NE(r.out.find("usage: gemtap"), std::string::npos) << r.out;
+  for (const char* o : {"--scene", "--seed", "--prefs", "--size", "--fullscreen", "--mute", "--headless",
+                        "--frames", "--driver", "--screenshot", "--set", "--assets"})
+    EXPECT_NE(r.out.find(o), std::string::npos) << o;
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(Binary, BadOptionsSayWhatIsWrongShowTheUsageAndExitWithTwo) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"--bogus", "unknown option '--bogus'"},
+      {"--frames 0 --headless", "--frames: expected a count of at least 1"},
+      {"--renderer metal", "--renderer: expected auto, software or accelerated"},
+      {"--headless", "--headless needs --frames"},
+      {"--set nonsense", "--set: expected Component.field=JSON"},
+  };
+  for (auto [args, says] : cases) {
+    Outcome r = run(args);
+    EXPECT_EQ(r.code, 2) << args;
+    EXPECT_NE(r.err.find(says), std::string::npos) << args << ": " << r.err;
+    EXPECT_NE(r.err.find("usage: gemtap"), std::string::npos) << args;
+  }
+}
+
+TEST_F(Binary, FailuresToStartAreClearMessagesNotCrashes) {
+  struct Case {
+    std::string args, env;
+    std::vector<std::string> says;
+  };
+  const Case cases[] = {
+      {"--headless --frames 1 --assets " + (dir / "nowhere").string(), "", {"no scenes folder", "--assets"}},
+      {"--headless --frames 1 --scene NoSuchScene " + prefs(), "", {"no scene 'NoSuchScene'", "Demo"}},
+      {"--frames 1 --scene Demo " + prefs(), "SDL_VIDEODRIVER=no-such-display SDL_AUDIODRIVER=dummy",
+       {"--headless", "SDL_VIDEODRIVER=offscreen"}},
+      {"--headless --scene Demo --screenshot " + (dir / "no" / "dir" / "x.png").string() + " " + prefs(), "",
+       {"screenshot", "x.png"}},
+  };
+  for (const Case& c : cases) {
+    Outcome r = run(c.args, c.env.empty() ? "SDL_AUDIODRIVER=dummy" : c.env);
+    EXPECT_EQ(r.code, 1) << c.args << "\n" << r.err;
+    for (const auto& s : c.says) EXPECT_NE(r.err.find(s), std::string::npos) << c.args << ": " << r.err;
+  }
+}
+
+// The demo scene's picture at frame 100: what must show where (logical 540 by 960 pixels).
+void expectDemo(const fs::path& png) {
+  SDL_Surface* loaded = IMG_Load(png.string().c_str());
+  ASSERT_NE(loaded, nullptr) << IMG_GetError();
+  SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(loaded);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->w, 540);
+  ASSERT_EQ(s->h, 960);
+  auto at = [s](int x, int y) {
+    const uint8_t* p = static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+    return std::array<int, 3>{p[0], p[1], p[2]};
+  };
+  auto count = [&](int x0, int y0, int x1, int y1, auto pred) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += pred(at(x, y));
+    return n;
+  };
+  auto gold = [](std::array<int, 3> c) { return c[0] > 200 && c[1] > 140 && c[1] < 230 && c[2] < 120; };
+  auto white = [](std::array<int, 3> c) { return c[0] > 220 && c[1] > 220 && c[2] > 220; };
+  auto blue = [](std::array<int, 3> c) { return c[2] > 180 && c[0] < 120; };
+  auto indigo = [](std::array<int, 3> c) { return c[0] < 70 && c[1] < 50 && c[2] > c[0] && c[2] < 110; };
+  // The deep indigo backdrop in an empty stretch at the side.
+  EXPECT_GT(count(5, 460, 25, 480, indigo), 350) << "backdrop";
+  // The pulsing gold title near the top.
+  EXPECT_GT(count(100, 60, 440, 160, gold), 400) << "title";
+  // The red gem at the left of the row of gems, the blue one fifth.
+  auto red = [](std::array<int, 3> c) { return c[0] > 200 && c[1] < 120 && c[2] < 140; };
+  EXPECT_GT(count(30, 260, 60, 290, red), 600) << "red gem";
+  EXPECT_GT(count(390, 260, 420, 290, blue), 600) << "blue gem";
+  // The ball fell from y 348 and rests on the floor (top edge at 618): its body shows just
+  // above the floor, and nothing blue is left where it started.
+  EXPECT_GT(count(176, 575, 196, 600, blue), 300) << "ball resting on the floor";
+  EXPECT_EQ(count(176, 330, 196, 360, blue), 0) << "the ball is no longer where it started";
+  // The floor's purple panel colour.
+  auto panel = [](std::array<int, 3> c) { return std::abs(c[0] - 0x3a) < 20 && std::abs(c[1] - 0x24) < 20 && std::abs(c[2] - 0x70) < 24; };
+  EXPECT_GT(count(80, 632, 460, 640, panel), 1500) << "floor";
+  // Sparkles of the looping burst around its centre (270, 426).
+  EXPECT_GT(count(150, 300, 390, 560, gold), 20) << "particles";
+  // The gold button with its white label, and the white counter text above the panel.
+  EXPECT_GT(count(160, 850, 380, 880, gold), 2000) << "button";
+  EXPECT_GT(count(190, 815, 350, 860, white), 200) << "button label";
+  EXPECT_GT(count(180, 695, 360, 740, white), 200) << "Taps label";
+  SDL_FreeSurface(s);
+}
+
+TEST_F(Binary, HeadlessScreenshotOfTheDemoShowsTheScene) {
+  const fs::path png = dir / "demo.png";
+  Outcome r = run("--headless --scene Demo --seed 3 --screenshot " + png.string() + " --screenshot-frame 100 " + prefs());
+  ASSERT_EQ(r.code, 0) << r.err;
+  expectDemo(png);
+}
+
+TEST_F(Binary, WindowScreenshotOfTheDemoShowsTheScene) {
+  const fs::path png = dir / "demo.png";
+  Outcome r = run("--scene Demo --seed 3 --mute --screenshot " + png.string() + " --screenshot-frame 100 " + prefs(),
+              "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find("window: "), std::string::npos) << "the renderer choice is logged: " << r.err;
+  expectDemo(png);
+}
+
+}  // namespace

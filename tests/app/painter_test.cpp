@@ -1,0 +1,333 @@
+// Drawing lists into pictures: colours, flips, turns, tints, texts, scaling, caches, bad input.
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <unistd.h>
+
+#include "platform/sdl/offscreen.h"
+#include "platform/sdl/painter.h"
+
+namespace gt {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RGBA {
+  int r, g, b, a;
+};
+
+// A picture read back into memory, RGBA per pixel.
+struct Picture {
+  int w = 0, h = 0;
+  std::vector<uint8_t> px;
+  RGBA at(int x, int y) const {
+    const uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
+    return {p[0], p[1], p[2], p[3]};
+  }
+};
+
+Picture fromSurface(SDL_Surface* s) {
+  Picture pic;
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+  if (!rgba) return pic;
+  pic.w = rgba->w;
+  pic.h = rgba->h;
+  pic.px.resize(static_cast<size_t>(pic.w) * pic.h * 4);
+  for (int y = 0; y < pic.h; ++y)
+    std::memcpy(&pic.px[static_cast<size_t>(y) * pic.w * 4],
+                static_cast<uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
+                static_cast<size_t>(pic.w) * 4);
+  SDL_FreeSurface(rgba);
+  return pic;
+}
+
+// Two colours are close when every channel is within `tol`.
+::testing::AssertionResult near(RGBA got, RGBA want, int tol = 6) {
+  if (std::abs(got.r - want.r) <= tol && std::abs(got.g - want.g) <= tol &&
+      std::abs(got.b - want.b) <= tol)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "got (" << got.r << "," << got.g << "," << got.b << ") want ("
+                                       << want.r << "," << want.g << "," << want.b << ")";
+}
+
+constexpr RGBA kBackground{32, 16, 64, 255};
+constexpr RGBA kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255};
+
+// A 2:1 picture, red on the left half and blue on the right; and a white square.
+const char* kHalves =
+    "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='50' viewBox='0 0 100 50'>"
+    "<rect width='50' height='50' fill='#ff0000'/><rect x='50' width='50' height='50' fill='#0000ff'/></svg>";
+const char* kWhite =
+    "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect width='10' height='10' fill='#fff'/></svg>";
+
+class PainterTest : public ::testing::Test {
+ protected:
+  Sprite halves, white, garbage;
+  fs::path dir;
+
+  void SetUp() override {
+    halves = {"test/halves.svg", {}, kHalves, true};
+    white = {"test/white.svg", {}, kWhite, true};
+    garbage = {"test/garbage.png", {}, std::string("\x89PNG not really a picture", 26), false};
+    dir = fs::temp_directory_path() / ("gemtap_painter_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  static DrawList list(int w = 200, int h = 200) {
+    DrawList l;
+    l.width = w;
+    l.height = h;
+    l.background = {32 / 255.0f, 16 / 255.0f, 64 / 255.0f, 1};
+    return l;
+  }
+  static DrawItem sprite(SpriteRef s, Vec2 c, Vec2 size, float angle = 0, Color color = {}) {
+    DrawItem d;
+    d.kind = DrawItem::Kind::Sprite;
+    d.sprite = s;
+    d.center = c;
+    d.size = size;
+    d.angle = angle;
+    d.color = color;
+    return d;
+  }
+  static DrawItem text(std::string s, Vec2 at, float px, TextAnchor a = TextAnchor::Center) {
+    DrawItem d;
+    d.kind = DrawItem::Kind::Text;
+    d.text = std::move(s);
+    d.center = at;
+    d.fontPx = px;
+    d.anchor = a;
+    d.bold = true;
+    return d;
+  }
+
+  Picture render(const DrawList& l) {
+    const fs::path png = dir / "shot.png";
+    std::string error;
+    EXPECT_TRUE(renderPng(l, png, &error)) << error;
+    SDL_Surface* s = IMG_Load(png.string().c_str());
+    EXPECT_NE(s, nullptr) << IMG_GetError();
+    Picture p;
+    if (s) {
+      p = fromSurface(s);
+      SDL_FreeSurface(s);
+    }
+    return p;
+  }
+};
+
+TEST_F(PainterTest, SpritesLandWhereTheyAreDrawnFlippedAndTurned) {
+  struct Case {
+    const char* what;
+    Vec2 size;
+    float angle;
+    // Where the red and the blue half must show, relative to the centre (100, 100).
+    Vec2 redAt, blueAt;
+  };
+  const Case cases[] = {
+      {"upright", {80, 40}, 0, {-20, 0}, {20, 0}},
+      {"mirrored left to right", {-80, 40}, 0, {20, 0}, {-20, 0}},
+      {"mirrored top to bottom keeps left and right", {80, -40}, 0, {-20, 0}, {20, 0}},
+      {"a quarter turn counter-clockwise puts the left half at the bottom", {80, 40}, 90, {0, 20}, {0, -20}},
+      {"a quarter turn clockwise puts the left half on top", {80, 40}, -90, {0, -20}, {0, 20}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DrawList l = list();
+    l.items.push_back(sprite(&halves, {100, 100}, c.size, c.angle));
+    Picture p = render(l);
+    ASSERT_EQ(p.w, 200);
+    EXPECT_TRUE(near(p.at(static_cast<int>(100 + c.redAt.x), static_cast<int>(100 + c.redAt.y)), kRed));
+    EXPECT_TRUE(near(p.at(static_cast<int>(100 + c.blueAt.x), static_cast<int>(100 + c.blueAt.y)), kBlue));
+    EXPECT_TRUE(near(p.at(100, 160), kBackground)) << "nothing drawn outside the sprite";
+  }
+}
+
+TEST_F(PainterTest, TintsAndAlphaBlendOverWhatIsBehind) {
+  DrawList l = list();
+  l.items.push_back(sprite(&white, {50, 50}, {40, 40}, 0, {1, 0.5f, 0, 1}));
+  l.items.push_back(sprite(&white, {150, 50}, {40, 40}, 0, {1, 1, 1, 0.5f}));
+  DrawItem quad;
+  quad.kind = DrawItem::Kind::Quad;
+  quad.center = {100, 150};
+  quad.size = {60, 30};
+  quad.color = {0, 1, 0, 1};
+  l.items.push_back(quad);
+  quad.color = {0, 0, 1, 0};  // fully transparent: draws nothing over the green
+  l.items.push_back(quad);
+  Picture p = render(l);
+  EXPECT_TRUE(near(p.at(50, 50), {255, 128, 0, 255}));
+  EXPECT_TRUE(near(p.at(150, 50), {(255 + 32) / 2, (255 + 16) / 2, (255 + 64) / 2, 255}));
+  EXPECT_TRUE(near(p.at(100, 150), {0, 255, 0, 255}));
+  EXPECT_TRUE(near(p.at(100, 175), kBackground));
+}
+
+// Counts bright (fill) and dark (outline) pixels of a text in a box.
+struct Ink {
+  int bright = 0, dark = 0, minX = 1 << 30, maxX = -1, minY = 1 << 30, maxY = -1;
+};
+Ink inkIn(const Picture& p, int x0, int y0, int x1, int y1) {
+  Ink ink;
+  for (int y = std::max(0, y0); y < std::min(p.h, y1); ++y)
+    for (int x = std::max(0, x0); x < std::min(p.w, x1); ++x) {
+      RGBA c = p.at(x, y);
+      const bool bright = c.r > 200 && c.g > 200 && c.b > 200;
+      const bool dark = c.r < 28 && c.g < 14 && c.b < 45;
+      ink.bright += bright;
+      ink.dark += dark;
+      if (bright) {
+        ink.minX = std::min(ink.minX, x);
+        ink.maxX = std::max(ink.maxX, x);
+        ink.minY = std::min(ink.minY, y);
+        ink.maxY = std::max(ink.maxY, y);
+      }
+    }
+  return ink;
+}
+
+TEST_F(PainterTest, TextsAreWhiteWithADarkOutlineAndFollowTheirAnchor) {
+  struct Case {
+    TextAnchor anchor;
+    bool rightOfAnchor, leftOfAnchor;  // where the glyphs must be horizontally
+  };
+  const Case cases[] = {
+      {TextAnchor::Left, true, false}, {TextAnchor::Right, false, true}, {TextAnchor::Center, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.anchor));
+    DrawList l = list(400, 200);
+    l.items.push_back(text("Score", {200, 100}, 40, c.anchor));
+    Picture p = render(l);
+    Ink left = inkIn(p, 0, 0, 196, 200), right = inkIn(p, 204, 0, 400, 200);
+    EXPECT_EQ(right.bright > 50, c.rightOfAnchor);
+    EXPECT_EQ(left.bright > 50, c.leftOfAnchor);
+    Ink all = inkIn(p, 0, 0, 400, 200);
+    EXPECT_GT(all.dark, 50) << "the outline shows";
+    EXPECT_LT(all.maxY - all.minY, 50) << "one line of 40 px glyphs";
+    EXPECT_NEAR((all.minY + all.maxY) / 2.0, 100, 8) << "vertically centred on the anchor";
+  }
+}
+
+TEST_F(PainterTest, MultiLineTextsStackTheirLines) {
+  DrawList one = list(400, 300), two = list(400, 300);
+  one.items.push_back(text("Level UP", {200, 150}, 32));
+  two.items.push_back(text("Level UP\nBest score", {200, 150}, 32));
+  Ink a = inkIn(render(one), 0, 0, 400, 300), b = inkIn(render(two), 0, 0, 400, 300);
+  EXPECT_GT(b.maxY - b.minY, 1.6 * (a.maxY - a.minY));
+  EXPECT_NEAR((b.minY + b.maxY) / 2.0, 150, 10);
+}
+
+TEST_F(PainterTest, BadItemsDrawNothingAndNeverStopTheFrame) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  DrawList l = list();
+  l.items.push_back(sprite(&halves, {nan, 100}, {80, 40}));
+  l.items.push_back(sprite(&halves, {100, 100}, {inf, 40}));
+  l.items.push_back(sprite(&halves, {100, 100}, {80, 40}, nan));
+  l.items.push_back(sprite(&halves, {100, 100}, {0, 0}));
+  l.items.push_back(sprite(&halves, {100, 100}, {1e9f, 1e9f}, 0, {1, 1, 1, 0}));
+  l.items.push_back(sprite(nullptr, {100, 100}, {80, 40}));
+  l.items.push_back(sprite(&garbage, {100, 100}, {80, 40}));
+  l.items.push_back(text("", {100, 100}, 30));
+  l.items.push_back(text("x", {100, 100}, -5));
+  l.items.push_back(text("x", {100, 100}, nan));
+  Picture p = render(l);
+  ASSERT_EQ(p.w, 200);
+  for (auto [x, y] : {std::pair{100, 100}, {60, 100}, {140, 100}, {5, 5}})
+    EXPECT_TRUE(near(p.at(x, y), kBackground)) << x << "," << y;
+  // A huge but visible sprite is drawn (clamped in resolution), not refused.
+  DrawList big = list();
+  big.items.push_back(sprite(&white, {100, 100}, {40000, 40000}));
+  EXPECT_TRUE(near(render(big).at(100, 100), {255, 255, 255, 255}));
+  // Turned, or a text of a million pixels: the frame is still written.
+  DrawList huge = list();
+  huge.items.push_back(sprite(&white, {100, 100}, {40000, 40000}, 30));
+  huge.items.push_back(text("W", {100, 100}, 1e6f));
+  EXPECT_EQ(render(huge).w, 200);
+}
+
+TEST_F(PainterTest, AMissingFontLeavesTextsOutButDrawsTheRest) {
+  ::setenv("GEMTAP_FONT_DIR", dir.string().c_str(), 1);
+  DrawList l = list();
+  l.items.push_back(text("Hello", {100, 50}, 30));
+  l.items.push_back(sprite(&white, {100, 150}, {40, 40}, 0, {0, 1, 0, 1}));
+  ::testing::internal::CaptureStderr();
+  Picture p = render(l);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  ::unsetenv("GEMTAP_FONT_DIR");
+  EXPECT_NE(said.find("DejaVuSans-Bold.ttf not found"), std::string::npos) << said;
+  EXPECT_EQ(inkIn(p, 0, 0, 200, 100).bright, 0);
+  EXPECT_TRUE(near(p.at(100, 150), {0, 255, 0, 255}));
+}
+
+TEST_F(PainterTest, ScreenshotErrorsNameTheFile) {
+  std::string error;
+  const fs::path bad = dir / "no" / "such" / "folder" / "shot.png";
+  EXPECT_FALSE(renderPng(list(), bad, &error));
+  EXPECT_NE(error.find(bad.string()), std::string::npos) << error;
+  DrawList empty = list(0, 100);
+  EXPECT_FALSE(renderPng(empty, dir / "a.png", &error));
+  EXPECT_NE(error.find("size"), std::string::npos) << error;
+}
+
+// The painter on a software renderer twice the logical size, as on a high-density screen.
+class ScaledPainterTest : public PainterTest {
+ protected:
+  SDL_Surface* surface = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  void SetUp() override {
+    PainterTest::SetUp();
+    surface = SDL_CreateRGBSurfaceWithFormat(0, 400, 400, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(surface, nullptr);
+    renderer = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(renderer, nullptr);
+  }
+  void TearDown() override {
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+    PainterTest::TearDown();
+  }
+};
+
+TEST_F(ScaledPainterTest, LogicalCoordinatesScaleToTheOutputAndRastersAreCached) {
+  Painter painter(renderer, nullptr);
+  DrawList l = list();  // 200 by 200 logical on a 400 by 400 output
+  l.items.push_back(sprite(&halves, {50, 50}, {40, 20}));
+  painter.draw(l);
+  Picture p = fromSurface(surface);
+  EXPECT_TRUE(near(p.at(100 - 20, 100), kRed));
+  EXPECT_TRUE(near(p.at(100 + 20, 100), kBlue));
+  EXPECT_TRUE(near(p.at(100, 140), kBackground));
+  EXPECT_EQ(painter.stats().rasterised, 1u);
+  painter.draw(l);
+  EXPECT_EQ(painter.stats().rasterised, 1u) << "the same sprite at the same size is not rasterised again";
+  l.items[0].size = {44, 22};
+  painter.draw(l);
+  EXPECT_EQ(painter.stats().rasterised, 2u);
+}
+
+TEST_F(ScaledPainterTest, TheCacheStaysWithinItsBudgetAndKeepsWhatTheFrameDraws) {
+  Painter painter(renderer, nullptr);
+  painter.setBudget(200 * 1024);
+  DrawList l = list();
+  for (int frame = 0; frame < 40; ++frame) {
+    l.items.clear();
+    const float side = 20 + 4 * frame;  // a new size every frame, as a scale tween makes
+    l.items.push_back(sprite(&halves, {100, 100}, {side, side / 2}));
+    painter.draw(l);
+    EXPECT_LE(painter.stats().bytes, 200u * 1024 + static_cast<size_t>(9 * side * side)) << frame;
+  }
+  Picture p = fromSurface(surface);
+  EXPECT_TRUE(near(p.at(200 - 40, 200), kRed)) << "the last frame's sprite was drawn";
+  EXPECT_TRUE(near(p.at(200 + 40, 200), kBlue));
+  EXPECT_LT(painter.stats().spriteTextures, 40u);
+}
+
+}  // namespace
+}  // namespace gt

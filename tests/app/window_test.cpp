@@ -1,0 +1,86 @@
+// The window frontend: renderer choice, idle frames not presented, input through poll.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/engine.h"
+#include "platform/sdl/sdl_window.h"
+
+namespace gt {
+namespace {
+
+TEST(OpenGlProbe, SoftwareRasterisersAreRecognised) {
+  const std::pair<const char*, bool> cases[] = {
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+      {"softpipe", true},
+      {"Mesa X11 Software Rasterizer", true},
+      {"Google SwiftShader", true},
+      {"", true},  // no OpenGL at all
+      {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+      {"NVIDIA GeForce RTX 3060/PCIe/SSE2", false},
+      {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0)", false},
+  };
+  for (auto [name, software] : cases) EXPECT_EQ(isSoftwareOpenGl(name), software) << name;
+}
+
+// A window on SDL's offscreen video driver (no screen needed).
+class WindowTest : public ::testing::Test {
+ protected:
+  Engine engine;
+  std::unique_ptr<SdlWindow> window;
+  void SetUp() override {
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    engine.log().setEcho(false);
+    WindowOptions o;
+    o.width = 270;
+    o.height = 480;
+    o.renderer = RendererChoice::Software;
+    std::string error;
+    window = SdlWindow::open(o, engine.log(), &error);
+    ASSERT_NE(window, nullptr) << error;
+  }
+  static DrawList frame(float x) {
+    DrawList l;
+    DrawItem q;
+    q.kind = DrawItem::Kind::Quad;
+    q.center = {x, 100};
+    q.size = {40, 40};
+    l.items.push_back(q);
+    return l;
+  }
+};
+
+TEST_F(WindowTest, AnUnchangedFrameIsNotDrawnAgainUnlessTheWindowNeedsIt) {
+  EXPECT_EQ(window->rendererName(), "software");
+  EXPECT_TRUE(engine.log().contains("window: software renderer"));
+  window->present(frame(100));
+  window->present(frame(100));
+  EXPECT_EQ(window->presented(), 1u) << "the same list again is skipped";
+  window->present(frame(120));
+  EXPECT_EQ(window->presented(), 2u) << "a changed list is drawn";
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_EXPOSED;
+  e.window.windowID = 0;
+  ASSERT_EQ(SDL_PushEvent(&e), 1);
+  EXPECT_TRUE(window->poll(engine));
+  window->present(frame(120));
+  EXPECT_EQ(window->presented(), 3u) << "an exposed window is drawn again";
+}
+
+TEST_F(WindowTest, PollGathersInputAndReportsTheWindowClosing) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = SDLK_ESCAPE;
+  ASSERT_EQ(SDL_PushEvent(&e), 1);
+  EXPECT_TRUE(window->poll(engine));
+  EXPECT_TRUE(engine.input().pending().escape);
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  ASSERT_EQ(SDL_PushEvent(&quit), 1);
+  EXPECT_FALSE(window->poll(engine));
+}
+
+}  // namespace
+}  // namespace gt
