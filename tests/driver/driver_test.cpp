@@ -58,8 +58,8 @@ TEST_F(DriverTest, ChangesCallsAndDiagnostics) {
       R"({"cmd":"call","component":"DriverProbe","op":"Say","args":["hi"]})",
       R"({"cmd":"log"})",
       R"({"cmd":"log"})",
-      R"({"cmd":"set","component":"DriverProbe","values":{"count":9,"label":"Yard"}})",
-      R"({"cmd":"get","component":"DriverProbe","fields":["count","label"]})",
+      R"({"cmd":"set","component":"DriverProbe","values":{"count":9,"label":"Yard","speed":0.1}})",
+      R"({"cmd":"get","component":"DriverProbe","fields":["count","label","speed"]})",
       R"({"cmd":"call","component":"DriverProbe","object":"Hub","op":"Beep"})",
       R"({"cmd":"sounds"})",
       R"({"cmd":"sounds"})",
@@ -74,7 +74,8 @@ TEST_F(DriverTest, ChangesCallsAndDiagnostics) {
   ASSERT_FALSE(r[3]["lines"].empty());
   EXPECT_EQ(r[3]["lines"].back(), "probe says hi");
   EXPECT_EQ(r[4]["lines"], Json::array());  // only the lines since the last "log"
-  EXPECT_EQ(r[6]["values"], Json::parse(R"({"count":9,"label":"Yard"})"));
+  // A float comes back as written, not as 0.10000000149011612.
+  EXPECT_EQ(r[6]["values"], Json::parse(R"({"count":9,"label":"Yard","speed":0.1})"));
   EXPECT_EQ(r[8]["clips"], Json::parse(R"(["beep"])"));
   EXPECT_EQ(r[9]["clips"], Json::array());
   EXPECT_EQ(r[11]["prefs"], Json::parse(R"({"HighScore":120})"));
