@@ -182,5 +182,32 @@ TEST_F(GameSession, PauseTimeUpRecordsAndTheMenuOnTheSameStore) {
   EXPECT_EQ(head, "\x89PNG\r\n\x1a\n");
 }
 
+TEST_F(GameSession, StepUntilSettledStopsOnceTheBoardIsAtRest) {
+  auto r = run({
+      R"({"cmd":"load","scene":"Game","seed":7,"prefs":{"Tutorial":1}})",
+      R"({"cmd":"step","frames":1200,"until":"settled"})",
+      kMainState,
+      R"({"cmd":"grid"})",
+      R"({"cmd":"step","frames":120})",  // no move: a settled board stays as it is
+      kMainState,
+      R"({"cmd":"grid"})",
+      R"({"cmd":"tap","object":"PauseButton"})",
+      R"({"cmd":"step","frames":120,"until":"settled"})",
+      R"({"cmd":"load","scene":"MainMenu"})",
+      R"({"cmd":"step","frames":10,"until":"settled"})",
+  });
+  ASSERT_EQ(r.size(), 11u);
+  ASSERT_EQ(r[1]["settled"], true) << r[1];
+  EXPECT_LT(r[1]["frame"].get<int>(), 1201);
+  EXPECT_EQ(r[2]["values"]["isCountingDown"], false) << "the countdown holds the board";
+  EXPECT_EQ(r[5]["values"]["_scoreTotal"], r[2]["values"]["_scoreTotal"]);
+  EXPECT_EQ(r[6]["cells"], r[3]["cells"]);
+  // A paused board is held, not at rest: all the frames run.
+  EXPECT_EQ(r[8]["settled"], false);
+  EXPECT_EQ(r[8]["frame"], r[4]["frame"].get<int>() + 120);
+  EXPECT_EQ(r[10]["ok"], false);
+  EXPECT_EQ(r[10]["error"], "step: scene \"MainMenu\" has no Main");
+}
+
 }  // namespace
 }  // namespace gt::testing
