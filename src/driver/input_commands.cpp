@@ -7,9 +7,16 @@ namespace gt::driver {
 
 Obj Session::namedObject(const Args& a, std::string_view key) {
   const std::string name = a.text(key);
-  Obj o = engine_->find(name);
-  if (!o) a.fail("no object named \"" + name + "\" in scene \"" + engine_->sceneName() + "\"");
-  return o;
+  // Of several objects of one name (copies of a template, say) the first active one is
+  // meant: an inactive one is neither drawn nor reached by taps.
+  Obj first;
+  for (const Obj& o : engine_->objects().all()) {
+    if (o->isTemplate() || o->name() != name) continue;
+    if (o->activeInHierarchy()) return o;
+    if (!first) first = o;
+  }
+  if (!first) a.fail("no object named \"" + name + "\" in scene \"" + engine_->sceneName() + "\"");
+  return first;
 }
 
 // A point far outside any screen is a mistake in the script, and would not survive the

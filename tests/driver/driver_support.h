@@ -85,7 +85,7 @@ class DriverProbe : public Component {
   void Go() { engine().requestScene(label); }
 };
 
-/// A scene with probes, a world text, a UI button and an inactive object.
+/// A scene with probes, a world text, a UI button, inactive objects and two of one name.
 inline const char* kLabScene = R"({
   "camera": {"position": [0, 0, -10], "size": 5},
   "templates": [
@@ -101,7 +101,9 @@ inline const char* kLabScene = R"({
     {"name": "Button", "components": [
       {"type": "UIButton", "rect": [10, 10, 100, 40]}, {"type": "DriverProbe"}]},
     {"name": "Hidden", "active": false, "components": [{"type": "SpriteRenderer"}]},
-    {"name": "Other", "components": [{"type": "DriverProbe", "count": 1}]}
+    {"name": "Other", "components": [{"type": "DriverProbe", "count": 1}]},
+    {"name": "Twin", "active": false, "position": [4, 4, 0], "components": [{"type": "DriverProbe", "count": 10}]},
+    {"name": "Twin", "position": [-4, 4, 0], "components": [{"type": "DriverProbe", "count": 20}]}
   ]
 })";
 

@@ -44,9 +44,9 @@ TEST_F(DriverTest, LoadStepAndReadTheScene) {
   EXPECT_EQ(h[1]["active"], false);
   EXPECT_EQ(h[1]["color"], Json::parse("[1,1,1,1]"));
 
-  EXPECT_EQ(r[6]["objects"], Json::parse(R"(["Hub","Button","Other"])"));
+  EXPECT_EQ(r[6]["objects"], Json::parse(R"(["Hub","Button","Other","Twin","Twin"])"));
   EXPECT_EQ(r[7], Json::parse(R"({"ok":true,"scene":"Lab","frame":31,"time":0.5,"timeScale":1,
-      "tweens":0,"objects":5,"templates":1,"quit":false})"));
+      "tweens":0,"objects":7,"templates":1,"quit":false})"));
   EXPECT_EQ(r[8]["scenes"], Json::parse(R"(["Lab","Yard"])"));
   EXPECT_EQ(r[9]["prefs"], Json::parse(R"({"Tutorial":1})"));
 }
@@ -126,6 +126,15 @@ TEST_F(DriverTest, TapsLandAtTheirWorldPoint) {
   const Json& sign = r[6]["values"]["tapAt"];
   EXPECT_NEAR(sign[0].get<double>(), -1, 1e-3);
   EXPECT_NEAR(sign[1].get<double>(), -2, 1e-3);
+}
+
+TEST_F(DriverTest, OfTwoObjectsOfOneNameTheActiveOneIsMeant) {
+  auto r = run({kLoadLab, R"({"cmd":"get","component":"DriverProbe","object":"Twin","fields":["count"]})",
+                R"({"cmd":"tap","object":"Twin"})", R"({"cmd":"step"})",
+                R"({"cmd":"get","component":"DriverProbe","object":"Hub","fields":["tapAt"]})"});
+  ASSERT_EQ(r.size(), 5u);
+  EXPECT_EQ(r[1]["values"]["count"], 20);
+  EXPECT_NEAR(r[4]["values"]["tapAt"][0].get<double>(), -4, 1e-3);
 }
 
 TEST_F(DriverTest, OverridesAndSeedApplyBeforeTheLoadStep) {
