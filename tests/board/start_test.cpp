@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -332,6 +333,37 @@ INSTANTIATE_TEST_SUITE_P(
         ValidateCase{"GemKindTwice", [](Main& m) { m._listOfGems.push_back(m._listOfGems[0]); },
                      "'_listOfGems[6]'"}),
     [](const ::testing::TestParamInfo<ValidateCase>& info) { return std::string(info.param.what); });
+
+TEST_F(StartTest, SparklesRepeatEveryFifthOfASecondOnceThePlayBegins) {
+  // The repeating call comes 1 s after the start step, then every 0.21 s; the calls of
+  // the countdown do nothing, so the first sparkles come with the call at 2.68 s.
+  start();
+  stepUntil(2.68 - kFrame);
+  EXPECT_FALSE(main->isPaused);
+  EXPECT_TRUE(main->_currentParticleEffets.empty());
+  stepUntil(2.68 + kFrame);
+  ASSERT_EQ(main->_currentParticleEffets.size(), 3u);
+  const std::vector<Obj> first = main->_currentParticleEffets;
+  stepUntil(2.89 - kFrame);
+  EXPECT_EQ(main->_currentParticleEffets, first);
+  stepUntil(2.89 + kFrame);
+  EXPECT_NE(main->_currentParticleEffets, first);
+  EXPECT_EQ(main->_currentParticleEffets.size(), 3u);
+}
+
+TEST(GameSceneTest, TheGameSceneLoadsAndABrokenGridNamesFileObjectAndField) {
+  Engine engine{EngineConfig{std::filesystem::path(GEMTAP_SOURCE_DIR) / "assets", 3}};
+  engine.log().setEcho(false);
+  registerGameComponents(engine);
+  std::string error;
+  ASSERT_TRUE(engine.loadScene("Game", {}, &error)) << error;
+  ASSERT_EQ(engine.findAll<Main>().size(), 1u);
+  EXPECT_EQ(engine.findAll<Main>()[0]->validate(), "");
+
+  EXPECT_FALSE(engine.loadScene("Game", {{"", "Main", "_gridWidth", "0"}}, &error));
+  EXPECT_NE(error.find("Game"), std::string::npos) << error;
+  EXPECT_NE(error.find("_gridWidth"), std::string::npos) << error;
+}
 
 }  // namespace
 }  // namespace gt::testing
