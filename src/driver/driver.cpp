@@ -15,23 +15,31 @@ namespace {
 Json failure(const std::string& message) { return {{"ok", false}, {"error", message}}; }
 
 // Engine values are floats: 0.1f would print as 0.10000000149011612. Seven significant
-// digits are what a float holds.
-void roundNumbers(Json& j) {
+// digits are what a float holds. Game time is a double that grows without bound, so it is
+// kept to the microsecond instead.
+void roundNumbers(Json& j, bool isTime = false) {
   if (j.is_number_float()) {
     const double d = j.get<double>();
     if (!std::isfinite(d)) {
       j = nullptr;
       return;
     }
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.7g", d);
-    const double r = std::strtod(buf, nullptr);
+    double r;
+    if (isTime) {
+      r = std::round(d * 1e6) / 1e6;
+    } else {
+      char buf[40];
+      std::snprintf(buf, sizeof buf, "%.7g", d);
+      r = std::strtod(buf, nullptr);
+    }
     // Whole values print as integers ("timeScale":1, "position":[0,0,-1]); no "-0".
     if (r == std::floor(r) && std::fabs(r) < 9007199254740992.0)
       j = int64_t(r);
     else
       j = r;
-  } else if (j.is_structured()) {
+  } else if (j.is_object()) {
+    for (auto& [key, value] : j.items()) roundNumbers(value, key == "time");
+  } else if (j.is_array()) {
     for (Json& e : j) roundNumbers(e);
   }
 }
@@ -71,6 +79,13 @@ Json handle(Session& session, const std::string& line) {
 }
 
 }  // namespace
+
+std::string replyTo(Session& session, const std::string& line) {
+  Json reply = handle(session, line);
+  roundNumbers(reply);
+  return reply.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 }  // namespace driver
 
 int runDriver(std::istream& in, std::ostream& out, const DriverOptions& options) {
@@ -79,9 +94,7 @@ int runDriver(std::istream& in, std::ostream& out, const DriverOptions& options)
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.find_first_not_of(" \t") == std::string::npos) continue;
-    driver::Json reply = driver::handle(session, line);
-    driver::roundNumbers(reply);
-    out << reply.dump(-1, ' ', false, driver::Json::error_handler_t::replace) << '\n' << std::flush;
+    out << driver::replyTo(session, line) << '\n' << std::flush;
     if (session.exitRequested()) break;
   }
   return 0;

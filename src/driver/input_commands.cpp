@@ -1,13 +1,31 @@
 // Driver commands that give input to the next stepped frame: taps, UI presses and keys.
+#include <cmath>
+
 #include "driver/session.h"
 
 namespace gt::driver {
 
 Obj Session::namedObject(const Args& a, std::string_view key) {
   const std::string name = a.text(key);
-  Obj o = engine_->find(name);
-  if (!o) a.fail("no object named \"" + name + "\" in scene \"" + engine_->sceneName() + "\"");
-  return o;
+  // Of several objects of one name (copies of a template, say) the first active one is
+  // meant: an inactive one is neither drawn nor reached by taps.
+  Obj first;
+  for (const Obj& o : engine_->objects().all()) {
+    if (o->isTemplate() || o->name() != name) continue;
+    if (o->activeInHierarchy()) return o;
+    if (!first) first = o;
+  }
+  if (!first) a.fail("no object named \"" + name + "\" in scene \"" + engine_->sceneName() + "\"");
+  return first;
+}
+
+// A point far outside any screen is a mistake in the script, and would not survive the
+// conversion to the engine's floats.
+static std::vector<double> point(const Args& a, std::string_view key, size_t maxCount) {
+  auto p = a.numbers(key, 2, maxCount);
+  for (double v : p)
+    if (std::fabs(v) > 1e6) a.mistyped(key, "a point with coordinates within +-1000000");
+  return p;
 }
 
 Json Session::tap(const Args& a) {
@@ -16,10 +34,10 @@ Json Session::tap(const Args& a) {
   if (given != 1) a.fail("give exactly one of \"world\", \"object\", \"ui\" or \"screen\"");
   Input& input = engine_->input();
   if (a.has("world")) {
-    auto p = a.numbers("world", 2, 3);
+    auto p = point(a, "world", 3);
     input.injectTap(engine_->camera().worldToScreen({float(p[0]), float(p[1]), p.size() > 2 ? float(p[2]) : 0}));
   } else if (a.has("screen")) {
-    auto p = a.numbers("screen", 2, 2);
+    auto p = point(a, "screen", 2);
     input.injectTap({float(p[0]), float(p[1])});
   } else if (a.has("object")) {
     Obj o = namedObject(a, "object");

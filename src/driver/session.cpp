@@ -4,7 +4,6 @@
 #include <limits>
 
 #include "app/registry.h"
-#include "board/main.h"
 #include "platform/sdl/offscreen.h"
 
 namespace gt::driver {
@@ -110,12 +109,20 @@ Json Session::load(const Args& a) {
 }
 
 Json Session::step(const Args& a) {
-  a.allowOnly({"frames"});
+  a.allowOnly({"frames", "until"});
   const int64_t frames = a.optInteger("frames", 0, 1'000'000).value_or(1);
-  for (int64_t i = 0; i < frames; ++i) engine_->frame(kFrameSeconds);
-  return {{"frame", engine_->clock().frame()},
-          {"time", engine_->clock().time()},
-          {"scene", engine_->sceneName()}};
+  const std::optional<std::string> until = a.optText("until");
+  if (until && *until != "settled") a.mistyped("until", "\"settled\"");
+  std::optional<bool> settled;
+  if (until)
+    settled = stepUntilSettled(a, frames);
+  else
+    for (int64_t i = 0; i < frames; ++i) engine_->frame(kFrameSeconds);
+  Json reply = {{"frame", engine_->clock().frame()},
+                {"time", engine_->clock().time()},
+                {"scene", engine_->sceneName()}};
+  if (settled) reply["settled"] = *settled;
+  return reply;
 }
 
 Json Session::platform(const Args& a) {

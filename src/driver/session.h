@@ -49,6 +49,10 @@ class Session {
   // The board (board_commands.cpp).
   Json grid(const Args& a);
   Json place(const Args& a);
+  /// Steps at most `frames` frames, until the board of the first Main has ended two frames
+  /// in a row unpaused with no cell moving: the second of them ran a match check on the
+  /// board at rest and started nothing. Whether that happened.
+  bool stepUntilSettled(const Args& a, int64_t frames);
 
   // Objects and components (object_commands.cpp).
   Json get(const Args& a);
@@ -82,6 +86,9 @@ class Session {
   std::vector<std::string> carriedSounds_;
   bool exit_ = false;
 };
+
+/// Carries out one command line and gives its reply line (without the newline).
+std::string replyTo(Session& session, const std::string& line);
 
 /// A world vector as a JSON array.
 Json toJson(Vec3 v);

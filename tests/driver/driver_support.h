@@ -85,7 +85,7 @@ class DriverProbe : public Component {
   void Go() { engine().requestScene(label); }
 };
 
-/// A scene with probes, a world text, a UI button and an inactive object.
+/// A scene with probes, a world text, a UI button, inactive objects and two of one name.
 inline const char* kLabScene = R"({
   "camera": {"position": [0, 0, -10], "size": 5},
   "templates": [
@@ -101,7 +101,9 @@ inline const char* kLabScene = R"({
     {"name": "Button", "components": [
       {"type": "UIButton", "rect": [10, 10, 100, 40]}, {"type": "DriverProbe"}]},
     {"name": "Hidden", "active": false, "components": [{"type": "SpriteRenderer"}]},
-    {"name": "Other", "components": [{"type": "DriverProbe", "count": 1}]}
+    {"name": "Other", "components": [{"type": "DriverProbe", "count": 1}]},
+    {"name": "Twin", "active": false, "position": [4, 4, 0], "components": [{"type": "DriverProbe", "count": 10}]},
+    {"name": "Twin", "position": [-4, 4, 0], "components": [{"type": "DriverProbe", "count": 20}]}
   ]
 })";
 
@@ -110,7 +112,8 @@ inline const char* kYardScene = R"({"objects": [{"name": "Fence"}]})";
 /// A folder of assets for one test, with the two scenes above and a sound file.
 class DriverTest : public ::testing::Test {
  protected:
-  std::filesystem::path root;
+  std::filesystem::path root;    // this test's own folder
+  std::filesystem::path assets;  // what the driver loads from: `root` unless a test says otherwise
 
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -122,6 +125,7 @@ class DriverTest : public ::testing::Test {
     write("scenes/Lab.json", kLabScene);
     write("scenes/Yard.json", kYardScene);
     write("sounds/beep.wav", "RIFF");
+    assets = root;
   }
   void TearDown() override { std::filesystem::remove_all(root); }
 
@@ -131,7 +135,7 @@ class DriverTest : public ::testing::Test {
 
   DriverOptions options() {
     DriverOptions o;
-    o.assets = root;
+    o.assets = assets;
     o.echoLog = false;
     o.setup = [](Engine& e) { e.components().add<DriverProbe>("DriverProbe"); };
     return o;

@@ -44,9 +44,9 @@ TEST_F(DriverTest, LoadStepAndReadTheScene) {
   EXPECT_EQ(h[1]["active"], false);
   EXPECT_EQ(h[1]["color"], Json::parse("[1,1,1,1]"));
 
-  EXPECT_EQ(r[6]["objects"], Json::parse(R"(["Hub","Button","Other"])"));
+  EXPECT_EQ(r[6]["objects"], Json::parse(R"(["Hub","Button","Other","Twin","Twin"])"));
   EXPECT_EQ(r[7], Json::parse(R"({"ok":true,"scene":"Lab","frame":31,"time":0.5,"timeScale":1,
-      "tweens":0,"objects":5,"templates":1,"quit":false})"));
+      "tweens":0,"objects":7,"templates":1,"quit":false})"));
   EXPECT_EQ(r[8]["scenes"], Json::parse(R"(["Lab","Yard"])"));
   EXPECT_EQ(r[9]["prefs"], Json::parse(R"({"Tutorial":1})"));
 }
@@ -58,8 +58,8 @@ TEST_F(DriverTest, ChangesCallsAndDiagnostics) {
       R"({"cmd":"call","component":"DriverProbe","op":"Say","args":["hi"]})",
       R"({"cmd":"log"})",
       R"({"cmd":"log"})",
-      R"({"cmd":"set","component":"DriverProbe","values":{"count":9,"label":"Yard"}})",
-      R"({"cmd":"get","component":"DriverProbe","fields":["count","label"]})",
+      R"({"cmd":"set","component":"DriverProbe","values":{"count":9,"label":"Yard","speed":0.1}})",
+      R"({"cmd":"get","component":"DriverProbe","fields":["count","label","speed"]})",
       R"({"cmd":"call","component":"DriverProbe","object":"Hub","op":"Beep"})",
       R"({"cmd":"sounds"})",
       R"({"cmd":"sounds"})",
@@ -74,7 +74,8 @@ TEST_F(DriverTest, ChangesCallsAndDiagnostics) {
   ASSERT_FALSE(r[3]["lines"].empty());
   EXPECT_EQ(r[3]["lines"].back(), "probe says hi");
   EXPECT_EQ(r[4]["lines"], Json::array());  // only the lines since the last "log"
-  EXPECT_EQ(r[6]["values"], Json::parse(R"({"count":9,"label":"Yard"})"));
+  // A float comes back as written, not as 0.10000000149011612.
+  EXPECT_EQ(r[6]["values"], Json::parse(R"({"count":9,"label":"Yard","speed":0.1})"));
   EXPECT_EQ(r[8]["clips"], Json::parse(R"(["beep"])"));
   EXPECT_EQ(r[9]["clips"], Json::array());
   EXPECT_EQ(r[11]["prefs"], Json::parse(R"({"HighScore":120})"));
@@ -125,6 +126,15 @@ TEST_F(DriverTest, TapsLandAtTheirWorldPoint) {
   const Json& sign = r[6]["values"]["tapAt"];
   EXPECT_NEAR(sign[0].get<double>(), -1, 1e-3);
   EXPECT_NEAR(sign[1].get<double>(), -2, 1e-3);
+}
+
+TEST_F(DriverTest, OfTwoObjectsOfOneNameTheActiveOneIsMeant) {
+  auto r = run({kLoadLab, R"({"cmd":"get","component":"DriverProbe","object":"Twin","fields":["count"]})",
+                R"({"cmd":"tap","object":"Twin"})", R"({"cmd":"step"})",
+                R"({"cmd":"get","component":"DriverProbe","object":"Hub","fields":["tapAt"]})"});
+  ASSERT_EQ(r.size(), 5u);
+  EXPECT_EQ(r[1]["values"]["count"], 20);
+  EXPECT_NEAR(r[4]["values"]["tapAt"][0].get<double>(), -4, 1e-3);
 }
 
 TEST_F(DriverTest, OverridesAndSeedApplyBeforeTheLoadStep) {
@@ -185,6 +195,7 @@ TEST_F(DriverTest, BadCommandsGetOneClearErrorEach) {
       {R"({"cmd":"load","scene":"Lab","set":{"DriverProbe.nope":1}})", "nope"},
       {R"({"cmd":"tap"})", "tap: give exactly one of"},
       {R"({"cmd":"tap","world":[1]})", "tap: \"world\" must be an array of 2 or 3 numbers, got [1]"},
+      {R"({"cmd":"tap","screen":[10,1e300]})", "tap: \"screen\" must be a point with coordinates within"},
       {R"({"cmd":"tap","object":"Ghost"})", "tap: no object named \"Ghost\" in scene \"Lab\""},
       {R"({"cmd":"press","ui":7})", "press: \"ui\" must be a string, got 7"},
       {R"({"cmd":"key","key":"Space"})", "key: unknown key \"Space\""},
