@@ -166,7 +166,8 @@ int runWindow(Engine& engine, SdlWindow& window, const AppOptions& o, std::ostre
   auto last = Clock::now();
   auto next = last + period;
   bool ok = true;
-  for (int f = 1; window.poll(engine); ++f) {
+  int f = 1;
+  for (; window.poll(engine); ++f) {
     const auto now = Clock::now();
     const float dt = f == 1 ? kFrameSeconds : std::chrono::duration<float>(now - last).count();
     last = now;
@@ -185,6 +186,8 @@ int runWindow(Engine& engine, SdlWindow& window, const AppOptions& o, std::ostre
     next += period;
     if (Clock::now() > next + 2 * period) next = Clock::now() + period;  // fell behind: catch up
   }
+  engine.log().write("window: drew " + std::to_string(window.presented()) + " of " + std::to_string(f) +
+                     " frames (the others showed nothing new)");
   return ok ? 0 : 1;
 }
 

@@ -160,12 +160,14 @@ SdlWindow::~SdlWindow() {
 
 bool SdlWindow::poll(Engine& engine) {
   PointerMapping map;
-  map.windowToLogical = [this](float x, float y) {
-    float lx = 0, ly = 0;
-    SDL_RenderWindowToLogical(renderer_, static_cast<int>(x), static_cast<int>(y), &lx, &ly);
-    return Vec2{lx, ly};
-  };
   SDL_GetWindowSize(window_, &map.windowWidth, &map.windowHeight);
+  // Window coordinates to output pixels (more of them on a high-density screen), then
+  // to the logical screen as the last frame was drawn.
+  int ow = map.windowWidth, oh = map.windowHeight;
+  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+  const float fx = map.windowWidth > 0 ? static_cast<float>(ow) / map.windowWidth : 1;
+  const float fy = map.windowHeight > 0 ? static_cast<float>(oh) / map.windowHeight : 1;
+  map.windowToLogical = [this, fx, fy](float x, float y) { return painter_->outputToLogical({x * fx, y * fy}); };
   bool open = true;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
