@@ -1,11 +1,129 @@
 // The frame step: input, buttons, tap guard, selection and the two swap operations.
+#include <cmath>
+#include <utility>
+
 #include "board/main.h"
 
 namespace gt {
 
-void Main::onUpdate() {}
-Main::TapOutcome Main::TapHandling(std::vector<Obj>& matched) { (void)matched; return TapOutcome::EndFrame; }
-void Main::DoSwapMotion(Obj a, Obj b) { (void)a; (void)b; }
-void Main::DoSwapTile(Obj a, Obj b, Grid& cells) { (void)a; (void)b; (void)cells; }
+namespace {
+constexpr float kSwapSeconds = 0.2f;
+constexpr Vec3 kPressedScale{1.1f, 1.1f, 0};
+constexpr Vec3 kReleasedScale{1, 1, 0};
+
+bool NamedLike(const Obj& hit, const Obj& button) { return button && hit->name() == button->name(); }
+}  // namespace
+
+void Main::onUpdate() {
+  if (engine().input().keyDown(Key::Escape)) engine().quit();
+  std::vector<Obj> matched;
+  if (engine().input().buttonDown("Fire1") && TapHandling(matched) == TapOutcome::EndFrame) return;
+  if (!MatchCheck(matched)) return;
+  TimerStep();
+  EndOfFrame(matched.size());
+}
+
+Main::TapOutcome Main::TapHandling(std::vector<Obj>& matched) {
+  destroy(_currentIndicator);
+
+  const Vec3 world = engine().camera().screenToWorld(engine().input().pointerPosition());
+  const Obj hit = engine().physics().pointQuery({world.x, world.y});
+  if (!hit) return TapOutcome::EndTap;
+
+  if (hit->name() == CopyName(_emptyGameobject)) {
+    DoEmptyDown(_arrayOfShapes);
+    return TapOutcome::EndFrame;
+  }
+
+  // Buttons. Menu and reload work in every state; they only ask for a scene, which the
+  // platform loads before the next frame.
+  if (NamedLike(hit, _MenuButton)) {
+    PlayOnce(MenuSound);
+    hit->setLocalScale(kPressedScale);
+    engine().requestScene("MainMenu");
+  }
+  if (NamedLike(hit, _ReloadButton)) {
+    PlayOnce(MenuSound);
+    engine().clock().setTimeScale(1);
+    isPaused = false;
+    engine().tweens().playAll();
+    hit->setLocalScale(kPressedScale);
+    engine().requestScene(engine().sceneName());
+  }
+  auto& tweens = engine().tweens();
+  const bool menuAnimating =
+      (_PlayButton && tweens.isMoving(_PlayButton)) || (_MenuButton && tweens.isMoving(_MenuButton));
+  const bool pauseTapped = NamedLike(hit, _PauseButton);
+  if (pauseTapped && !isPaused && !isCountingDown && !isEnded && !menuAnimating) {
+    PlayOnce(MenuSound);
+    startRoutine(ShowMenu());
+    hit->setLocalScale(kPressedScale);
+  } else if ((pauseTapped || NamedLike(hit, _PlayButton)) && !isEnded && !isCountingDown && isPaused &&
+             !menuAnimating) {
+    PlayOnce(MenuSound);
+    startRoutine(HideMenu());
+    hit->setLocalScale(kReleasedScale);
+  }
+
+  // Tap guard: only a cell, while the game runs and the board is at rest.
+  int column = -1, row = -1;
+  bool moving = false;
+  const bool anyTween = tweens.any();
+  for (int x = 0; x < _arrayOfShapes.width(); ++x) {
+    for (int y = 0; y < _arrayOfShapes.height(); ++y) {
+      const Obj& cell = _arrayOfShapes.at(x, y);
+      if (column < 0 && cell == hit) column = x, row = y;
+      if (anyTween && !moving && tweens.isMoving(cell)) moving = true;
+    }
+  }
+  if (column < 0 || isPaused || moving) return TapOutcome::EndFrame;
+
+  const bool secondChoice = bool(_FirstObject);
+  (secondChoice ? _SecondObject : _FirstObject) = hit;
+
+  const Vec3 at = hit->position();
+  _currentIndicator = SpawnOnBoard(_indicator, {at.x, at.y, -1});
+
+  if (TapOutcome fired = DispatchSpecialGem(hit, column, row, matched); fired != TapOutcome::Continue)
+    return fired;
+
+  if (!secondChoice || !_FirstObject || !_SecondObject) return TapOutcome::EndTap;
+  const Vec3 first = _FirstObject->position(), second = _SecondObject->position();
+  const float dx = first.x - second.x, dy = first.y - second.y;
+  if (std::fabs(dx) > 1 || std::fabs(dy) > 1) {
+    _FirstObject = {};
+    _SecondObject = {};
+    destroy(_currentIndicator);
+    return TapOutcome::EndTap;
+  }
+  if (dy == 0 || dx == 0 || _canTransitDiagonally) {
+    DoSwapMotion(_FirstObject, _SecondObject);
+    DoSwapTile(_FirstObject, _SecondObject, _arrayOfShapes);
+    destroy(_currentIndicator);
+    return TapOutcome::EndTap;
+  }
+  destroy(_currentIndicator);
+  _FirstObject = {};
+  _SecondObject = {};
+  return TapOutcome::EndFrame;
+}
+
+void Main::DoSwapMotion(Obj a, Obj b) {
+  if (!a || !b) return;
+  const Vec3 pa = a->localPosition(), pb = b->localPosition();
+  auto& tweens = engine().tweens();
+  tweens.moveLocal(a, pb, kSwapSeconds, Ease::OutQuart);
+  tweens.moveLocal(b, pa, kSwapSeconds, Ease::OutQuart);
+}
+
+void Main::DoSwapTile(Obj a, Obj b, Grid& cells) {
+  if (!a || !b) return;
+  // The slot of an object is the integer part of its world x and y.
+  const Vec3 pa = a->position(), pb = b->position();
+  const int ax = CellIndex(pa.x), ay = CellIndex(pa.y);
+  const int bx = CellIndex(pb.x), by = CellIndex(pb.y);
+  if (!cells.inside(ax, ay) || !cells.inside(bx, by)) return;
+  std::swap(cells.at(ax, ay), cells.at(bx, by));
+}
 
 }  // namespace gt

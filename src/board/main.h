@@ -224,6 +224,9 @@ class Main : public Component {
   /// that it replaces there belongs to no cell any more and is destroyed, unless it is
   /// `beingCleared`, whose own routine destroys it.
   Obj PutPlaceholder(int x, int y, Obj beingCleared = {});
+  /// The column or row of a world coordinate: its integer part, or -1 when that is not a
+  /// number any grid could hold (negative, huge or not a number).
+  static int CellIndex(float world);
   /// Sets the world text of an object (no effect without one).
   static void SetText(Obj o, const std::string& text);
   static std::string GetText(Obj o);
@@ -232,6 +235,13 @@ class Main : public Component {
   static void SetColor(Obj o, Color c);
 
  private:
+  // Operations by name for scene bindings and the driver (main_fields.cpp): the board's
+  // own grid, and the routines started on this component.
+  void DoEmptyDownOnBoard();
+  void StartShowMenu();
+  void StartHideMenu();
+  void StartShowBoardScore();
+
   // State of the pause menu's opening, so that a close in the frame its last tween ends
   // cannot be followed by the opening stopping time (pause_menu.cpp).
   uint32_t menuGeneration_ = 0;

@@ -1,8 +1,116 @@
 // Match detection: FindMatch.
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "board/main.h"
 
 namespace gt {
 
-std::vector<Obj> Main::FindMatch(const Grid& cells) { (void)cells; return {}; }
+namespace {
+
+/// The result list with a membership test by object identity that costs one indexed
+/// load: a flag per object slot, beside the list that keeps the order of first appends.
+class MatchList {
+ public:
+  explicit MatchList(uint32_t slots) : member_(slots, 0) {}
+  bool contains(const Obj& o) const { return member_[o.id().index] != 0; }
+  /// Appends `o` unless it is already listed.
+  bool add(const Obj& o) {
+    uint8_t& flag = member_[o.id().index];
+    if (flag) return false;
+    flag = 1;
+    list_.push_back(o);
+    return true;
+  }
+  std::vector<Obj> take() { return std::move(list_); }
+
+ private:
+  std::vector<uint8_t> member_;
+  std::vector<Obj> list_;
+};
+
+/// What the search needs of a cell, read once: its object (none for a slot without a
+/// live object) and its name.
+struct CellView {
+  Obj object;
+  const std::string* name = nullptr;  // null for none
+  bool empty = false;                 // an empty placeholder
+  bool joker = false;
+};
+
+// The two passes: along increasing row within each column, then along increasing column
+// within each row. Only the first one makes the claims of the playing power.
+struct Pass {
+  int dx, dy;
+  bool claims;
+};
+constexpr Pass kPasses[] = {{0, 1, true}, {1, 0, false}};
+
+}  // namespace
+
+std::vector<Obj> Main::FindMatch(const Grid& cells) {
+  const int w = cells.width(), h = cells.height();
+  const std::string jokerName = CopyName(_theJokerGem);
+
+  std::vector<CellView> view(size_t(w) * h);
+  uint32_t slots = 0;
+  for (int x = 0; x < w; ++x) {
+    for (int y = 0; y < h; ++y) {
+      CellView& v = view[size_t(x) * h + y];
+      const Obj& o = cells.at(x, y);
+      if (!o) continue;
+      v.object = o;
+      v.name = &o->name();
+      v.empty = *v.name == "Empty(Clone)";
+      v.joker = *v.name == jokerName;
+      slots = std::max(slots, o.id().index + 1);
+    }
+  }
+  auto at = [&](int x, int y) -> const CellView& { return view[size_t(x) * h + y]; };
+  // N continues the run of the first cell F: N is a gem (not empty) and the names are
+  // equal, or either of them is the joker.
+  auto continues = [](const CellView& f, const CellView& n) {
+    return n.name && !n.empty && (f.joker || n.joker || *n.name == *f.name);
+  };
+
+  const bool changeFate = _thePlayingEffect == thePlayingEffect::ChangeFate;
+  const bool bird = bool(_currentFlappyBirdCharacter);
+  const std::string birdName = bird ? _currentFlappyBirdCharacter->name() : std::string();
+  auto& physics = engine().physics();
+
+  MatchList result(slots);
+  for (const Pass& pass : kPasses) {
+    // The outer loop runs across the runs, the inner one along them.
+    const int outer = pass.dx ? h : w, inner = pass.dx ? w : h;
+    for (int a = 0; a < outer; ++a) {
+      for (int b = 0; b < inner; ++b) {
+        const int x = pass.dx ? b : a, y = pass.dx ? a : b;
+        const CellView& f = at(x, y);
+        if (!f.name || f.empty) continue;
+        if (pass.claims) {
+          if (changeFate) {
+            if (!result.contains(f.object)) {
+              f.object->setTag("ChangeFateMatch");
+              result.add(f.object);
+            }
+          } else if (bird) {
+            const Vec3 p = f.object->position();
+            const Obj hit = physics.pointQuery({p.x, p.y});
+            if (hit && hit->name() == birdName && !result.contains(f.object)) {
+              f.object->setTag("FlappyBirdCollision");
+              result.add(f.object);
+            }
+          }
+        }
+        int k = 0;
+        while (b + k + 1 < inner && continues(f, at(x + pass.dx * (k + 1), y + pass.dy * (k + 1)))) ++k;
+        if (k >= 2)
+          for (int i = 0; i <= k; ++i) result.add(at(x + pass.dx * i, y + pass.dy * i).object);
+      }
+    }
+  }
+  return result.take();
+}
 
 }  // namespace gt

@@ -1,8 +1,24 @@
 // Registers the menu components with the scene loader.
+#include "menus/main_menu.h"
 #include "menus/menus.h"
+#include "menus/navigation.h"
+#include "menus/ui_behaviours.h"
 
 namespace gt {
 
-void registerMenuComponents(ComponentRegistry& r) { (void)r; }
+void registerMenuComponents(ComponentRegistry& r) {
+  r.add<MainMenu>("MainMenu");
+  r.add<MenuGoChrTree>("MenuGoChrTree");
+  r.add<MenuGoHBirt>("MenuGoHBirt");
+  r.add<MenuGo2>("MenuGo2");
+  r.add<MenuGoHome>("MenuGoHome");
+  r.add<MenuGoLitlLamb>("MenuGoLitlLamb");
+  r.add<MenuGoMerryChr>("MenuGoMerryChr");
+  r.add<MenuGoScene>("MenuGoScene");
+  r.add<MenuGoMain>("MenuGoMain");
+  r.add<OnOffPanelMenu>("OnOffPanelMenu");
+  r.add<test>("test");
+  r.add<test1>("test1");
+}
 
 }  // namespace gt

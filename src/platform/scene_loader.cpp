@@ -120,7 +120,7 @@ class Builder : public NameResolver {
         if (key == "position") {
           s.cameraPosition = vec3FromJson(v, -10);
         } else if (key == "size") {
-          if (!v.is_number() || !(v.get<double>() > 0) || !(v.get<double>() < 1e6))
+          if (!v.is_number() || !(v.get<double>() > 0) || !(v.get<double>() < 1e9))
             fail(where, "expected a number above 0, got " + describeJson(v));
           s.cameraSize = v.get<float>();
         } else if (key == "background") {
@@ -139,9 +139,13 @@ class Builder : public NameResolver {
     for (auto& [key, v] : j.items()) {
       std::string where = "physics, field '" + key + "'";
       if (key != "gravity") fail(where, "unknown field (physics has gravity)");
-      if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
-        fail(where, "expected [x, y], got " + describeJson(v));
-      s.gravity = {v[0].get<float>(), v[1].get<float>()};
+      try {
+        if (!v.is_array() || v.size() != 2) throw FieldValueError("expected [x, y], got " + describeJson(v));
+        Vec3 g = vec3FromJson(v, 0);
+        s.gravity = {g.x, g.y};
+      } catch (const FieldValueError& e) {
+        fail(where, e.what());
+      }
     }
   }
 

@@ -11,6 +11,10 @@ class Bird : public Component {
   void onUpdate() override;
   void Die();
 
+  /// A turn about z from no rotation towards `targetDegrees` by at most `amount` degrees
+  /// (a negative amount turns the other way), by the quaternion slerp of the tilt rule.
+  static Quat TurnTowards(float targetDegrees, float amount);
+
   float tapForce = 0;
   bool isDead = false;
 };

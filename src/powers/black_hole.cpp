@@ -1,8 +1,74 @@
-// The black hole: swallows the gems around it ring by ring.
+// The black hole: a turning, fading hole that swallows the gems around it ring by ring.
+#include <array>
+#include <cstdint>
+
 #include "board/main.h"
+#include "powers/power_cells.h"
 
 namespace gt {
 
-Routine Main::ShowBlackHole(Vec3 position) { (void)position; co_return; }
+namespace {
+
+using powers::Offset;
+
+// The eight slots of a ring, in swallowing order: up-left, left, down-left, up, down,
+// up-right, right, down-right. At radius 0 every slot is the centre cell.
+constexpr std::array<Offset, 8> kRing{{{-1, 1}, {-1, 0}, {-1, -1}, {0, 1}, {0, -1}, {1, 1}, {1, 0}, {1, -1}}};
+
+constexpr float kPauseAfterSwallow = 0.035f;
+constexpr float kSwallowedLifetime = 1.0f;
+constexpr float kHoleLifetime = 2.0f;
+// The last slot of a ring feeds the level bar three times for its one score.
+constexpr int kLastSlotLevelCalls = 3;
+
+}  // namespace
+
+Routine Main::ShowBlackHole(Vec3 position) {
+  auto& tweens = engine().tweens();
+
+  if (Obj hole = SpawnOnBoard(_theBlackHoleToAnimate, Vec3{position.x, position.y, -1})) {
+    // (0, 0, 80, 0) is kept as given; the tween engine turns it into a half turn about z.
+    tweens.rotateLocal(hole, Quat{0, 0, 80, 0}, 4, Ease::OutQuart);
+    tweens.color(hole, FadeColor(GetColor(hole), 0), 8, Ease::OutQuart);
+    tweens.scaleLocal(hole, Vec3{0, 0, 0}, 14, Ease::OutQuart);
+    destroy(hole, kHoleLifetime);
+  }
+
+  // A swallowed object leaves the grid for a placeholder at its present cell and flies
+  // into the hole while it shrinks to nothing.
+  auto swallow = [&](Obj t) {
+    const Vec3 at = t->position();
+    PutPlaceholder(powers::IntegerPart(at.x), powers::IntegerPart(at.y), t);
+    tweens.move(t, position, 0.2f, Ease::OutQuart);
+    tweens.scaleLocal(t, Vec3{0, 0, 0}, 0.5f, Ease::OutQuart);
+  };
+
+  const int x = powers::IntegerPart(position.x), y = powers::IntegerPart(position.y);
+  for (int64_t r = 0; r <= _theBlackNumberOfGemsToAspire; ++r) {
+    // Rings beyond the board hold nothing and take no time.
+    if (!powers::RingCanReach(_arrayOfShapes, x, y, r)) break;
+    std::array<Obj, kRing.size()> slots;
+    for (size_t i = 0; i < kRing.size(); ++i) slots[i] = powers::CellAt(_arrayOfShapes, x, y, kRing[i], r);
+
+    for (size_t i = 0; i + 1 < slots.size(); ++i) {
+      if (!slots[i]) continue;
+      swallow(slots[i]);
+      co_await waitSeconds(kPauseAfterSwallow);
+      _scoreTotal += _scoreIncrement;
+      UpdateLevel(_scoreIncrement);
+    }
+    if (Obj last = slots.back()) {
+      swallow(last);
+      _scoreTotal += _scoreIncrement;
+      for (int i = 0; i < kLastSlotLevelCalls; ++i) UpdateLevel(_scoreIncrement);
+    }
+
+    for (Obj& o : slots) {
+      destroy(o, kSwallowedLifetime);
+      o = {};
+    }
+  }
+  DoEmptyDown(_arrayOfShapes);
+}
 
 }  // namespace gt

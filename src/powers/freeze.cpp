@@ -1,8 +1,49 @@
-// The freeze: holds a cross of gems ring by ring.
+// The freeze: the cells of a cross are held ring by ring, from distance 1 outwards.
+#include <array>
+#include <cstdint>
+
 #include "board/main.h"
+#include "powers/power_cells.h"
 
 namespace gt {
 
-Routine Main::FreezeGems(Vec3 position) { (void)position; co_return; }
+namespace {
+
+using powers::Offset;
+
+// The slots of a ring: left, up, down, right.
+constexpr std::array<Offset, 4> kArms{{{-1, 0}, {0, 1}, {0, -1}, {1, 0}}};
+
+const char* const kFrozenTag = "Freeze";
+const char* const kLiftedTag = "Untagged";
+
+}  // namespace
+
+Routine Main::FreezeGems(Vec3 position) {
+  auto& tweens = engine().tweens();
+  const int x = powers::IntegerPart(position.x), y = powers::IntegerPart(position.y);
+  std::array<Obj, kArms.size()> slots;
+  for (int64_t r = 1; r <= _theFreezeNumberOfGems; ++r) {
+    for (size_t i = 0; i < kArms.size(); ++i) slots[i] = powers::CellAt(_arrayOfShapes, x, y, kArms[i], r);
+
+    for (const Obj& o : slots) {
+      if (!o) continue;
+      o->setTag(kFrozenTag);
+      const Vec3 at = o->position();
+      if (Obj ice = SpawnOnBoard(_theFreezeEffect, Vec3{at.x, at.y, at.z - 1})) {
+        tweens.color(ice, FadeColor(GetColor(ice), 0), _theFreezeTimeToStay, Ease::InQuart);
+        destroy(ice, _theFreezeTimeToStay);
+      }
+    }
+    // Every ring lasts its time, even one that lies wholly outside the board.
+    co_await waitSeconds(_theFreezeTimeToStay);
+
+    for (Obj& o : slots) {
+      if (o) o->setTag(kLiftedTag);
+      o = {};
+    }
+  }
+  DoEmptyDown(_arrayOfShapes);
+}
 
 }  // namespace gt

@@ -265,6 +265,8 @@ const BadScene kBadScenes[] = {
      "test.json: object 'A', field 'position': expected [x, y, z], got [0,\"up\"]"},
     {"bad camera", R"({"camera": {"size": 0}})",
      "test.json: camera, field 'size': expected a number above 0, got 0"},
+    {"bad gravity", R"({"physics": {"gravity": [0]}})",
+     "test.json: physics, field 'gravity': expected [x, y], got [0]"},
     {"unknown field", R"({"type": "Probe", "numbr": 3})",
      "test.json: object 'Board', component 'Probe', field 'numbr': unknown field (did you mean 'number'?)"},
     {"wrong type", R"({"type": "Probe", "number": "seven"})",

@@ -1,0 +1,61 @@
+// Driver commands on the board of the first Main: reading the grid and placing gems.
+#include <cmath>
+
+#include "board/main.h"
+#include "driver/session.h"
+
+namespace gt::driver {
+
+Main& Session::firstMain(const Args& a) {
+  auto all = engine_->findAll<Main>();
+  if (all.empty()) a.fail("scene \"" + engine_->sceneName() + "\" has no Main");
+  return *all.front();
+}
+
+Json Session::grid(const Args& a) {
+  a.allowOnly({});
+  const Main& m = firstMain(a);
+  const Grid& g = m._arrayOfShapes;
+  Json columns = Json::array();
+  for (int x = 0; x < g.width(); ++x) {
+    Json rows = Json::array();
+    for (int y = 0; y < g.height(); ++y) {
+      const Obj& o = g.at(x, y);
+      if (!o) {
+        rows.push_back(nullptr);
+        continue;
+      }
+      rows.push_back({{"name", o->name()},
+                      {"tag", o->tag()},
+                      {"moving", engine_->tweens().isMoving(o)},
+                      {"position", toJson(o->position())}});
+    }
+    columns.push_back(std::move(rows));
+  }
+  return {{"width", g.width()}, {"height", g.height()}, {"cells", std::move(columns)}};
+}
+
+Json Session::place(const Args& a) {
+  a.allowOnly({"cell", "template"});
+  Main& m = firstMain(a);
+  const auto cell = a.numbers("cell", 2, 2);
+  const std::string name = a.text("template");
+  Grid& g = m._arrayOfShapes;
+  auto whole = [](double v, int size) { return v == std::floor(v) && v >= 0 && v < size; };
+  if (!whole(cell[0], g.width()) || !whole(cell[1], g.height()))
+    a.fail("\"cell\" " + shown(a.raw("cell")) + " is not a cell of the " + std::to_string(g.width()) +
+           " by " + std::to_string(g.height()) + " board");
+  Obj templ = engine_->findTemplate(name);
+  if (!templ) a.fail("no template named \"" + name + "\" in scene \"" + engine_->sceneName() + "\"");
+  const int x = int(cell[0]), y = int(cell[1]);
+  Obj& slot = g.at(x, y);
+  if (slot) {
+    engine_->tweens().killAll(slot);
+    engine_->destroy(slot);
+  }
+  slot = engine_->spawn(templ, {float(x), float(y), -1}, m.BoardRotation());
+  if (!slot) a.fail("template \"" + name + "\" could not be copied");
+  return {{"name", slot->name()}};
+}
+
+}  // namespace gt::driver

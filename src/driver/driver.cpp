@@ -1,0 +1,90 @@
+// The driver's loop: one command a line in, exactly one JSON reply a line out.
+#include "driver/driver.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include "driver/session.h"
+
+namespace gt {
+namespace driver {
+namespace {
+
+Json failure(const std::string& message) { return {{"ok", false}, {"error", message}}; }
+
+// Engine values are floats: 0.1f would print as 0.10000000149011612. Seven significant
+// digits are what a float holds.
+void roundNumbers(Json& j) {
+  if (j.is_number_float()) {
+    const double d = j.get<double>();
+    if (!std::isfinite(d)) {
+      j = nullptr;
+      return;
+    }
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.7g", d);
+    const double r = std::strtod(buf, nullptr);
+    // Whole values print as integers ("timeScale":1, "position":[0,0,-1]); no "-0".
+    if (r == std::floor(r) && std::fabs(r) < 9007199254740992.0)
+      j = int64_t(r);
+    else
+      j = r;
+  } else if (j.is_structured()) {
+    for (Json& e : j) roundNumbers(e);
+  }
+}
+
+std::string parseMessage(const std::exception& e) {
+  std::string m = e.what();
+  // "[json.exception.parse_error.101] parse error at ..." -> "parse error at ..."
+  if (!m.empty() && m.front() == '[')
+    if (auto close = m.find("] "); close != std::string::npos) m = m.substr(close + 2);
+  return m;
+}
+
+Json handle(Session& session, const std::string& line) {
+  Json command;
+  try {
+    command = Json::parse(line);
+  } catch (const Json::exception& e) {
+    return failure("bad JSON: " + parseMessage(e));
+  }
+  if (!command.is_object()) return failure("a command must be a JSON object, got " + shown(command));
+  auto it = command.find("cmd");
+  if (it == command.end()) return failure("missing \"cmd\"");
+  if (!it->is_string()) return failure("\"cmd\" must be a string, got " + shown(*it));
+  const std::string name = it->get<std::string>();
+  try {
+    Json result = session.run(name, Args(name, command));
+    Json reply = {{"ok", true}};
+    for (auto& [key, value] : result.items()) reply[key] = std::move(value);
+    return reply;
+  } catch (const CommandError& e) {
+    return failure(e.what());
+  } catch (const std::exception& e) {
+    return failure(name + ": internal error: " + e.what());
+  } catch (...) {
+    return failure(name + ": internal error");
+  }
+}
+
+}  // namespace
+}  // namespace driver
+
+int runDriver(std::istream& in, std::ostream& out, const DriverOptions& options) {
+  driver::Session session(options);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find_first_not_of(" \t") == std::string::npos) continue;
+    driver::Json reply = driver::handle(session, line);
+    driver::roundNumbers(reply);
+    out << reply.dump(-1, ' ', false, driver::Json::error_handler_t::replace) << '\n' << std::flush;
+    if (session.exitRequested()) break;
+  }
+  return 0;
+}
+
+}  // namespace gt

@@ -1,0 +1,45 @@
+// Cell arithmetic shared by the powers: integer parts of positions and direction tables.
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+#include "board/grid.h"
+#include "platform/object.h"
+
+namespace gt::powers {
+
+/// A step from a centre cell: column and row deltas.
+struct Offset {
+  int dx = 0, dy = 0;
+};
+
+/// The integer part of a world coordinate (truncated towards zero), as the cell of an
+/// object is found. Coordinates far off the board (or not numbers) give a column or row
+/// that no grid holds, so the callers' bounds tests skip them.
+inline int IntegerPart(float v) {
+  constexpr float kFar = 1.0e6f;
+  if (!std::isfinite(v)) return -1;
+  if (v > kFar) return static_cast<int>(kFar);
+  if (v < -kFar) return -static_cast<int>(kFar);
+  return static_cast<int>(v);
+}
+
+/// The object of cell [x + r * dx, y + r * dy], or none when the cell lies outside the grid.
+inline Obj CellAt(const Grid& grid, int x, int y, Offset o, int64_t r) {
+  const int64_t cx = int64_t(x) + int64_t(o.dx) * r;
+  const int64_t cy = int64_t(y) + int64_t(o.dy) * r;
+  if (cx < 0 || cy < 0 || cx >= grid.width() || cy >= grid.height()) return {};
+  return grid.at(int(cx), int(cy));
+}
+
+/// Whether a ring of radius r around [x, y] can still touch the grid; once it cannot, no
+/// larger ring can either.
+inline bool RingCanReach(const Grid& grid, int x, int y, int64_t r) {
+  const int64_t reach = int64_t(grid.width()) + grid.height() + std::abs(int64_t(x)) +
+                        std::abs(int64_t(y));
+  return r <= reach;
+}
+
+}  // namespace gt::powers
