@@ -64,6 +64,7 @@ struct TextKeyHash {
 struct Entry {
   SDL_Texture* texture = nullptr;  // nullptr: the picture could not be made (reported once)
   int w = 0, h = 0, pad = 0;
+  bool opaque = false;  // every pixel fully covered: copied without blending when untinted
   size_t bytes = 0;
   uint64_t lastUsed = 0;
   std::string path;  // the sprite's path and size when made, to catch a reused address
@@ -94,6 +95,20 @@ struct Painter::Impl {
     if (reported.insert(message).second && report) report(message);
   }
 
+  // Whether a picture has no transparent pixel at all (a backdrop, a panel filling its
+  // box): such copies skip blending, which is most of a software frame's cost.
+  static bool opaque(SDL_Surface* s) {
+    if (!s->format->Amask) return true;
+    if (s->format->BytesPerPixel != 4 || SDL_MUSTLOCK(s)) return false;
+    const Uint32 mask = s->format->Amask;
+    for (int y = 0; y < s->h; ++y) {
+      const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+      for (int x = 0; x < s->w; ++x)
+        if ((row[x] & mask) != mask) return false;
+    }
+    return true;
+  }
+
   SDL_Texture* upload(SDL_Surface* s) {
     SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, s);
     if (t) {
@@ -121,6 +136,7 @@ struct Painter::Impl {
     if (rw) SDL_RWclose(rw);
     if (surface) {
       e.texture = upload(surface);
+      e.opaque = opaque(surface);
       e.w = surface->w;
       e.h = surface->h;
       SDL_FreeSurface(surface);
@@ -206,12 +222,16 @@ struct Painter::Impl {
     const float aw = std::fabs(item.size.x), ah = std::fabs(item.size.y);
     if (aw * pxScale < 0.5f || ah * pxScale < 0.5f) return;
     SDL_Texture* t = white;
+    bool solid = true;
     if (item.kind == DrawItem::Kind::Sprite) {
       if (!item.sprite) return;
-      t = sprite(item.sprite, quantise(aw * pxScale), quantise(ah * pxScale)).texture;
+      const Entry& e = sprite(item.sprite, quantise(aw * pxScale), quantise(ah * pxScale));
+      t = e.texture;
+      solid = e.opaque;
     }
     if (!t) return;
     tint(t, item.color);
+    SDL_SetTextureBlendMode(t, solid && item.color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_FRect dst{item.center.x - aw / 2, item.center.y - ah / 2, aw, ah};
     int flip = (item.size.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (item.size.y < 0 ? SDL_FLIP_VERTICAL : 0);
     copy(t, dst, item.angle, nullptr, flip);
