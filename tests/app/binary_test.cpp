@@ -93,6 +93,8 @@ TEST_F(Binary, FailuresToStartAreClearMessagesNotCrashes) {
       {"--headless --frames 1 --scene NoSuchScene " + prefs(), "", {"no scene 'NoSuchScene'", "Demo"}},
       {"--frames 1 --scene Demo " + prefs(), "SDL_VIDEODRIVER=no-such-display SDL_AUDIODRIVER=dummy",
        {"--headless", "SDL_VIDEODRIVER=offscreen"}},
+      {"--frames 1 --scene Demo " + prefs(), "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy",
+       {"no display", "--headless", "SDL_VIDEODRIVER=offscreen"}},
       {"--headless --scene Demo --screenshot " + (dir / "no" / "dir" / "x.png").string() + " " + prefs(), "",
        {"screenshot", "x.png"}},
   };
