@@ -67,6 +67,10 @@ bool Engine::loadScene(std::string_view name, const std::vector<FieldOverride>& 
   };
   if (!hasScene(name))
     return fail("scene \"" + std::string(name) + "\" is not in the scene registry");
+  if (inFrame_ && overrides.empty()) {
+    requestScene(name);
+    return true;
+  }
   fs::path file = assets_.root() / "scenes" / (std::string(name) + ".json");
   std::ifstream in(file, std::ios::binary);
   if (!in) return fail(file.string() + ": cannot be read");
@@ -241,9 +245,11 @@ void Engine::runDelayedDestroys() {
 void Engine::frame(float realSeconds) {
   // 1. input, scene request
   clock_.beginFrame(realSeconds);
+  inFrame_ = false;  // the requested load below runs outside any component's step
   input_.beginFrame();
   tweens_.beginFrame();
   carryOutSceneRequest();
+  inFrame_ = true;
   // 2. load and start steps
   startNewComponents();
   // 3. UI events, frame steps
@@ -257,6 +263,7 @@ void Engine::frame(float realSeconds) {
   physics_->step(clock_.deltaTime());
   // 7. destroys
   runDelayedDestroys();
+  inFrame_ = false;
 }
 
 DrawList Engine::draw() const {

@@ -86,7 +86,9 @@ class Engine {
   /// Asks for a scene to replace the current one before the next frame. An unknown name
   /// is reported in the log and changes nothing.
   void requestScene(std::string_view name);
-  /// Loads a scene now. On failure the current scene stays, the message (naming the file,
+  /// Loads a scene now (between frames; asked during a frame it waits for the next one, as
+  /// requestScene does, so that no component in the middle of its step is torn down).
+  /// On failure the current scene stays, the message (naming the file,
   /// object, component and field) goes to the log and to `error`, and false is returned.
   bool loadScene(std::string_view name, const std::vector<FieldOverride>& overrides = {},
                  std::string* error = nullptr);
@@ -151,6 +153,7 @@ class Engine {
   std::string sceneName_;
   std::string requestedScene_;
   bool quit_ = false;
+  bool inFrame_ = false;
   std::vector<FieldOverride> standing_;
   struct DelayedDestroy {
     Obj object;

@@ -178,6 +178,8 @@ Obj ObjectStore::clone(Obj original, Vec3 position, Quat rotation) {
           remap(*static_cast<Obj*>(f.ref(*c)));
         } else if (f.type == FieldType::ObjectList) {
           for (Obj& o : *static_cast<std::vector<Obj>*>(f.ref(*c))) remap(o);
+        } else if (f.type == FieldType::Calls) {
+          for (CallBinding& b : *static_cast<std::vector<CallBinding>*>(f.ref(*c))) remap(b.object);
         }
       }
     }

@@ -17,6 +17,12 @@ constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 constexpr float kStep = 1.0f / 60.0f;  // longest sub-step
 constexpr int kMaxSubSteps = 16;
 constexpr float kSmallest = 1e-3f;     // shapes thinner than this are left out
+constexpr float kFarthest = 1e7f;      // values past this never reach the physics world
+
+// The physics library stops the program on values that are not numbers, so none get there.
+bool sane(float v) { return std::isfinite(v) && std::fabs(v) < kFarthest; }
+bool sane(Vec2 v) { return sane(v.x) && sane(v.y); }
+float saneOr(float v, float fallback) { return sane(v) ? v : fallback; }
 
 // The point in the collider's own frame: without the object's position, rotation and offset.
 Vec2 toLocal(const GameObject& g, Vec2 offset, Vec2 world) {
@@ -35,7 +41,10 @@ struct ShapeKey {
   float ox = 0, oy = 0;  // centre
   bool sensor = false;
   friend bool operator==(const ShapeKey&, const ShapeKey&) = default;
-  bool degenerate() const { return circle ? a < kSmallest : (a < kSmallest || b < kSmallest); }
+  bool unusable() const {
+    if (!sane(a) || !sane(ox) || !sane(oy) || !(a >= kSmallest)) return true;
+    return !circle && !(sane(b) && b >= kSmallest);
+  }
 };
 
 ShapeKey shapeOf(const Collider2D& c) {
@@ -55,7 +64,7 @@ ShapeKey shapeOf(const Collider2D& c) {
 }
 
 void addFixture(b2Body* body, const ShapeKey& k) {
-  if (k.degenerate()) return;
+  if (k.unusable()) return;
   b2FixtureDef def;
   b2CircleShape circle;
   b2PolygonShape box;
@@ -139,6 +148,7 @@ Vec2 RigidBody2D::velocity() const {
 }
 
 void RigidBody2D::setVelocity(Vec2 v) {
+  if (!sane(v)) return;  // not a velocity
   pendingVelocity_ = v;
   hasPendingVelocity_ = true;
   if (body_) static_cast<b2Body*>(body_)->SetLinearVelocity(b2Vec2(v.x, v.y));
@@ -226,6 +236,8 @@ void Physics::step(float seconds) {
     Vec3 pos = g.position();
     Quat rot = g.rotation();
     float radians = rot.zDegrees() * kDegToRad;
+    // An object placed at no number is out of the physics until it is placed again.
+    if (!sane(pos.xy()) || !sane(radians)) active = false;
     for (auto& comp : g.components()) {
       if (auto* rb = dynamic_cast<RigidBody2D*>(comp.get())) {
         bool on = active && rb->enabled();
@@ -246,8 +258,8 @@ void Physics::step(float seconds) {
         World::Dynamic& d = it->second;
         d.body->SetEnabled(on);
         if (!on) continue;
-        d.body->SetGravityScale(rb->gravityScale);
-        d.body->SetLinearDamping(rb->linearDamping);
+        d.body->SetGravityScale(saneOr(rb->gravityScale, 1));
+        d.body->SetLinearDamping(std::max(saneOr(rb->linearDamping, 0), 0.0f));
         d.body->SetFixedRotation(rb->fixedRotation);
         if (!(pos == d.written) || !(rot == d.writtenRotation))
           d.body->SetTransform(b2Vec2(pos.x, pos.y), radians);  // moved by someone else
@@ -261,13 +273,14 @@ void Physics::step(float seconds) {
           for (auto& k : shapes) addFixture(d.body, k);
           d.shapes = std::move(shapes);
         }
-        if (rebuilt || d.body->GetMass() != rb->mass) {
+        float mass = sane(rb->mass) && rb->mass > 0 ? rb->mass : 1;
+        if (rebuilt || d.body->GetMass() != mass) {
           // The shapes give the centre and the spread of the mass; the designer, its amount.
           d.body->ResetMassData();
           b2MassData md;
           d.body->GetMassData(&md);
-          md.I = d.body->GetFixtureList() && md.mass > 0 ? md.I * rb->mass / md.mass : 0;
-          md.mass = rb->mass;
+          md.I = d.body->GetFixtureList() && md.mass > 0 ? md.I * mass / md.mass : 0;
+          md.mass = mass;
           d.body->SetMassData(&md);
         }
       } else if (auto* col = dynamic_cast<Collider2D*>(comp.get())) {

@@ -153,7 +153,7 @@ void ParticleBurst::emit() {
 }
 
 void ParticleBurst::draw(const Camera& camera, std::vector<DrawItem>& out) const {
-  if (startedAt_ < 0 || particles_.empty()) return;
+  if (startedAt_ < 0 || particles_.empty() || !(lifetime > 0)) return;
   float t = float(engine().clock().time() - startedAt_);
   if (t < 0 || t > lifetime) return;
   float k = t / lifetime;

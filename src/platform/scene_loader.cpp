@@ -2,6 +2,7 @@
 #include "platform/scene_loader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -230,20 +231,23 @@ class Builder : public NameResolver {
       g.setActive(v.get<bool>());
     });
     field("position", [&](const json& v) { g.setLocalPosition(vec3FromJson(v, 0)); });
+    auto finite = [&](const json& e, const char* what, const json& whole) {
+      if (!e.is_number() || !std::isfinite(e.get<float>())) bad(what, whole);
+      return e.get<float>();
+    };
     field("rotation", [&](const json& v) {
       const char* what = "degrees about z or a quaternion [x, y, z, w]";
       if (v.is_number()) {
-        g.setLocalRotation(Quat::fromZDegrees(v.get<float>()));
+        g.setLocalRotation(Quat::fromZDegrees(finite(v, what, v)));
         return;
       }
       if (!v.is_array() || v.size() != 4) bad(what, v);
-      for (auto& e : v)
-        if (!e.is_number()) bad(what, v);
-      g.setLocalRotation({v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v[3].get<float>()});
+      g.setLocalRotation({finite(v[0], what, v), finite(v[1], what, v), finite(v[2], what, v),
+                          finite(v[3], what, v)});
     });
     field("scale", [&](const json& v) {
       if (v.is_number()) {
-        float s = v.get<float>();
+        float s = finite(v, "[x, y, z] or a number", v);
         g.setLocalScale({s, s, s});
         return;
       }

@@ -61,7 +61,7 @@ TEST_F(LevelsTest, ThresholdsOfTheFirstLevels) {
   }
 }
 
-TEST_F(LevelsTest, UpdatePowersScalesSevenChancesByTheAmountAndThreeByAFifthMore) {
+TEST_F(LevelsTest, UpdatePowersScalesSevenChancesByTheAmountAndThreeByTheAmountPlusATenth) {
   float Main::*first[] = {&Main::_theRandomizePurcentToAppear, &Main::_theJokerGemPurcentToAppear,
                           &Main::_theChangeFatePurcentToAppear, &Main::_theBlackHolePurcentToAppear,
                           &Main::_theFlappyBirdPurcentToAppear, &Main::_theResetimePurcentToAppear,

@@ -179,3 +179,78 @@ TEST_F(PauseMenuCompletionFrameTest, ReopeningAfterTheCloseStillStopsTime) {
 
 }  // namespace
 }  // namespace gt::testing
+
+namespace gt::testing {
+namespace {
+
+// The menu through the pause and play buttons of a running game.
+class PauseMenuTapTest : public BoardFixture {
+ protected:
+  void SetUp() override {
+    BoardFixture::SetUp();
+    engine.prefs().setInt("Tutorial", 1);
+    start();
+    for (int i = 0; i < 600 && main->isCountingDown; ++i) step();
+    ASSERT_FALSE(main->isCountingDown);
+    fillWithoutMatches();
+    settle();
+  }
+  void tapObject(Obj o) { tapWorld(o->position().x, o->position().y); }
+  bool menuMoving() {
+    return engine.tweens().isMoving(main->_PlayButton) || engine.tweens().isMoving(main->_MenuButton);
+  }
+};
+
+TEST_F(PauseMenuTapTest, TimerStopsInTheFrameOfTheTapAndCellTapsDoNothingWhileOpen) {
+  tapObject(main->_PauseButton);
+  step();
+  ASSERT_TRUE(main->isPaused);
+  EXPECT_EQ(engine.clock().timeScale(), 1.0f);
+  const float held = main->timing;
+  for (int i = 0; i < 60; ++i) step();
+  EXPECT_EQ(engine.clock().timeScale(), 0.0f);
+  EXPECT_EQ(main->timing, held);
+  tapWorld(3, 3);
+  step();
+  EXPECT_FALSE(main->_FirstObject);
+  EXPECT_EQ(main->timing, held);
+
+  tapObject(main->_PlayButton);
+  step();
+  EXPECT_FALSE(main->isPaused);
+  EXPECT_EQ(engine.clock().timeScale(), 1.0f);
+  step();
+  EXPECT_GT(main->timing, held);
+}
+
+TEST_F(PauseMenuTapTest, PauseButtonTappedInTheFrameAfterTheOpeningEndsClosesForGood) {
+  tapObject(main->_PauseButton);
+  step();
+  ASSERT_TRUE(main->isPaused);
+  for (int i = 0; i < 120 && menuMoving(); ++i) step();
+  ASSERT_FALSE(menuMoving());
+  ASSERT_EQ(engine.clock().timeScale(), 1.0f) << "the opening resumed already";
+  tapObject(main->_PauseButton);
+  step();  // the close starts in the frame step, the opening resumes after it
+  EXPECT_FALSE(main->isPaused);
+  EXPECT_EQ(engine.clock().timeScale(), 1.0f);
+  for (int i = 0; i < 60; ++i) step();
+  EXPECT_EQ(engine.clock().timeScale(), 1.0f);
+  EXPECT_NEAR(main->_PlayButton->position().y, 16.0f, 1e-5f);
+}
+
+TEST_F(PauseMenuTapTest, MenuCannotOpenAfterTimeUp) {
+  main->_timerCoef = 1.0f;
+  main->timing = 1.0f;
+  step();
+  ASSERT_TRUE(main->isEnded);
+  for (int i = 0; i < 180; ++i) step();
+  tapObject(main->_PauseButton);
+  for (int i = 0; i < 60; ++i) step();
+  EXPECT_EQ(engine.clock().timeScale(), 1.0f);
+  EXPECT_FALSE(engine.tweens().isMoving(main->_PausedBackground));
+  EXPECT_NEAR(main->_PausedBackground->position().y, 16.0f, 1e-5f);
+}
+
+}  // namespace
+}  // namespace gt::testing

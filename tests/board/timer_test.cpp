@@ -133,3 +133,96 @@ TEST_F(TimerTest, TimeUpStopsTheBoardSoundBeforeTheTimeUpSound) {
 
 }  // namespace
 }  // namespace gt::testing
+
+namespace gt::testing {
+namespace {
+
+class TimerCountdownTest : public BoardFixture {};
+
+TEST_F(TimerCountdownTest, CountdownKeepsTheBarEmptyAndTheFirstTickComesAfterGo) {
+  engine.prefs().setInt("Tutorial", 1);
+  start();
+  fillWithoutMatches();
+  int frames = 0;
+  for (; frames < 600 && main->isCountingDown; ++frames) {
+    EXPECT_EQ(main->timing, 0.0f);
+    EXPECT_EQ(main->_Time->localScale().x, 0.0f);
+    step();
+  }
+  ASSERT_FALSE(main->isCountingDown);
+  EXPECT_NEAR(frames / 60.0f, 2.6f, 0.05f);
+  EXPECT_EQ(main->timing, 0.0f);
+  step();
+  EXPECT_EQ(main->timing, 0.001f);
+  EXPECT_EQ(main->progress, 0.001f * main->_timerCoef);
+  EXPECT_EQ(main->_Time->localScale().x, 0.001f * main->_timerCoef);
+}
+
+// The timer inside the real frame step, on a board without matches after the countdown.
+class TimerInFrameStepTest : public BoardFixture {
+ protected:
+  void SetUp() override {
+    BoardFixture::SetUp();
+    engine.prefs().setInt("Tutorial", 1);
+    start();
+    for (int i = 0; i < 600 && main->isCountingDown; ++i) step();
+    ASSERT_FALSE(main->isCountingDown);
+    fillWithoutMatches();
+    settle();
+    main->timing = 0;
+  }
+  /// How far one frame, with whatever was injected before it, moved the timer.
+  float tickOf() {
+    const float before = main->timing;
+    step();
+    return main->timing - before;
+  }
+};
+
+TEST_F(TimerInFrameStepTest, WhichFramesTick) {
+  EXPECT_EQ(tickOf(), 0.001f) << "a frame without a tap";
+  tapWorld(3, -2.6f);
+  EXPECT_NEAR(tickOf(), 0.001f, 1e-7f) << "a tap on empty space";
+  tapWorld(main->_PlayButton->position().x, main->_PlayButton->position().y);
+  EXPECT_EQ(tickOf(), 0.0f) << "a tap on a button ends the frame step";
+  tapWorld(main->_Time->position().x, main->_Time->position().y);
+  EXPECT_EQ(tickOf(), 0.0f) << "a tap on an object that is no cell";
+  engine.destroy(main->_arrayOfShapes.at(2, 2));
+  main->_arrayOfShapes.at(2, 2) = engine.spawn(empty, {2, 2, -1}, Quat{});
+  step();
+  tapWorld(2, 2);
+  EXPECT_EQ(tickOf(), 0.0f) << "a tap on an empty placeholder";
+  settle();
+
+  // A swapping or falling cell holds the match check back, not the timer.
+  Obj cell = main->_arrayOfShapes.at(0, 0);
+  engine.tweens().moveLocal(cell, cell->localPosition(), 1.0f);
+  EXPECT_NEAR(tickOf(), 0.001f, 1e-7f) << "a frame while a cell moves";
+  tapWorld(4, 4);
+  EXPECT_EQ(tickOf(), 0.0f) << "a tap on a cell while a cell moves";
+  settle();
+
+  main->isPaused = true;
+  EXPECT_EQ(tickOf(), 0.0f) << "paused";
+}
+
+TEST_F(TimerInFrameStepTest, TimeUpFrameStillRunsTheBookkeepingAndALevelUpKeepsItEnded) {
+  main->_timerCoef = 1.0f;
+  main->timing = 0.9995f;
+  main->ScoreByLevel = 249;
+  main->_scoreTotal = 5;
+  main->UpdateLevel(0);
+  main->ScoreByLevel = 250;  // the frame's level update levels up
+  step();
+  EXPECT_TRUE(main->isEnded);
+  EXPECT_TRUE(main->isPaused);
+  EXPECT_EQ(main->level, 1);
+  EXPECT_EQ(main->timing, 0.0f);
+  EXPECT_EQ(Main::GetText(board), "5");
+  for (int i = 0; i < 120; ++i) step();
+  EXPECT_TRUE(main->isEnded);
+  EXPECT_EQ(main->timing, 0.0f);  // the timer stands for good
+}
+
+}  // namespace
+}  // namespace gt::testing

@@ -82,6 +82,21 @@ TEST_F(Objects, SpawnCopiesComponentsAndChildrenAndNamesTheCopy) {
   EXPECT_FALSE(templ->activeInHierarchy());
 }
 
+TEST_F(Objects, ACopysReferencesIntoItsOwnHierarchyPointAtTheCopies) {
+  Obj templ = engine.objects().create("Button", {}, true);
+  Obj label = engine.objects().create("Text", templ, true);
+  Obj outside = engine.objects().create("Elsewhere");
+  auto& button = templ->add<UIButton>();
+  button.onClickCalls = {{label, "test1", "ZadatTekst", {"hi"}}, {outside, "X", "Y", {}}};
+  Obj copy = engine.spawn(templ, {}, Quat{});
+  auto* copied = copy->get<UIButton>();
+  ASSERT_NE(copied, nullptr);
+  ASSERT_EQ(copied->onClickCalls.size(), 2u);
+  EXPECT_EQ(copied->onClickCalls[0].object, copy->findChild("Text"));
+  EXPECT_FALSE(copied->onClickCalls[0].object == label);
+  EXPECT_EQ(copied->onClickCalls[1].object, outside);
+}
+
 TEST_F(Objects, ActiveInHierarchyFollowsParents) {
   Obj parent = engine.objects().create("Panel");
   Obj child = engine.objects().create("Label", parent);

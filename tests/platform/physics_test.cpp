@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/engine.h"
 
 namespace gt {
@@ -174,6 +176,34 @@ TEST_F(PhysicsTest, TransformsMovedByCodeMoveTheBodyAndTimeScaleZeroHoldsIt) {
   b->setActive(true);
   frames(60);
   EXPECT_NEAR(b->position().x, 11.5, 1e-3);
+}
+
+TEST_F(PhysicsTest, ValuesThatAreNoNumbersNeverReachTheWorld) {
+  // The physics library stops the program on such values; the game must carry on.
+  const float nan = std::nanf(""), inf = INFINITY;
+  Obj lost = ball({nan, 0, 0});
+  Obj far = box("Far", {inf, 0, 0});
+  Obj flat = ball({5, 0, 0});
+  flat->get<CircleCollider2D>()->radius = 0;  // no shape at all
+  flat->add<BoxCollider2D>().size = {0, 1};
+  Obj wild = ball({8, 0, 0});
+  wild->setLocalScale({inf, 1, 1});
+  body(flat).mass = nan;
+  body(flat).gravityScale = nan;
+  body(flat).linearDamping = -3;
+  body(flat).setVelocity({nan, 1});
+  EXPECT_EQ(body(flat).velocity(), (Vec2{0, 0}));
+  frames(30);
+  EXPECT_EQ(engine.physics().bodyCount(), 2u);  // flat and wild; lost waits for a place
+  EXPECT_EQ(engine.physics().staticCount(), 0u);
+  EXPECT_LT(flat->position().y, 0);  // it falls as a body of the default mass and gravity
+  EXPECT_TRUE(std::isfinite(flat->position().x));
+  lost->setPosition({0, 0, 0});
+  far->setPosition({0, -20, 0});
+  frames(30);
+  EXPECT_EQ(engine.physics().bodyCount(), 3u);
+  EXPECT_EQ(engine.physics().staticCount(), 1u);
+  EXPECT_LT(lost->position().y, 0);
 }
 
 TEST_F(PhysicsTest, CopiesOfABodyTemplateFallEachOnItsOwn) {

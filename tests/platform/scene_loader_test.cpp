@@ -263,6 +263,8 @@ const BadScene kBadScenes[] = {
      "test.json: objects item 1: an object needs a \"name\" (a non-empty text)"},
     {"bad position", R"({"objects": [{"name": "A", "position": [0, "up"]}]})",
      "test.json: object 'A', field 'position': expected [x, y, z], got [0,\"up\"]"},
+    {"rotation out of range", R"({"objects": [{"name": "A", "rotation": 1e300}]})",
+     "test.json: object 'A', field 'rotation': expected degrees about z or a quaternion [x, y, z, w], got 1e+300"},
     {"bad camera", R"({"camera": {"size": 0}})",
      "test.json: camera, field 'size': expected a number above 0, got 0"},
     {"bad gravity", R"({"physics": {"gravity": [0]}})",
