@@ -82,7 +82,7 @@ void reportPercentiles(benchmark::State& state, std::vector<double>& us) {
 }
 
 void drawFrames(benchmark::State& state, bool moving, bool turned) {
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
   {
     Painter painter(renderer, nullptr);
@@ -107,6 +107,30 @@ void BM_DrawFrame_Still(benchmark::State& s) { drawFrames(s, false, false); }
 void BM_DrawFrame_Moving(benchmark::State& s) { drawFrames(s, true, false); }
 void BM_DrawFrame_MovingTurned(benchmark::State& s) { drawFrames(s, true, true); }
 
+// A full-screen picture: opaque and untinted it is copied, fading (alpha below 1) it is
+// blended through the software renderer's slow path.
+void fullScreen(benchmark::State& state, float alpha) {
+  static const SpriteRef backdrop = load("backdrop.svg");
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+  {
+    Painter painter(renderer, nullptr);
+    DrawList l;
+    DrawItem d;
+    d.sprite = backdrop;
+    d.center = {270, 480};
+    d.size = {540, 960};
+    d.color.a = alpha;
+    l.items.push_back(d);
+    painter.draw(l);
+    for (auto _ : state) painter.draw(l);
+  }
+  SDL_DestroyRenderer(renderer);
+  SDL_FreeSurface(surface);
+}
+void BM_FullScreen_Opaque(benchmark::State& s) { fullScreen(s, 1); }
+void BM_FullScreen_Fading(benchmark::State& s) { fullScreen(s, 0.5f); }
+
 // The idle frame: comparing the new list with the last one shown, which is all a
 // window does when nothing changed.
 void BM_IdleFrameCompare(benchmark::State& state) {
@@ -116,7 +140,7 @@ void BM_IdleFrameCompare(benchmark::State& state) {
 
 // A first frame: every sprite rasterised from its SVG and every text rendered.
 void BM_DrawFrame_Cold(benchmark::State& state) {
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
   const DrawList list = boardFrame(0, false);
   std::vector<double> us;
@@ -136,6 +160,8 @@ void BM_DrawFrame_Cold(benchmark::State& state) {
 BENCHMARK(BM_DrawFrame_Still)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_DrawFrame_Moving)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_DrawFrame_MovingTurned)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FullScreen_Opaque)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FullScreen_Fading)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_IdleFrameCompare)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_DrawFrame_Cold)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3)->ReportAggregatesOnly(true);
 

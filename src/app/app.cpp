@@ -10,12 +10,9 @@
 
 #include "app/demo.h"
 #include "app/registry.h"
+#include "driver/driver.h"
 #include "platform/sdl/offscreen.h"
 #include "platform/sdl/sdl_audio.h"
-
-#if __has_include("driver/driver.h")
-#include "driver/driver.h"
-#endif
 
 namespace gt {
 
@@ -124,20 +121,12 @@ bool pickScene(Engine& engine, const AppOptions& o, std::string& name, std::stri
   return true;
 }
 
-int runDriverMode(const AppOptions& o, const std::filesystem::path& assets, std::ostream& err) {
-#if __has_include("driver/driver.h")
+int runDriverMode(const AppOptions& o, const std::filesystem::path& assets) {
   DriverOptions d;
   d.assets = assets;
   d.seed = o.seed.value_or(1);
-  (void)err;
+  d.setup = [](Engine& engine) { registerDemoComponents(engine.components()); };
   return runDriver(std::cin, std::cout, d);
-#else
-  // TODO: call runDriver (src/driver/driver.h) once the automation protocol is built.
-  (void)o;
-  (void)assets;
-  err << "gemtap: driver not built\n";
-  return 1;
-#endif
 }
 
 bool takeScreenshot(Engine& engine, const AppOptions& o, std::ostream& err) {
@@ -166,7 +155,8 @@ int runWindow(Engine& engine, SdlWindow& window, const AppOptions& o, std::ostre
   auto last = Clock::now();
   auto next = last + period;
   bool ok = true;
-  for (int f = 1; window.poll(engine); ++f) {
+  int f = 1;
+  for (; window.poll(engine); ++f) {
     const auto now = Clock::now();
     const float dt = f == 1 ? kFrameSeconds : std::chrono::duration<float>(now - last).count();
     last = now;
@@ -185,6 +175,8 @@ int runWindow(Engine& engine, SdlWindow& window, const AppOptions& o, std::ostre
     next += period;
     if (Clock::now() > next + 2 * period) next = Clock::now() + period;  // fell behind: catch up
   }
+  engine.log().write("window: drew " + std::to_string(window.presented()) + " of " + std::to_string(f) +
+                     " frames (the others showed nothing new)");
   return ok ? 0 : 1;
 }
 
@@ -301,7 +293,7 @@ int runApp(const std::vector<std::string>& args, const std::filesystem::path& ex
         << " (give --assets DIR or set GEMTAP_ASSETS)\n";
     return 1;
   }
-  if (o.driver) return runDriverMode(o, assets, err);
+  if (o.driver) return runDriverMode(o, assets);
   if (!o.screenshot.empty()) {
     const auto folder = o.screenshot.parent_path();
     if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {

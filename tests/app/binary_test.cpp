@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -40,10 +41,12 @@ class Binary : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir); }
 
   // Runs the program with `args` under the environment assignments `env`.
-  Outcome run(const std::string& args, const std::string& env = "SDL_AUDIODRIVER=dummy") {
-    const fs::path out = dir / "out.txt", err = dir / "err.txt";
-    const std::string cmd = "env " + env + " " + GEMTAP_BINARY + " " + args + " </dev/null >" + out.string() +
-                            " 2>" + err.string();
+  Outcome run(const std::string& args, const std::string& env = "SDL_AUDIODRIVER=dummy",
+              const std::string& input = "") {
+    const fs::path in = dir / "in.txt", out = dir / "out.txt", err = dir / "err.txt";
+    std::ofstream(in) << input;
+    const std::string cmd = "env " + env + " " + GEMTAP_BINARY + " " + args + " <" + in.string() + " >" +
+                            out.string() + " 2>" + err.string();
     Outcome r;
     const int status = std::system(cmd.c_str());
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -90,6 +93,8 @@ TEST_F(Binary, FailuresToStartAreClearMessagesNotCrashes) {
       {"--headless --frames 1 --scene NoSuchScene " + prefs(), "", {"no scene 'NoSuchScene'", "Demo"}},
       {"--frames 1 --scene Demo " + prefs(), "SDL_VIDEODRIVER=no-such-display SDL_AUDIODRIVER=dummy",
        {"--headless", "SDL_VIDEODRIVER=offscreen"}},
+      {"--frames 1 --scene Demo " + prefs(), "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy",
+       {"no display", "--headless", "SDL_VIDEODRIVER=offscreen"}},
       {"--headless --scene Demo --screenshot " + (dir / "no" / "dir" / "x.png").string() + " " + prefs(), "",
        {"screenshot", "x.png"}},
   };
@@ -98,6 +103,24 @@ TEST_F(Binary, FailuresToStartAreClearMessagesNotCrashes) {
     EXPECT_EQ(r.code, 1) << c.args << "\n" << r.err;
     for (const auto& s : c.says) EXPECT_NE(r.err.find(s), std::string::npos) << c.args << ": " << r.err;
   }
+}
+
+TEST_F(Binary, TheDriverSpeaksTheProtocolAndKnowsTheDemo) {
+  const std::string session =
+      "{\"cmd\":\"load\",\"scene\":\"Demo\"}\n"
+      "{\"cmd\":\"tap\",\"ui\":\"TapButton\"}\n"
+      "{\"cmd\":\"step\",\"frames\":2}\n"
+      "{\"cmd\":\"get\",\"component\":\"DemoCounter\",\"fields\":[\"count\"]}\n";
+  Outcome r = run("--driver", "SDL_AUDIODRIVER=dummy", session);
+  EXPECT_EQ(r.code, 0) << r.err;
+  std::vector<std::string> lines;
+  std::istringstream replies(r.out);
+  for (std::string line; std::getline(replies, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 4u) << r.out << r.err;
+  EXPECT_EQ(lines[0], "{\"ok\":true,\"scene\":\"Demo\",\"frame\":1}");
+  EXPECT_EQ(lines[1], "{\"ok\":true}");
+  EXPECT_NE(lines[2].find("\"frame\":3"), std::string::npos) << lines[2];
+  EXPECT_EQ(lines[3], "{\"ok\":true,\"values\":{\"count\":1}}") << "the tap reached the demo's counter";
 }
 
 // The demo scene's picture at frame 100: what must show where (logical 540 by 960 pixels).

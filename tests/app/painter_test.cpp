@@ -312,6 +312,25 @@ TEST_F(ScaledPainterTest, LogicalCoordinatesScaleToTheOutputAndRastersAreCached)
   EXPECT_EQ(painter.stats().rasterised, 2u);
 }
 
+TEST_F(ScaledPainterTest, AWideScreenIsLetterboxedAndTurnedPicturesStayInPlace) {
+  Painter painter(renderer, nullptr);
+  DrawList l = list(200, 100);  // on 400 by 400: scale 2, a 100 px bar above and below
+  l.items.push_back(sprite(&halves, {50, 50}, {40, 20}, 90));   // turned: red half at the bottom
+  l.items.push_back(sprite(&white, {150, 50}, {40, 300}));      // taller than the screen
+  painter.draw(l);
+  Picture p = fromSurface(surface);
+  EXPECT_TRUE(near(p.at(100, 200 + 20), kRed)) << "turned copies are scaled and placed like the others";
+  EXPECT_TRUE(near(p.at(100, 200 - 20), kBlue));
+  EXPECT_TRUE(near(p.at(300, 200), {255, 255, 255, 255}));
+  EXPECT_TRUE(near(p.at(300, 50), kBackground)) << "nothing is drawn in the bars";
+  EXPECT_TRUE(near(p.at(300, 350), kBackground));
+  const Vec2 centre = painter.outputToLogical({200, 200}), corner = painter.outputToLogical({0, 100});
+  EXPECT_FLOAT_EQ(centre.x, 100);
+  EXPECT_FLOAT_EQ(centre.y, 50);
+  EXPECT_FLOAT_EQ(corner.x, 0);
+  EXPECT_FLOAT_EQ(corner.y, 0);
+}
+
 TEST_F(ScaledPainterTest, TheCacheStaysWithinItsBudgetAndKeepsWhatTheFrameDraws) {
   Painter painter(renderer, nullptr);
   painter.setBudget(200 * 1024);

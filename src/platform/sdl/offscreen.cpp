@@ -24,7 +24,7 @@ bool renderPng(const DrawList& list, const std::filesystem::path& png, std::stri
     return false;
   }
   SDL_Surface* surface =
-      SDL_CreateRGBSurfaceWithFormat(0, list.width, list.height, 32, SDL_PIXELFORMAT_RGBA32);
+      SDL_CreateRGBSurfaceWithFormat(0, list.width, list.height, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!surface) {
     err = "screenshot " + png.string() + ": cannot make a surface: " + SDL_GetError();
     return false;

@@ -64,6 +64,7 @@ struct TextKeyHash {
 struct Entry {
   SDL_Texture* texture = nullptr;  // nullptr: the picture could not be made (reported once)
   int w = 0, h = 0, pad = 0;
+  bool opaque = false;  // every pixel fully covered: copied without blending when untinted
   size_t bytes = 0;
   uint64_t lastUsed = 0;
   std::string path;  // the sprite's path and size when made, to catch a reused address
@@ -84,11 +85,28 @@ struct Painter::Impl {
   size_t budget = kDefaultBudget;
   uint64_t frame = 0;
   uint64_t rasterised = 0;
-  int logicalW = 0, logicalH = 0;
-  float pxScale = 1;
+  // Logical pixels to output pixels: scale, then the letterbox offset. The painter
+  // scales by itself rather than through SDL's logical size, because SDL's software
+  // renderer misplaces turned copies under a render scale.
+  float pxScale = 1, offX = 0, offY = 0;
+  SDL_FRect view{0, 0, 1, 1};  // the logical screen in output pixels
 
   void once(const std::string& message) {
     if (reported.insert(message).second && report) report(message);
+  }
+
+  // Whether a picture has no transparent pixel at all (a backdrop, a panel filling its
+  // box): such copies skip blending, which is most of a software frame's cost.
+  static bool opaque(SDL_Surface* s) {
+    if (!s->format->Amask) return true;
+    if (s->format->BytesPerPixel != 4 || SDL_MUSTLOCK(s)) return false;
+    const Uint32 mask = s->format->Amask;
+    for (int y = 0; y < s->h; ++y) {
+      const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+      for (int x = 0; x < s->w; ++x)
+        if ((row[x] & mask) != mask) return false;
+    }
+    return true;
   }
 
   SDL_Texture* upload(SDL_Surface* s) {
@@ -118,6 +136,7 @@ struct Painter::Impl {
     if (rw) SDL_RWclose(rw);
     if (surface) {
       e.texture = upload(surface);
+      e.opaque = opaque(surface);
       e.w = surface->w;
       e.h = surface->h;
       SDL_FreeSurface(surface);
@@ -203,55 +222,61 @@ struct Painter::Impl {
     const float aw = std::fabs(item.size.x), ah = std::fabs(item.size.y);
     if (aw * pxScale < 0.5f || ah * pxScale < 0.5f) return;
     SDL_Texture* t = white;
+    bool solid = true;
     if (item.kind == DrawItem::Kind::Sprite) {
       if (!item.sprite) return;
-      t = sprite(item.sprite, quantise(aw * pxScale), quantise(ah * pxScale)).texture;
+      const Entry& e = sprite(item.sprite, quantise(aw * pxScale), quantise(ah * pxScale));
+      t = e.texture;
+      solid = e.opaque;
     }
     if (!t) return;
     tint(t, item.color);
+    SDL_SetTextureBlendMode(t, solid && item.color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_FRect dst{item.center.x - aw / 2, item.center.y - ah / 2, aw, ah};
     int flip = (item.size.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (item.size.y < 0 ? SDL_FLIP_VERTICAL : 0);
     copy(t, dst, item.angle, nullptr, flip);
   }
 
-  // Copies a texture into `dst` (logical pixels), turned about `pivot` (the centre when
-  // null). Whatever lies off the screen is culled, and a destination far larger than
-  // the screen is cut to the visible part first: the software renderer cannot stretch
-  // to tens of thousands of pixels.
+  // Copies a texture into `dst` (logical pixels), turned about `pivot` (logical pixels
+  // from the destination's corner; the centre when null). Whatever lies off the screen
+  // is culled, and a destination far larger than the screen is cut to the visible part
+  // first: the software renderer cannot stretch to tens of thousands of pixels.
   void copy(SDL_Texture* t, SDL_FRect dst, float angle, const SDL_FPoint* pivot, int flip) {
-    const float W = static_cast<float>(logicalW), H = static_cast<float>(logicalH);
-    const float limit = 2 * std::max(W, H);
+    SDL_FRect d{offX + dst.x * pxScale, offY + dst.y * pxScale, dst.w * pxScale, dst.h * pxScale};
+    SDL_FPoint pv{pivot ? pivot->x * pxScale : d.w / 2, pivot ? pivot->y * pxScale : d.h / 2};
+    const float x0 = view.x, y0 = view.y, x1 = view.x + view.w, y1 = view.y + view.h;
+    const float limit = 2 * std::max(view.w, view.h);
+    const auto how = static_cast<SDL_RendererFlip>(flip);
     if (std::fmod(angle, 360.0f) != 0) {
-      const float cx = dst.x + (pivot ? pivot->x : dst.w / 2), cy = dst.y + (pivot ? pivot->y : dst.h / 2);
-      const float r = std::hypot(dst.w, dst.h);
-      if (cx + r < 0 || cx - r > W || cy + r < 0 || cy - r > H) return;
-      if (dst.w > limit || dst.h > limit) {
+      const float cx = d.x + pv.x, cy = d.y + pv.y, r = std::hypot(d.w, d.h);
+      if (cx + r < x0 || cx - r > x1 || cy + r < y0 || cy - r > y1) return;
+      if (d.w > limit || d.h > limit) {
         once("a turned picture of " + std::to_string(static_cast<int>(dst.w)) + "x" +
              std::to_string(static_cast<int>(dst.h)) + " pixels is too large to draw; skipped");
         return;
       }
-      SDL_RenderCopyExF(renderer, t, nullptr, &dst, -angle, pivot, static_cast<SDL_RendererFlip>(flip));
+      SDL_RenderCopyExF(renderer, t, nullptr, &d, -angle, &pv, how);
       return;
     }
-    if (dst.x > W || dst.y > H || dst.x + dst.w < 0 || dst.y + dst.h < 0) return;
-    if (dst.w <= limit && dst.h <= limit) {
-      SDL_RenderCopyExF(renderer, t, nullptr, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    if (d.x > x1 || d.y > y1 || d.x + d.w < x0 || d.y + d.h < y0) return;
+    if (d.w <= limit && d.h <= limit) {
+      SDL_RenderCopyExF(renderer, t, nullptr, &d, 0, nullptr, how);
       return;
     }
     int tw = 1, th = 1;
     SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
     SDL_Rect src{0, 0, tw, th};
-    SDL_FRect cut = dst;
-    clipAxis(dst.x, dst.w, W, tw, flip & SDL_FLIP_HORIZONTAL, src.x, src.w, cut.x, cut.w);
-    clipAxis(dst.y, dst.h, H, th, flip & SDL_FLIP_VERTICAL, src.y, src.h, cut.y, cut.h);
-    SDL_RenderCopyExF(renderer, t, &src, &cut, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    SDL_FRect cut = d;
+    clipAxis(d.x, d.w, x0, x1, tw, flip & SDL_FLIP_HORIZONTAL, src.x, src.w, cut.x, cut.w);
+    clipAxis(d.y, d.h, y0, y1, th, flip & SDL_FLIP_VERTICAL, src.y, src.h, cut.y, cut.h);
+    SDL_RenderCopyExF(renderer, t, &src, &cut, 0, nullptr, how);
   }
 
-  // One axis of the cut: the whole texels that cover the visible span [0, size] of the
+  // One axis of the cut: the whole texels that cover the visible span [lo, hi] of the
   // destination [at, at + len], and the destination span those texels fill exactly.
-  static void clipAxis(float at, float len, float size, int texels, bool flipped, int& srcAt, int& srcLen,
-                       float& outAt, float& outLen) {
-    float u0 = (std::max(at, 0.0f) - at) / len, u1 = (std::min(at + len, size) - at) / len;
+  static void clipAxis(float at, float len, float lo, float hi, int texels, bool flipped, int& srcAt,
+                       int& srcLen, float& outAt, float& outLen) {
+    float u0 = (std::max(at, lo) - at) / len, u1 = (std::min(at + len, hi) - at) / len;
     if (flipped) std::tie(u0, u1) = std::pair(1 - u1, 1 - u0);
     srcAt = std::clamp(static_cast<int>(std::floor(u0 * texels)), 0, texels - 1);
     srcLen = std::clamp(static_cast<int>(std::ceil(u1 * texels)) - srcAt, 1, texels - srcAt);
@@ -314,18 +339,22 @@ void Painter::draw(const DrawList& list) {
   Impl& m = *impl_;
   ++m.frame;
   const int w = std::clamp(list.width, 1, 16384), h = std::clamp(list.height, 1, 16384);
-  if (w != m.logicalW || h != m.logicalH) {
-    SDL_RenderSetLogicalSize(m.renderer, w, h);
-    m.logicalW = w;
-    m.logicalH = h;
-  }
-  float sx = 1, sy = 1;
-  SDL_RenderGetScale(m.renderer, &sx, &sy);
-  m.pxScale = std::max(0.01f, std::min(sx, sy));
+  int ow = w, oh = h;
+  SDL_GetRendererOutputSize(m.renderer, &ow, &oh);
+  m.pxScale = std::max(0.01f, std::min(static_cast<float>(ow) / w, static_cast<float>(oh) / h));
+  m.offX = (ow - w * m.pxScale) / 2;
+  m.offY = (oh - h * m.pxScale) / 2;
+  m.view = {m.offX, m.offY, w * m.pxScale, h * m.pxScale};
+  // The whole output takes the background (the bars beside a letterboxed screen too);
+  // the items are kept inside the screen.
   const Color& bg = list.background;
+  SDL_RenderSetClipRect(m.renderer, nullptr);
   SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(m.renderer, channel(bg.r), channel(bg.g), channel(bg.b), 255);
   SDL_RenderClear(m.renderer);
+  const SDL_Rect clip{static_cast<int>(std::lround(m.offX)), static_cast<int>(std::lround(m.offY)),
+                      static_cast<int>(std::lround(w * m.pxScale)), static_cast<int>(std::lround(h * m.pxScale))};
+  SDL_RenderSetClipRect(m.renderer, &clip);
   for (const DrawItem& item : list.items) {
     // Anything not finite or fully transparent draws nothing.
     if (!finite(item.center) || !finite(item.size) || !finite(item.angle) || !finite(item.fontPx) ||
@@ -350,5 +379,9 @@ Painter::Stats Painter::stats() const {
 }
 
 void Painter::setBudget(size_t bytes) { impl_->budget = bytes; }
+
+Vec2 Painter::outputToLogical(Vec2 p) const {
+  return {(p.x - impl_->offX) / impl_->pxScale, (p.y - impl_->offY) / impl_->pxScale};
+}
 
 }  // namespace gt

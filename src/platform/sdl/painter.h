@@ -29,9 +29,11 @@ class Painter {
   Painter(const Painter&) = delete;
   Painter& operator=(const Painter&) = delete;
 
-  /// Clears to the list's background and draws its items, with the renderer's logical
-  /// size set to the list's size (so the scene keeps its aspect in any output).
+  /// Clears to the list's background and draws its items, the list's logical screen
+  /// scaled to fit the renderer's output with its aspect kept (centred, bars beside).
   void draw(const DrawList& list);
+  /// An output pixel of the last drawn frame in logical screen pixels.
+  Vec2 outputToLogical(Vec2 output) const;
 
   struct Stats {
     size_t spriteTextures = 0;

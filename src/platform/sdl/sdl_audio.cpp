@@ -8,11 +8,35 @@
 #include <string>
 #include <vector>
 
+#if defined(__linux__) && !defined(__ANDROID__)
+#include <dlfcn.h>
+#endif
+
 #include "platform/log.h"
 
 namespace gt {
 
 namespace {
+
+#if defined(__linux__) && !defined(__ANDROID__)
+void silentAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+// On a machine without a sound card ALSA prints a dozen lines of its own while SDL looks
+// for a device; the one line in the log says what matters. SDL loads the same library,
+// so the quiet handler set here is the one it uses.
+void quietAlsa() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  if (void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL)) {
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler"))) set(&silentAlsa);
+  }
+}
+#else
+void quietAlsa() {}
+#endif
 
 constexpr int kFirstChannels = 16;
 constexpr int kMaxChannels = 64;
@@ -86,6 +110,7 @@ class MixerAudioDevice : public AudioDevice {
 }  // namespace
 
 std::unique_ptr<AudioDevice> openMixerAudio(Log& log) {
+  quietAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     log.write(std::string("sound: no audio device (") + SDL_GetError() + "); playing silently");
     return nullptr;

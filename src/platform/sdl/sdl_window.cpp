@@ -115,9 +115,19 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& o, Log& log, std
     software = isSoftwareOpenGl(gl);
     why = gl.empty() ? " (no OpenGL)" : " (OpenGL is " + gl + ")";
   }
+  const std::string advice =
+      "run with --headless, or set SDL_VIDEODRIVER=offscreen for a window without a screen";
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    *error = std::string("no display (") + SDL_GetError() +
-             "): run with --headless, or set SDL_VIDEODRIVER=offscreen for a window without a screen";
+    *error = std::string("no display (") + SDL_GetError() + "): " + advice;
+    return nullptr;
+  }
+  // With no display SDL may fall back on a driver that shows nothing; only take one of
+  // those when it was asked for.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    *error = "no display (SDL found only its '" + driver + "' video driver): " + advice;
     return nullptr;
   }
   // A software renderer draws straight into the window's own framebuffer.
@@ -146,7 +156,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& o, Log& log, std
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(w->renderer_, &info);
   w->rendererName_ = software ? "software" : std::string("accelerated (") + (info.name ? info.name : "?") + ")";
-  log.write("window: " + w->rendererName_ + " renderer" + why);
+  log.write("window: " + w->rendererName_ + " renderer" + why + ", video driver " + driver);
   w->painter_ = std::make_unique<Painter>(w->renderer_, [&log](const std::string& m) { log.write(m); });
   return w;
 }
@@ -160,12 +170,14 @@ SdlWindow::~SdlWindow() {
 
 bool SdlWindow::poll(Engine& engine) {
   PointerMapping map;
-  map.windowToLogical = [this](float x, float y) {
-    float lx = 0, ly = 0;
-    SDL_RenderWindowToLogical(renderer_, static_cast<int>(x), static_cast<int>(y), &lx, &ly);
-    return Vec2{lx, ly};
-  };
   SDL_GetWindowSize(window_, &map.windowWidth, &map.windowHeight);
+  // Window coordinates to output pixels (more of them on a high-density screen), then
+  // to the logical screen as the last frame was drawn.
+  int ow = map.windowWidth, oh = map.windowHeight;
+  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+  const float fx = map.windowWidth > 0 ? static_cast<float>(ow) / map.windowWidth : 1;
+  const float fy = map.windowHeight > 0 ? static_cast<float>(oh) / map.windowHeight : 1;
+  map.windowToLogical = [this, fx, fy](float x, float y) { return painter_->outputToLogical({x * fx, y * fy}); };
   bool open = true;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
