@@ -177,7 +177,8 @@ int runWindow(Engine& engine, SdlWindow& window, MixerAudio* mixer, const AppOpt
     if (Clock::now() > next + 2 * period) next = Clock::now() + period;  // fell behind: catch up
   }
   engine.log().write("window: drew " + std::to_string(window.presented()) + " of " + std::to_string(f) +
-                     " frames (the others showed nothing new)");
+                     " frames (" + std::to_string(window.presentedInPart()) +
+                     " of them in part; the others showed nothing new)");
   return ok ? 0 : 1;
 }
 

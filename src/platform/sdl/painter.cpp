@@ -149,6 +149,12 @@ struct Painter::Impl {
     return sprites[key] = std::move(e);
   }
 
+  // Keeps a sprite's raster from going stale while it stays on screen undrawn.
+  void touch(SpriteRef s, int w, int h) {
+    auto it = sprites.find(SpriteKey{s, s->svg ? w : 0, s->svg ? h : 0});
+    if (it != sprites.end()) it->second.lastUsed = frame;
+  }
+
   const Entry& textTexture(const std::string& s, int px, bool bold, TextAnchor anchor) {
     TextKey key{s, px, bold, anchor};
     auto it = texts.find(key);
@@ -286,12 +292,14 @@ struct Painter::Impl {
     outLen = (v1 - v0) * len;
   }
 
-  void drawText(const DrawItem& item) {
+  // Where a text's raster goes (logical pixels) and the point it turns about; false when
+  // it draws nothing.
+  const Entry* placeText(const DrawItem& item, SDL_FRect& dst, SDL_FPoint& pivot) {
     const float want = item.fontPx * pxScale;
-    if (item.text.empty() || !(want >= 1)) return;
+    if (item.text.empty() || !(want >= 1)) return nullptr;
     const int px = std::min(static_cast<int>(std::lround(want)), 512);
     const Entry& e = textTexture(item.text, px, item.bold, item.anchor);
-    if (!e.texture) return;
+    if (!e.texture) return nullptr;
     const float k = item.fontPx / static_cast<float>(px);  // logical pixels per texel
     const float w = e.w * k, h = e.h * k, pad = e.pad * k;
     const float gw = w - 2 * pad, gh = h - 3 * pad;  // the glyphs without outline and shadow
@@ -310,10 +318,90 @@ struct Painter::Impl {
         y0 = item.center.y - gh; break;
       default: break;
     }
-    tint(e.texture, item.color);
-    SDL_FRect dst{x0 - pad, y0 - pad, w, h};
-    SDL_FPoint pivot{item.center.x - dst.x, item.center.y - dst.y};
-    copy(e.texture, dst, item.angle, &pivot, SDL_FLIP_NONE);
+    dst = {x0 - pad, y0 - pad, w, h};
+    pivot = {item.center.x - dst.x, item.center.y - dst.y};
+    return &e;
+  }
+
+  void drawText(const DrawItem& item) {
+    SDL_FRect dst;
+    SDL_FPoint pivot;
+    const Entry* e = placeText(item, dst, pivot);
+    if (!e) return;
+    tint(e->texture, item.color);
+    copy(e->texture, dst, item.angle, &pivot, SDL_FLIP_NONE);
+  }
+
+  static bool drawable(const DrawItem& item) {
+    // Anything not finite or fully transparent draws nothing.
+    return finite(item.center) && finite(item.size) && finite(item.angle) && finite(item.fontPx) &&
+           finite(item.color.r) && finite(item.color.g) && finite(item.color.b) && item.color.a > 0;
+  }
+
+  void drawItem(const DrawItem& item) {
+    if (!drawable(item)) return;
+    if (item.kind == DrawItem::Kind::Text)
+      drawText(item);
+    else
+      drawSprite(item);
+  }
+
+  // The logical screen placed in the output: scale, letterbox offset, the items' clip.
+  SDL_Rect layout(const DrawList& list) {
+    const int w = std::clamp(list.width, 1, 16384), h = std::clamp(list.height, 1, 16384);
+    int ow = w, oh = h;
+    SDL_GetRendererOutputSize(renderer, &ow, &oh);
+    pxScale = std::max(0.01f, std::min(static_cast<float>(ow) / w, static_cast<float>(oh) / h));
+    offX = (ow - w * pxScale) / 2;
+    offY = (oh - h * pxScale) / 2;
+    view = {offX, offY, w * pxScale, h * pxScale};
+    outW = ow;
+    outH = oh;
+    return {static_cast<int>(std::lround(offX)), static_cast<int>(std::lround(offY)),
+            static_cast<int>(std::lround(w * pxScale)), static_cast<int>(std::lround(h * pxScale))};
+  }
+  int outW = 1, outH = 1;
+
+  // The output pixels an item may touch (see Painter::bounds), for the current layout.
+  PixelRect boundsOf(const DrawItem& item, const SDL_Rect& clip) {
+    if (!drawable(item)) return {};
+    SDL_FRect d;  // logical pixels
+    SDL_FPoint pivot;
+    if (item.kind == DrawItem::Kind::Text) {
+      if (!placeText(item, d, pivot)) return {};
+    } else {
+      const float aw = std::fabs(item.size.x), ah = std::fabs(item.size.y);
+      if (aw * pxScale < 0.5f || ah * pxScale < 0.5f) return {};
+      if (item.kind == DrawItem::Kind::Sprite && !item.sprite) return {};
+      if (item.kind == DrawItem::Kind::Sprite) touch(item.sprite, quantise(aw * pxScale), quantise(ah * pxScale));
+      d = {item.center.x - aw / 2, item.center.y - ah / 2, aw, ah};
+      pivot = {aw / 2, ah / 2};
+    }
+    float x0 = offX + d.x * pxScale, y0 = offY + d.y * pxScale;
+    float x1 = x0 + d.w * pxScale, y1 = y0 + d.h * pxScale;
+    if (std::fmod(item.angle, 360.0f) != 0) {
+      const float cx = x0 + pivot.x * pxScale, cy = y0 + pivot.y * pxScale;
+      float r = 0;
+      for (float px : {x0, x1})
+        for (float py : {y0, y1}) r = std::max(r, std::hypot(px - cx, py - cy));
+      x0 = cx - r, x1 = cx + r, y0 = cy - r, y1 = cy + r;
+    }
+    constexpr float kMargin = 2;
+    const float lo = -1e6f, hi = 1e6f;
+    const PixelRect box{static_cast<int>(std::floor(std::clamp(x0 - kMargin, lo, hi))),
+                        static_cast<int>(std::floor(std::clamp(y0 - kMargin, lo, hi))), 0, 0};
+    PixelRect b = box;
+    b.w = static_cast<int>(std::ceil(std::clamp(x1 + kMargin, lo, hi))) - box.x;
+    b.h = static_cast<int>(std::ceil(std::clamp(y1 + kMargin, lo, hi))) - box.y;
+    return intersect(b, {clip.x, clip.y, clip.w, clip.h});
+  }
+
+  void clearTo(const Color& bg, const SDL_Rect* area) {
+    SDL_RenderSetClipRect(renderer, area);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, channel(bg.r), channel(bg.g), channel(bg.b), 255);
+    if (area) SDL_RenderFillRect(renderer, area);
+    else SDL_RenderClear(renderer);
   }
 };
 
@@ -338,35 +426,58 @@ Painter::~Painter() {
 void Painter::draw(const DrawList& list) {
   Impl& m = *impl_;
   ++m.frame;
-  const int w = std::clamp(list.width, 1, 16384), h = std::clamp(list.height, 1, 16384);
-  int ow = w, oh = h;
-  SDL_GetRendererOutputSize(m.renderer, &ow, &oh);
-  m.pxScale = std::max(0.01f, std::min(static_cast<float>(ow) / w, static_cast<float>(oh) / h));
-  m.offX = (ow - w * m.pxScale) / 2;
-  m.offY = (oh - h * m.pxScale) / 2;
-  m.view = {m.offX, m.offY, w * m.pxScale, h * m.pxScale};
+  const SDL_Rect clip = m.layout(list);
   // The whole output takes the background (the bars beside a letterboxed screen too);
   // the items are kept inside the screen.
-  const Color& bg = list.background;
-  SDL_RenderSetClipRect(m.renderer, nullptr);
-  SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(m.renderer, channel(bg.r), channel(bg.g), channel(bg.b), 255);
-  SDL_RenderClear(m.renderer);
-  const SDL_Rect clip{static_cast<int>(std::lround(m.offX)), static_cast<int>(std::lround(m.offY)),
-                      static_cast<int>(std::lround(w * m.pxScale)), static_cast<int>(std::lround(h * m.pxScale))};
+  m.clearTo(list.background, nullptr);
   SDL_RenderSetClipRect(m.renderer, &clip);
-  for (const DrawItem& item : list.items) {
-    // Anything not finite or fully transparent draws nothing.
-    if (!finite(item.center) || !finite(item.size) || !finite(item.angle) || !finite(item.fontPx) ||
-        !finite(item.color.r) || !finite(item.color.g) || !finite(item.color.b) ||
-        !(item.color.a > 0))
-      continue;
-    if (item.kind == DrawItem::Kind::Text)
-      m.drawText(item);
-    else
-      m.drawSprite(item);
+  for (const DrawItem& item : list.items) m.drawItem(item);
+  m.evict();
+}
+
+PixelRect Painter::bounds(const DrawList& list, const DrawItem& item) {
+  return impl_->boundsOf(item, impl_->layout(list));
+}
+
+Damage Painter::drawChanges(const DrawList& shown, const DrawList& now) {
+  Impl& m = *impl_;
+  Damage damage;
+  if (shown.width != now.width || shown.height != now.height || !(shown.background == now.background)) {
+    damage.full = true;
+  } else {
+    const SDL_Rect clip = m.layout(now);
+    std::vector<PixelRect> changed;
+    const size_t n = std::max(shown.items.size(), now.items.size());
+    for (size_t i = 0; i < n; ++i) {
+      const DrawItem* a = i < shown.items.size() ? &shown.items[i] : nullptr;
+      const DrawItem* b = i < now.items.size() ? &now.items[i] : nullptr;
+      if (a && b && *a == *b) continue;
+      if (a) changed.push_back(m.boundsOf(*a, clip));
+      if (b) changed.push_back(m.boundsOf(*b, clip));
+    }
+    damage = mergeDamage(std::move(changed), m.outW, m.outH);
+  }
+  if (damage.full) {
+    draw(now);
+    return damage;
+  }
+  if (damage.rects.empty()) return damage;
+  ++m.frame;
+  const SDL_Rect clip = m.layout(now);
+  std::vector<PixelRect> where(now.items.size());
+  for (size_t i = 0; i < now.items.size(); ++i) where[i] = m.boundsOf(now.items[i], clip);
+  for (const PixelRect& r : damage.rects) {
+    const SDL_Rect area{r.x, r.y, r.w, r.h};
+    m.clearTo(now.background, &area);
+    const PixelRect inside = intersect(r, {clip.x, clip.y, clip.w, clip.h});
+    if (inside.empty()) continue;
+    const SDL_Rect itemClip{inside.x, inside.y, inside.w, inside.h};
+    SDL_RenderSetClipRect(m.renderer, &itemClip);
+    for (size_t i = 0; i < now.items.size(); ++i)
+      if (overlaps(where[i], inside)) m.drawItem(now.items[i]);
   }
   m.evict();
+  return damage;
 }
 
 Painter::Stats Painter::stats() const {
