@@ -150,9 +150,11 @@ struct Painter::Impl {
   }
 
   // Keeps a sprite's raster from going stale while it stays on screen undrawn.
-  void touch(SpriteRef s, int w, int h) {
+  const Entry* touch(SpriteRef s, int w, int h) {
     auto it = sprites.find(SpriteKey{s, s->svg ? w : 0, s->svg ? h : 0});
-    if (it != sprites.end()) it->second.lastUsed = frame;
+    if (it == sprites.end()) return nullptr;
+    it->second.lastUsed = frame;
+    return &it->second;
   }
 
   const Entry& textTexture(const std::string& s, int px, bool bold, TextAnchor anchor) {
@@ -229,26 +231,35 @@ struct Painter::Impl {
     if (aw * pxScale < 0.5f || ah * pxScale < 0.5f) return;
     SDL_Texture* t = white;
     bool solid = true;
+    SDL_Point texels{0, 0};
     if (item.kind == DrawItem::Kind::Sprite) {
       if (!item.sprite) return;
       const Entry& e = sprite(item.sprite, quantise(aw * pxScale), quantise(ah * pxScale));
       t = e.texture;
       solid = e.opaque;
+      if (item.sprite->svg) texels = {e.w, e.h};
     }
     if (!t) return;
     tint(t, item.color);
     SDL_SetTextureBlendMode(t, solid && item.color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_FRect dst{item.center.x - aw / 2, item.center.y - ah / 2, aw, ah};
     int flip = (item.size.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (item.size.y < 0 ? SDL_FLIP_VERTICAL : 0);
-    copy(t, dst, item.angle, nullptr, flip);
+    copy(t, dst, item.angle, nullptr, flip, texels.x > 0 ? &texels : nullptr);
   }
 
   // Copies a texture into `dst` (logical pixels), turned about `pivot` (logical pixels
   // from the destination's corner; the centre when null). Whatever lies off the screen
   // is culled, and a destination far larger than the screen is cut to the visible part
   // first: the software renderer cannot stretch to tens of thousands of pixels.
-  void copy(SDL_Texture* t, SDL_FRect dst, float angle, const SDL_FPoint* pivot, int flip) {
+  //
+  // With `texels` (an SVG raster, made at the drawn size in steps) the picture is copied
+  // texel for texel on whole pixels, centred where asked: never stretched, so a copy cut
+  // by a clip gives the same pixels as a whole one, and a wobble of less than a pixel
+  // draws the same picture.
+  void copy(SDL_Texture* t, SDL_FRect dst, float angle, const SDL_FPoint* pivot, int flip,
+            const SDL_Point* texels = nullptr) {
     SDL_FRect d{offX + dst.x * pxScale, offY + dst.y * pxScale, dst.w * pxScale, dst.h * pxScale};
+    if (texels) d = snapped(d, *texels);
     SDL_FPoint pv{pivot ? pivot->x * pxScale : d.w / 2, pivot ? pivot->y * pxScale : d.h / 2};
     const float x0 = view.x, y0 = view.y, x1 = view.x + view.w, y1 = view.y + view.h;
     const float limit = 2 * std::max(view.w, view.h);
@@ -323,6 +334,12 @@ struct Painter::Impl {
     return &e;
   }
 
+  static SDL_FRect snapped(SDL_FRect d, SDL_Point texels) {
+    return {std::floor(d.x + (d.w - static_cast<float>(texels.x)) / 2 + 0.5f),
+            std::floor(d.y + (d.h - static_cast<float>(texels.y)) / 2 + 0.5f), static_cast<float>(texels.x),
+            static_cast<float>(texels.y)};
+  }
+
   void drawText(const DrawItem& item) {
     SDL_FRect dst;
     SDL_FPoint pivot;
@@ -363,22 +380,38 @@ struct Painter::Impl {
   int outW = 1, outH = 1;
 
   // The output pixels an item may touch (see Painter::bounds), for the current layout.
-  PixelRect boundsOf(const DrawItem& item, const SDL_Rect& clip) {
+  // `whole`, when given, is set for an item whose picture is stretched on the way: SDL's
+  // software renderer places the texels of a stretched copy differently when a clip cuts
+  // it, so such an item must be drawn wholly inside a region or not at all.
+  PixelRect boundsOf(const DrawItem& item, const SDL_Rect& clip, bool* whole = nullptr) {
+    if (whole) *whole = false;
     if (!drawable(item)) return {};
     SDL_FRect d;  // logical pixels
     SDL_FPoint pivot;
+    int texW = 0, texH = 0;  // the raster's size; 0: a quad, one colour however stretched
     if (item.kind == DrawItem::Kind::Text) {
-      if (!placeText(item, d, pivot)) return {};
+      const Entry* e = placeText(item, d, pivot);
+      if (!e) return {};
+      texW = e->w;
+      texH = e->h;
     } else {
       const float aw = std::fabs(item.size.x), ah = std::fabs(item.size.y);
       if (aw * pxScale < 0.5f || ah * pxScale < 0.5f) return {};
       if (item.kind == DrawItem::Kind::Sprite && !item.sprite) return {};
-      if (item.kind == DrawItem::Kind::Sprite) touch(item.sprite, quantise(aw * pxScale), quantise(ah * pxScale));
+      if (item.kind == DrawItem::Kind::Sprite) {
+        const Entry* e = touch(item.sprite, quantise(aw * pxScale), quantise(ah * pxScale));
+        texW = e ? e->w : -1;  // not rasterised yet: taken as stretched
+        texH = e ? e->h : -1;
+        if (e && item.sprite->svg) texW = texH = 0;  // copied texel for texel
+      }
       d = {item.center.x - aw / 2, item.center.y - ah / 2, aw, ah};
       pivot = {aw / 2, ah / 2};
     }
     float x0 = offX + d.x * pxScale, y0 = offY + d.y * pxScale;
     float x1 = x0 + d.w * pxScale, y1 = y0 + d.h * pxScale;
+    if (whole && texW != 0)
+      *whole = texW != static_cast<int>(d.w * pxScale) || texH != static_cast<int>(d.h * pxScale) ||
+               d.w * pxScale > 2 * std::max(view.w, view.h) || d.h * pxScale > 2 * std::max(view.w, view.h);
     if (std::fmod(item.angle, 360.0f) != 0) {
       const float cx = x0 + pivot.x * pxScale, cy = y0 + pivot.y * pxScale;
       float r = 0;
@@ -386,7 +419,7 @@ struct Painter::Impl {
         for (float py : {y0, y1}) r = std::max(r, std::hypot(px - cx, py - cy));
       x0 = cx - r, x1 = cx + r, y0 = cy - r, y1 = cy + r;
     }
-    constexpr float kMargin = 2;
+    constexpr float kMargin = 3;  // truncation, and the snap of a raster to whole pixels
     const float lo = -1e6f, hi = 1e6f;
     const PixelRect box{static_cast<int>(std::floor(std::clamp(x0 - kMargin, lo, hi))),
                         static_cast<int>(std::floor(std::clamp(y0 - kMargin, lo, hi))), 0, 0};
@@ -465,7 +498,28 @@ Damage Painter::drawChanges(const DrawList& shown, const DrawList& now) {
   ++m.frame;
   const SDL_Rect clip = m.layout(now);
   std::vector<PixelRect> where(now.items.size());
-  for (size_t i = 0; i < now.items.size(); ++i) where[i] = m.boundsOf(now.items[i], clip);
+  std::vector<char> whole(now.items.size());
+  for (size_t i = 0; i < now.items.size(); ++i) {
+    bool w = false;
+    where[i] = m.boundsOf(now.items[i], clip, &w);
+    whole[i] = w;
+  }
+  // A stretched item a region cuts takes the region out to all of it, which may reach
+  // more such items: grow until none is cut.
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (PixelRect& r : damage.rects)
+      for (size_t i = 0; i < where.size(); ++i)
+        if (whole[i] && overlaps(where[i], r) && !(intersect(where[i], r) == where[i])) {
+          r = unite(r, where[i]);
+          grew = true;
+        }
+    if (grew) damage = mergeDamage(std::move(damage.rects), m.outW, m.outH);
+    if (damage.full) {
+      draw(now);
+      return damage;
+    }
+  }
   for (const PixelRect& r : damage.rects) {
     const SDL_Rect area{r.x, r.y, r.w, r.h};
     m.clearTo(now.background, &area);
