@@ -183,41 +183,35 @@ TEST_F(SoundDevice, ASinkThatNeverWaitsIsNoticedAndLeftForSilence) {
   EXPECT_NE(log.lines()[0].find("faster than it plays"), std::string::npos) << log.lines()[0];
   device->play(clip, 1);
   EXPECT_FALSE(device->isOpen()) << "once silenced, the device stays closed";
-  // Held to the clock, the thread wrote little more than the lead of sound it may take.
-  EXPECT_LT(fs::file_size(dir / "out.raw"), 44100u * 4 * 3);
 }
 
-// The pace keeper on made-up clocks: (seconds of sound per buffer, clock seconds per
-// buffer, buffers) and what it must conclude.
-TEST(SinkPace, WaitsOnlyForASinkRunningAheadAndCallsOnlyANeverWaitingOneARunaway) {
+// The sink check on made-up clocks: (seconds of sound per buffer, clock seconds per
+// buffer, buffers taken at once at the start, buffers) and what it must conclude.
+TEST(SinkPace, OnlyASinkFarAheadOfTheClockAtTwiceItsPaceNeverWaits) {
   struct Case {
     const char* what;
     double sound, clock;
-    int burst;  // buffers taken at once at the start
-    int buffers;
-    bool waits, runaway;
+    int burst, buffers;
+    bool runaway;
   } cases[] = {
-      {"a real device, one buffer per buffer of time", 0.023, 0.023, 0, 20000, false, false},
-      {"a real device filling eight buffers at once, then at pace", 0.023, 0.023, 8, 4000, false, false},
-      {"a clock drifting 1 % fast over a long game", 0.023, 0.023 / 1.01, 0, 200000, true, false},
-      {"a sink that never waits", 0.023, 0.00001, 0, 1000, true, true},
-      {"a sink taking sound three times as fast as it plays", 0.023, 0.023 / 3, 0, 1000, true, true},
+      {"a real device, one buffer per buffer of time", 0.023, 0.023, 0, 20000, false},
+      {"a real device filling eight buffers at once, then at pace", 0.023, 0.023, 8, 4000, false},
+      {"a clock drifting 1 % fast over a long game", 0.023, 0.023 / 1.01, 0, 200000, false},
+      {"a sink that never waits", 0.023, 0.00001, 0, 1000, true},
+      {"a sink taking sound three times as fast as it plays", 0.023, 0.023 / 3, 0, 1000, true},
+      {"a sink running a little ahead, not yet a second", 0.023, 0.0, 0, 40, false},
   };
   for (const Case& c : cases) {
     SinkPace pace(1.0);
-    double now = 100, waited = 0, longest = 0;
+    double now = 100;
     for (int i = 0; i < c.buffers; ++i) {
-      const double wait = pace.note(c.sound, now);
-      waited += wait;
-      longest = std::max(longest, wait);
-      now += (i < c.burst ? 0 : c.clock) + wait;
+      pace.note(c.sound, now);
+      now += i < c.burst ? 0 : c.clock;
     }
-    EXPECT_EQ(waited > 0, c.waits) << c.what;
     EXPECT_EQ(pace.runaway(), c.runaway) << c.what;
-    EXPECT_LE(longest, 0.05) << c.what << ": the sound thread is never held for long";
-    EXPECT_LE(pace.taken() - (now - 100), 1.0 + 0.05) << c.what << ": never far ahead of the clock";
     pace.reset();
     EXPECT_FALSE(pace.runaway());
+    EXPECT_EQ(pace.taken(), 0);
   }
 }
 

@@ -41,7 +41,6 @@ void quietAlsa() {}
 
 constexpr int kFirstChannels = 16;
 constexpr int kMaxChannels = 64;
-constexpr double kMaxWait = 0.05;  // the longest the sound thread is held back at once
 constexpr double kRunawayRatio = 2;  // sound taken per second of clock that no real device reaches
 
 double wallSeconds() {
@@ -50,15 +49,13 @@ double wallSeconds() {
 
 }  // namespace
 
-double SinkPace::note(double seconds, double now) {
+bool SinkPace::note(double seconds, double now) {
   if (start_ < 0) start_ = now;
   taken_ += seconds;
   const double wall = now - start_;
-  const double ahead = taken_ - wall;
-  if (ahead <= lead_) return 0;
   // A clock drifting a little never doubles the pace; a sink that never waits does.
-  if (taken_ > kRunawayRatio * wall) runaway_ = true;
-  return std::min(ahead - lead_ + seconds, kMaxWait);
+  if (taken_ - wall > lead_ && taken_ > kRunawayRatio * wall) runaway_ = true;
+  return runaway_;
 }
 
 void SinkPace::reset() {
@@ -84,8 +81,10 @@ struct MixerAudio::Impl {
   static void postMix(void* self, Uint8*, int len) {
     auto* m = static_cast<Impl*>(self);
     if (m->bytesPerSecond <= 0) return;
-    const double wait = m->pace.note(len / m->bytesPerSecond, wallSeconds());
-    if (wait > 0) SDL_Delay(static_cast<Uint32>(wait * 1000 + 0.5));
+    // No waiting here: the thread holds the device's lock, and a thread that sleeps
+    // holding it and takes it again at once starves the game's own calls. The game's
+    // next frame closes the device instead.
+    m->pace.note(len / m->bytesPerSecond, wallSeconds());
   }
 
   void giveUp(const std::string& why) {
@@ -203,8 +202,8 @@ void MixerAudio::tick(double seconds) {
   if (m.pace.runaway()) {
     const double taken = m.pace.taken();
     m.close();
-    m.giveUp("the audio device takes sound far faster than it plays it (" + std::to_string(taken).substr(0, 4) +
-             " s at once)");
+    m.giveUp("the audio device takes sound far faster than it plays it (" +
+             std::to_string(static_cast<int>(taken + 0.5)) + " s of it at once)");
     return;
   }
   m.quiet = Mix_Playing(-1) > 0 ? 0 : m.quiet + std::max(0.0, seconds);

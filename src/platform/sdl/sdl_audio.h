@@ -11,18 +11,18 @@ namespace gt {
 
 class Log;
 
-/// Keeps the sound thread to the pace of the sound it plays. Real devices take samples
-/// as they play them; some sinks (ALSA's "null", a few virtual devices) take them at once,
-/// and the mixer's thread would then spin on a whole core. `note` is told each buffer the
-/// device takes and the wall-clock time; it answers how long to wait so that the sound
-/// taken never runs more than `lead` seconds ahead of the clock, and whether the sink has
-/// shown itself to be one that never waits (ahead by more than `lead`).
+/// Tells a sound sink that never waits. Real devices take samples as they play them; some
+/// sinks (ALSA's "null", a few virtual devices) take them at once, and the mixer's thread
+/// would then spin on a whole core. `note` is told each buffer the device takes and the
+/// wall-clock time; the sink never waits when the sound taken runs more than `lead`
+/// seconds ahead of the clock at more than twice its pace (a clock drifting a little over
+/// a long game never does).
 class SinkPace {
  public:
   explicit SinkPace(double lead = 1.0) : lead_(lead) {}
-  /// `seconds`: the length of sound just taken; `now`: wall-clock seconds. The answer is
-  /// the wait in seconds (0: none).
-  double note(double seconds, double now);
+  /// `seconds`: the length of sound just taken; `now`: wall-clock seconds. True once the
+  /// sink has shown it never waits.
+  bool note(double seconds, double now);
   bool runaway() const { return runaway_.load(); }
   /// Starts afresh (a device opened again).
   void reset();
