@@ -74,10 +74,67 @@ TEST_F(MenuScenes, EveryButtonReachesAnOperationOfItsTarget) {
         if (!to.empty()) {
           EXPECT_TRUE(engine.hasScene(to)) << "opens a page the app lacks: " << to;
         }
-        wayBack = wayBack || to == "MainMenu";
+        wayBack = wayBack || (b.component == "BackKey" && b.op == "GoBack");
       }
     }
-    EXPECT_TRUE(wayBack) << "no button leads back to the main menu";
+    EXPECT_TRUE(wayBack) << "no back arrow on the page";
+  }
+}
+
+// Where the back key and the back arrow of each page lead: the page it opens from, or
+// the main menu for the pages that open from it (and for the piano and the dog, which
+// open from many pages). The main menu has no entry: there the key quits.
+const std::map<std::string, std::string> kParent{
+    {"SceneChrTree", "MainMenu"}, {"HappiBirt", "MainMenu"},        {"SceneHome", "MainMenu"},
+    {"SceneLittleLamb", "MainMenu"}, {"SceneMerryChr", "MainMenu"}, {"ChrTree", "SceneChrTree"},
+    {"HappyBirt", "HappiBirt"},     {"Home", "SceneHome"},          {"LittleLamb", "SceneLittleLamb"},
+    {"MerryChr", "SceneMerryChr"},  {"Dog", "MainMenu"},            {"Piano", "MainMenu"}};
+
+TEST_F(MenuScenes, TheBackKeyAndTheArrowOfEveryPageGoToItsParent) {
+  for (const std::string& scene : kMenuScenes) {
+    if (scene == "MainMenu") continue;
+    SCOPED_TRACE(scene);
+    auto parent = kParent.find(scene);
+    ASSERT_NE(parent, kParent.end()) << "a page without a known way back";
+    // The parent opens the page: the way back retraces a real step.
+    ASSERT_TRUE(load(parent->second));
+    bool opens = false;
+    for (Obj button : buttons())
+      for (const CallBinding& b : button->get<UIButton>()->onClickCalls) opens = opens || sceneOf(b) == scene;
+    EXPECT_TRUE(opens || parent->second == "MainMenu") << parent->second << " has no button to it";
+
+    ASSERT_TRUE(load(scene));
+    engine.input().injectKey(Key::Escape);
+    step(2);
+    EXPECT_EQ(engine.sceneName(), parent->second) << "Escape";
+    EXPECT_FALSE(engine.quitRequested()) << "only the main menu quits";
+
+    ASSERT_TRUE(load(scene));
+    engine.sendUIEvent({UIEvent::Kind::Click, engine.find("BackButton")});
+    step(2);
+    EXPECT_EQ(engine.sceneName(), parent->second) << "the back arrow";
+  }
+}
+
+// Pressing the back key again and again leads every page home, and then out of the app.
+TEST(MenuScenesBack, TheBackKeyNeverStrandsThePlayer) {
+  for (const std::string& scene : kMenuScenes) {
+    SCOPED_TRACE(scene);
+    Engine engine{EngineConfig{std::filesystem::path(GEMTAP_SOURCE_DIR) / "assets", 1}};
+    engine.log().setEcho(false);
+    registerGameComponents(engine);
+    ASSERT_TRUE(engine.loadScene(scene));
+    engine.frame(kFrame);
+    int presses = 0;
+    while (!engine.quitRequested() && presses < 10) {
+      engine.input().injectKey(Key::Escape);
+      engine.frame(kFrame);
+      engine.frame(kFrame);
+      ++presses;
+    }
+    EXPECT_TRUE(engine.quitRequested()) << "still on " << engine.sceneName();
+    EXPECT_EQ(engine.sceneName(), "MainMenu");
+    EXPECT_LE(presses, 3) << "at most two pages from home";
   }
 }
 

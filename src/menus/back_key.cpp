@@ -1,0 +1,22 @@
+// The way back from a page: the phone's back key (Escape here) and the page's back arrow.
+#include "menus/back_key.h"
+
+namespace gt {
+
+void BackKey::describe(TypeBuilder<BackKey>& t) {
+  t.field("_scene", &BackKey::_scene).op("GoBack", &BackKey::GoBack);
+}
+
+void BackKey::onUpdate() {
+  if (engine().input().keyDown(Key::Escape)) GoBack();
+}
+
+void BackKey::GoBack() { engine().requestScene(_scene); }
+
+std::string BackKey::validate() const {
+  if (_scene.empty()) return "field '_scene': names no page to go back to";
+  if (!engine().hasScene(_scene)) return "field '_scene': there is no scene \"" + _scene + "\"";
+  return {};
+}
+
+}  // namespace gt
