@@ -1,17 +1,13 @@
-// The way back from a page: the phone's back key (Escape here) and the page's back arrow.
+// The phone's back key (Escape here) on the pages: it goes back instead of doing nothing.
 #include "menus/back_key.h"
 
 namespace gt {
 
-void BackKey::describe(TypeBuilder<BackKey>& t) {
-  t.field("_scene", &BackKey::_scene).op("GoBack", &BackKey::GoBack);
-}
+void BackKey::describe(TypeBuilder<BackKey>& t) { t.field("_scene", &BackKey::_scene); }
 
 void BackKey::onUpdate() {
-  if (engine().input().keyDown(Key::Escape)) GoBack();
+  if (engine().input().keyDown(Key::Escape)) engine().requestScene(_scene);
 }
-
-void BackKey::GoBack() { engine().requestScene(_scene); }
 
 std::string BackKey::validate() const {
   if (_scene.empty()) return "field '_scene': names no page to go back to";

@@ -1,4 +1,4 @@
-// The way back from a page: the phone's back key (Escape here) and the page's back arrow.
+// The phone's back key (Escape here) on the pages: it goes back instead of doing nothing.
 #pragma once
 
 #include <string>
@@ -8,16 +8,15 @@
 namespace gt {
 
 /// Sits on every page but the main menu, so that the back key never strands the player.
-/// Escape, or a click bound to `GoBack`, opens `_scene`: the page this one is reached
-/// from, the main menu for the pages that open straight from it.
+/// Escape opens `_scene`: the page this one opens from, or the main menu for the pages
+/// that open straight from it. (The back arrow on screen always goes home.)
 class BackKey : public Component {
  public:
   std::string _scene = "MainMenu";
 
   static void describe(TypeBuilder<BackKey>& t);
-  /// Escape went down in this frame: go back.
+  /// Escape went down in this frame: open `_scene`.
   void onUpdate() override;
-  void GoBack();
   /// `_scene` must name a scene of the app: a wrong name would leave the key dead.
   std::string validate() const override;
 };

@@ -52,4 +52,9 @@ void MenuGoScene::ShowSceneMerryChr() { open(*this, "MerryChr"); }
 void MenuGoScene::ShowSceneDog() { open(*this, "Dog"); }
 void MenuGoScene::ShowScenePiano() { open(*this, "Piano"); }
 
+void MenuGoMain::describe(TypeBuilder<MenuGoMain>& t) {
+  t.op("ShowMainMenu", &MenuGoMain::ShowMainMenu);
+}
+void MenuGoMain::ShowMainMenu() { open(*this, "MainMenu"); }
+
 }  // namespace gt

@@ -59,4 +59,11 @@ class MenuGoScene : public Component {
   void ShowScenePiano();       // "Piano"
 };
 
+/// The way back from every page to the main menu.
+class MenuGoMain : public Component {
+ public:
+  static void describe(TypeBuilder<MenuGoMain>& t);
+  void ShowMainMenu();  // "MainMenu"
+};
+
 }  // namespace gt

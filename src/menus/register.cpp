@@ -16,6 +16,7 @@ void registerMenuComponents(ComponentRegistry& r) {
   r.add<MenuGoLitlLamb>("MenuGoLitlLamb");
   r.add<MenuGoMerryChr>("MenuGoMerryChr");
   r.add<MenuGoScene>("MenuGoScene");
+  r.add<MenuGoMain>("MenuGoMain");
   r.add<BackKey>("BackKey");
   r.add<OnOffPanelMenu>("OnOffPanelMenu");
   r.add<test>("test");

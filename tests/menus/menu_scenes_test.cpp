@@ -74,45 +74,41 @@ TEST_F(MenuScenes, EveryButtonReachesAnOperationOfItsTarget) {
         if (!to.empty()) {
           EXPECT_TRUE(engine.hasScene(to)) << "opens a page the app lacks: " << to;
         }
-        wayBack = wayBack || (b.component == "BackKey" && b.op == "GoBack");
+        wayBack = wayBack || to == "MainMenu";
       }
     }
-    EXPECT_TRUE(wayBack) << "no back arrow on the page";
+    EXPECT_TRUE(wayBack) << "no button leads back to the main menu";
   }
 }
 
-// Where the back key and the back arrow of each page lead: the page it opens from, or
-// the main menu for the pages that open from it (and for the piano and the dog, which
-// open from many pages). The main menu has no entry: there the key quits.
+// Where the back key of each page leads: the page it opens from, or the main menu for
+// the pages that open from it (and for the piano and the dog, which open from many
+// pages). The main menu has no entry: there the key quits.
 const std::map<std::string, std::string> kParent{
     {"SceneChrTree", "MainMenu"}, {"HappiBirt", "MainMenu"},        {"SceneHome", "MainMenu"},
     {"SceneLittleLamb", "MainMenu"}, {"SceneMerryChr", "MainMenu"}, {"ChrTree", "SceneChrTree"},
     {"HappyBirt", "HappiBirt"},     {"Home", "SceneHome"},          {"LittleLamb", "SceneLittleLamb"},
     {"MerryChr", "SceneMerryChr"},  {"Dog", "MainMenu"},            {"Piano", "MainMenu"}};
 
-TEST_F(MenuScenes, TheBackKeyAndTheArrowOfEveryPageGoToItsParent) {
+TEST_F(MenuScenes, TheBackKeyOfEveryPageGoesToItsParent) {
   for (const std::string& scene : kMenuScenes) {
     if (scene == "MainMenu") continue;
     SCOPED_TRACE(scene);
     auto parent = kParent.find(scene);
     ASSERT_NE(parent, kParent.end()) << "a page without a known way back";
-    // The parent opens the page: the way back retraces a real step.
+    // The parent opens the page, so the way back retraces a real step (the piano and
+    // the dog open from the song pages instead).
     ASSERT_TRUE(load(parent->second));
     bool opens = false;
     for (Obj button : buttons())
       for (const CallBinding& b : button->get<UIButton>()->onClickCalls) opens = opens || sceneOf(b) == scene;
-    EXPECT_TRUE(opens || parent->second == "MainMenu") << parent->second << " has no button to it";
+    EXPECT_TRUE(opens || scene == "Dog" || scene == "Piano") << parent->second << " has no button to it";
 
     ASSERT_TRUE(load(scene));
     engine.input().injectKey(Key::Escape);
     step(2);
     EXPECT_EQ(engine.sceneName(), parent->second) << "Escape";
     EXPECT_FALSE(engine.quitRequested()) << "only the main menu quits";
-
-    ASSERT_TRUE(load(scene));
-    engine.sendUIEvent({UIEvent::Kind::Click, engine.find("BackButton")});
-    step(2);
-    EXPECT_EQ(engine.sceneName(), parent->second) << "the back arrow";
   }
 }
 

@@ -29,6 +29,7 @@ inline const std::vector<SceneLink>& sceneLinks() {
       {"MenuGoScene", "ShowSceneMerryChr", "MerryChr"},
       {"MenuGoScene", "ShowSceneDog", "Dog"},
       {"MenuGoScene", "ShowScenePiano", "Piano"},
+      {"MenuGoMain", "ShowMainMenu", "MainMenu"},
   };
   return links;
 }
