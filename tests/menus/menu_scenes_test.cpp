@@ -198,12 +198,23 @@ TEST_F(MenuScenes, TheSettingsButtonShowsAndHidesTheSettingsPanel) {
     bool shownAfter;
   } clicks[] = {{"SettingsButton", true}, {"CloseSettings", false}, {"SettingsButton", true},
                 {"SettingsButton", false}};
+  Obj play = engine.find("PlayButton");
+  const Vec2 playAt = engine.camera().worldToScreen(play->position());
   for (const Click& c : clicks) {
     SCOPED_TRACE(c.button);
     engine.sendUIEvent({UIEvent::Kind::Click, engine.find(c.button)});
     step();
     EXPECT_EQ(panel->activeSelf(), c.shownAfter);
+    // The play button is out of play while the panel covers it.
+    EXPECT_EQ(play->activeSelf(), !c.shownAfter);
   }
+  // With the panel open, a tap where the play button shows through starts nothing.
+  engine.sendUIEvent({UIEvent::Kind::Click, engine.find("SettingsButton")});
+  step();
+  ASSERT_TRUE(panel->activeSelf());
+  engine.input().injectTap(playAt);
+  step(2);
+  EXPECT_EQ(engine.sceneName(), "MainMenu");
 }
 
 TEST_F(MenuScenes, PagesSetTheirLabelsAndNoteHeldButtons) {
