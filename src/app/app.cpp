@@ -147,7 +147,7 @@ int runHeadless(Engine& engine, const AppOptions& o, std::ostream& err) {
 
 // Frames paced at 60 a second: the game timer counts frames, so a faster display must
 // not make the game faster. Idle frames that draw the same picture are not presented.
-int runWindow(Engine& engine, SdlWindow& window, const AppOptions& o, std::ostream& err) {
+int runWindow(Engine& engine, SdlWindow& window, MixerAudio* mixer, const AppOptions& o, std::ostream& err) {
   using Clock = std::chrono::steady_clock;
   const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrameSeconds));
   const int shotFrame = o.screenshot.empty() ? 0 : o.screenshotFrame;
@@ -161,6 +161,7 @@ int runWindow(Engine& engine, SdlWindow& window, const AppOptions& o, std::ostre
     const float dt = f == 1 ? kFrameSeconds : std::chrono::duration<float>(now - last).count();
     last = now;
     engine.frame(dt);
+    if (mixer) mixer->tick(dt);
     DrawList list = engine.draw();
     window.present(list);
     if (f == shotFrame) {
@@ -176,7 +177,8 @@ int runWindow(Engine& engine, SdlWindow& window, const AppOptions& o, std::ostre
     if (Clock::now() > next + 2 * period) next = Clock::now() + period;  // fell behind: catch up
   }
   engine.log().write("window: drew " + std::to_string(window.presented()) + " of " + std::to_string(f) +
-                     " frames (the others showed nothing new)");
+                     " frames (" + std::to_string(window.presentedInPart()) +
+                     " of them in part; the others showed nothing new)");
   return ok ? 0 : 1;
 }
 
@@ -312,6 +314,8 @@ int runApp(const std::vector<std::string>& args, const std::filesystem::path& ex
   engine.setStandingOverrides(o.overrides);
 
   std::unique_ptr<SdlWindow> window;
+  MixerAudio* mixer = nullptr;  // owned by the engine's sound service
+  engine.audio().setMuted(o.mute);
   if (!o.headless) {
     std::string error;
     window = SdlWindow::open(o.window, engine.log(), &error);
@@ -319,16 +323,18 @@ int runApp(const std::vector<std::string>& args, const std::filesystem::path& ex
       err << "gemtap: " << error << "\n";
       return 1;
     }
-    engine.audio().setDevice(openMixerAudio(engine.log()));
+    // The device opens on the first clip played (never when muted) and closes when quiet.
+    auto device = openMixerAudio(engine.log());
+    mixer = device.get();
+    engine.audio().setDevice(std::move(device));
   }
-  engine.audio().setMuted(o.mute);
 
   std::string scene, error;
   if (!pickScene(engine, o, scene, error) || !engine.loadScene(scene, {}, &error)) {
     err << "gemtap: " << error << "\n";
     return 1;
   }
-  return window ? runWindow(engine, *window, o, err) : runHeadless(engine, o, err);
+  return window ? runWindow(engine, *window, mixer, o, err) : runHeadless(engine, o, err);
 }
 
 }  // namespace gt

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -62,8 +63,8 @@ class SoundDevice : public ::testing::Test {
 
 TEST_F(SoundDevice, EachSourceIsPausedResumedAndStoppedOnItsOwn) {
   auto device = openMixerAudio(log);
-  ASSERT_NE(device, nullptr) << (log.lines().empty() ? "" : log.lines().back());
   device->play(clip, 1);
+  ASSERT_TRUE(device->isOpen()) << (log.lines().empty() ? "" : log.lines().back());
   device->play(clip, 1);
   device->play(clip, 2);
   EXPECT_EQ(playing(), 3);
@@ -79,23 +80,22 @@ TEST_F(SoundDevice, EachSourceIsPausedResumedAndStoppedOnItsOwn) {
   EXPECT_EQ(Mix_GroupCount(1), 0);
 }
 
-TEST_F(SoundDevice, ManySoundsAtOnceGrowThePoolAndMuteSilencesThem) {
+TEST_F(SoundDevice, ManySoundsAtOnceGrowThePoolAndMuteClosesTheDevice) {
   auto device = openMixerAudio(log);
-  ASSERT_NE(device, nullptr);
   for (int i = 0; i < 40; ++i) device->play(clip, 1 + i % 3);
   EXPECT_EQ(playing(), 40) << "more than the first sixteen channels";
   device->setMuted(true);
+  EXPECT_FALSE(device->isOpen());
   device->play(clip, 9);
-  for (int c = 0; c < Mix_AllocateChannels(-1); ++c) {
-    if (Mix_Playing(c)) {
-      EXPECT_EQ(Mix_Volume(c, -1), 0) << c;
-    }
-  }
+  EXPECT_FALSE(device->isOpen()) << "a muted game opens no sound device";
+  device->setMuted(false);
+  device->play(clip, 9);
+  EXPECT_TRUE(device->isOpen());
+  EXPECT_EQ(playing(), 1);
 }
 
 TEST_F(SoundDevice, AClipThatCannotBeDecodedIsReportedOnceAndSkipped) {
   auto device = openMixerAudio(log);
-  ASSERT_NE(device, nullptr);
   device->play(missing, 1);
   device->play(missing, 1);
   EXPECT_EQ(playing(), 0);
@@ -104,17 +104,121 @@ TEST_F(SoundDevice, AClipThatCannotBeDecodedIsReportedOnceAndSkipped) {
   EXPECT_EQ(said, 1u);
 }
 
-TEST(NoSoundDevice, IsOneLineInTheLogAndNoDevice) {
-  const char* before = std::getenv("SDL_AUDIODRIVER");
-  const std::string saved = before ? before : "";
-  ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-  Log log;
-  log.setEcho(false);
-  EXPECT_EQ(openMixerAudio(log), nullptr);
+// The device is opened by the first clip, kept while anything plays (paused too), closed
+// after a quiet spell, and opened again by the next clip.
+TEST_F(SoundDevice, OpensOnTheFirstClipAndClosesAfterAQuietSpell) {
+  auto device = openMixerAudio(log);
+  EXPECT_FALSE(device->isOpen());
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "nothing of SDL's sound is started before a clip plays";
+  device->tick(60);
+  EXPECT_FALSE(device->isOpen());
+  device->play(clip, 1);
+  ASSERT_TRUE(device->isOpen());
+  device->pause(1);
+  device->tick(MixerAudio::kIdleSeconds * 2);
+  EXPECT_TRUE(device->isOpen()) << "a paused sound keeps the device";
+  device->stop(1);
+  device->tick(MixerAudio::kIdleSeconds * 0.6);
+  EXPECT_TRUE(device->isOpen());
+  device->tick(MixerAudio::kIdleSeconds * 0.6);
+  EXPECT_FALSE(device->isOpen()) << "quiet for longer than the spell";
+  device->pause(1);  // on a closed device: nothing to do, nothing breaks
+  device->resume(1);
+  device->release(1);
+  device->play(clip, 2);
+  ASSERT_TRUE(device->isOpen());
+  EXPECT_EQ(playing(), 1) << "clips are decoded again for the new opening";
+  EXPECT_FALSE(device->silenced());
+}
+
+class EnvVar {
+ public:
+  EnvVar(const char* name, const char* value) : name_(name) {
+    const char* before = std::getenv(name);
+    had_ = before != nullptr;
+    if (had_) saved_ = before;
+    ::setenv(name, value, 1);
+  }
+  ~EnvVar() {
+    if (had_) ::setenv(name_, saved_.c_str(), 1);
+    else ::unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  bool had_ = false;
+  std::string saved_;
+};
+
+TEST_F(SoundDevice, NoDeviceIsOneLineInTheLogAndSilence) {
+  EnvVar driver("SDL_AUDIODRIVER", "no-such-driver");
+  auto device = openMixerAudio(log);
+  EXPECT_TRUE(log.lines().empty()) << "nothing is tried before a clip plays";
+  device->play(clip, 1);
+  device->play(clip, 1);
+  EXPECT_TRUE(device->silenced());
+  EXPECT_FALSE(device->isOpen());
   ASSERT_EQ(log.lines().size(), 1u);
   EXPECT_NE(log.lines()[0].find("no audio device"), std::string::npos) << log.lines()[0];
-  if (before) ::setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-  else ::unsetenv("SDL_AUDIODRIVER");
+}
+
+// SDL's disk driver with no delay takes sound as fast as it can be mixed, like ALSA's
+// "null" sink: the device notices, says so once and falls silent.
+TEST_F(SoundDevice, ASinkThatNeverWaitsIsNoticedAndLeftForSilence) {
+  EnvVar driver("SDL_AUDIODRIVER", "disk");
+  EnvVar delay("SDL_DISKAUDIODELAY", "0");
+  EnvVar file("SDL_DISKAUDIOFILE", (dir / "out.raw").c_str());
+  auto device = openMixerAudio(log);
+  device->play(clip, 1);
+  ASSERT_TRUE(device->isOpen()) << (log.lines().empty() ? "" : log.lines().back());
+  // Waits for the sound thread to run ahead (it does within milliseconds); the deadline
+  // only keeps a broken build from hanging.
+  for (int i = 0; i < 1000 && !device->silenced(); ++i) {
+    SDL_Delay(10);
+    device->tick(0.01);
+  }
+  EXPECT_TRUE(device->silenced());
+  EXPECT_FALSE(device->isOpen());
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_NE(log.lines()[0].find("faster than it plays"), std::string::npos) << log.lines()[0];
+  device->play(clip, 1);
+  EXPECT_FALSE(device->isOpen()) << "once silenced, the device stays closed";
+  // Held to the clock, the thread wrote little more than the lead of sound it may take.
+  EXPECT_LT(fs::file_size(dir / "out.raw"), 44100u * 4 * 3);
+}
+
+// The pace keeper on made-up clocks: (seconds of sound per buffer, clock seconds per
+// buffer, buffers) and what it must conclude.
+TEST(SinkPace, WaitsOnlyForASinkRunningAheadAndCallsOnlyANeverWaitingOneARunaway) {
+  struct Case {
+    const char* what;
+    double sound, clock;
+    int burst;  // buffers taken at once at the start
+    int buffers;
+    bool waits, runaway;
+  } cases[] = {
+      {"a real device, one buffer per buffer of time", 0.023, 0.023, 0, 20000, false, false},
+      {"a real device filling eight buffers at once, then at pace", 0.023, 0.023, 8, 4000, false, false},
+      {"a clock drifting 1 % fast over a long game", 0.023, 0.023 / 1.01, 0, 200000, true, false},
+      {"a sink that never waits", 0.023, 0.00001, 0, 1000, true, true},
+      {"a sink taking sound three times as fast as it plays", 0.023, 0.023 / 3, 0, 1000, true, true},
+  };
+  for (const Case& c : cases) {
+    SinkPace pace(1.0);
+    double now = 100, waited = 0, longest = 0;
+    for (int i = 0; i < c.buffers; ++i) {
+      const double wait = pace.note(c.sound, now);
+      waited += wait;
+      longest = std::max(longest, wait);
+      now += (i < c.burst ? 0 : c.clock) + wait;
+    }
+    EXPECT_EQ(waited > 0, c.waits) << c.what;
+    EXPECT_EQ(pace.runaway(), c.runaway) << c.what;
+    EXPECT_LE(longest, 0.05) << c.what << ": the sound thread is never held for long";
+    EXPECT_LE(pace.taken() - (now - 100), 1.0 + 0.05) << c.what << ": never far ahead of the clock";
+    pace.reset();
+    EXPECT_FALSE(pace.runaway());
+  }
 }
 
 }  // namespace

@@ -149,6 +149,14 @@ struct Painter::Impl {
     return sprites[key] = std::move(e);
   }
 
+  // Keeps a sprite's raster from going stale while it stays on screen undrawn.
+  const Entry* touch(SpriteRef s, int w, int h) {
+    auto it = sprites.find(SpriteKey{s, s->svg ? w : 0, s->svg ? h : 0});
+    if (it == sprites.end()) return nullptr;
+    it->second.lastUsed = frame;
+    return &it->second;
+  }
+
   const Entry& textTexture(const std::string& s, int px, bool bold, TextAnchor anchor) {
     TextKey key{s, px, bold, anchor};
     auto it = texts.find(key);
@@ -223,26 +231,35 @@ struct Painter::Impl {
     if (aw * pxScale < 0.5f || ah * pxScale < 0.5f) return;
     SDL_Texture* t = white;
     bool solid = true;
+    SDL_Point texels{0, 0};
     if (item.kind == DrawItem::Kind::Sprite) {
       if (!item.sprite) return;
       const Entry& e = sprite(item.sprite, quantise(aw * pxScale), quantise(ah * pxScale));
       t = e.texture;
       solid = e.opaque;
+      if (item.sprite->svg) texels = {e.w, e.h};
     }
     if (!t) return;
     tint(t, item.color);
     SDL_SetTextureBlendMode(t, solid && item.color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_FRect dst{item.center.x - aw / 2, item.center.y - ah / 2, aw, ah};
     int flip = (item.size.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (item.size.y < 0 ? SDL_FLIP_VERTICAL : 0);
-    copy(t, dst, item.angle, nullptr, flip);
+    copy(t, dst, item.angle, nullptr, flip, texels.x > 0 ? &texels : nullptr);
   }
 
   // Copies a texture into `dst` (logical pixels), turned about `pivot` (logical pixels
   // from the destination's corner; the centre when null). Whatever lies off the screen
   // is culled, and a destination far larger than the screen is cut to the visible part
   // first: the software renderer cannot stretch to tens of thousands of pixels.
-  void copy(SDL_Texture* t, SDL_FRect dst, float angle, const SDL_FPoint* pivot, int flip) {
+  //
+  // With `texels` (an SVG raster, made at the drawn size in steps) the picture is copied
+  // texel for texel on whole pixels, centred where asked: never stretched, so a copy cut
+  // by a clip gives the same pixels as a whole one, and a wobble of less than a pixel
+  // draws the same picture.
+  void copy(SDL_Texture* t, SDL_FRect dst, float angle, const SDL_FPoint* pivot, int flip,
+            const SDL_Point* texels = nullptr) {
     SDL_FRect d{offX + dst.x * pxScale, offY + dst.y * pxScale, dst.w * pxScale, dst.h * pxScale};
+    if (texels) d = snapped(d, *texels);
     SDL_FPoint pv{pivot ? pivot->x * pxScale : d.w / 2, pivot ? pivot->y * pxScale : d.h / 2};
     const float x0 = view.x, y0 = view.y, x1 = view.x + view.w, y1 = view.y + view.h;
     const float limit = 2 * std::max(view.w, view.h);
@@ -286,12 +303,14 @@ struct Painter::Impl {
     outLen = (v1 - v0) * len;
   }
 
-  void drawText(const DrawItem& item) {
+  // Where a text's raster goes (logical pixels) and the point it turns about; false when
+  // it draws nothing.
+  const Entry* placeText(const DrawItem& item, SDL_FRect& dst, SDL_FPoint& pivot) {
     const float want = item.fontPx * pxScale;
-    if (item.text.empty() || !(want >= 1)) return;
+    if (item.text.empty() || !(want >= 1)) return nullptr;
     const int px = std::min(static_cast<int>(std::lround(want)), 512);
     const Entry& e = textTexture(item.text, px, item.bold, item.anchor);
-    if (!e.texture) return;
+    if (!e.texture) return nullptr;
     const float k = item.fontPx / static_cast<float>(px);  // logical pixels per texel
     const float w = e.w * k, h = e.h * k, pad = e.pad * k;
     const float gw = w - 2 * pad, gh = h - 3 * pad;  // the glyphs without outline and shadow
@@ -310,10 +329,112 @@ struct Painter::Impl {
         y0 = item.center.y - gh; break;
       default: break;
     }
-    tint(e.texture, item.color);
-    SDL_FRect dst{x0 - pad, y0 - pad, w, h};
-    SDL_FPoint pivot{item.center.x - dst.x, item.center.y - dst.y};
-    copy(e.texture, dst, item.angle, &pivot, SDL_FLIP_NONE);
+    dst = {x0 - pad, y0 - pad, w, h};
+    pivot = {item.center.x - dst.x, item.center.y - dst.y};
+    return &e;
+  }
+
+  static SDL_FRect snapped(SDL_FRect d, SDL_Point texels) {
+    return {std::floor(d.x + (d.w - static_cast<float>(texels.x)) / 2 + 0.5f),
+            std::floor(d.y + (d.h - static_cast<float>(texels.y)) / 2 + 0.5f), static_cast<float>(texels.x),
+            static_cast<float>(texels.y)};
+  }
+
+  void drawText(const DrawItem& item) {
+    SDL_FRect dst;
+    SDL_FPoint pivot;
+    const Entry* e = placeText(item, dst, pivot);
+    if (!e) return;
+    tint(e->texture, item.color);
+    copy(e->texture, dst, item.angle, &pivot, SDL_FLIP_NONE);
+  }
+
+  static bool drawable(const DrawItem& item) {
+    // Anything not finite or fully transparent draws nothing.
+    return finite(item.center) && finite(item.size) && finite(item.angle) && finite(item.fontPx) &&
+           finite(item.color.r) && finite(item.color.g) && finite(item.color.b) && item.color.a > 0;
+  }
+
+  void drawItem(const DrawItem& item) {
+    if (!drawable(item)) return;
+    if (item.kind == DrawItem::Kind::Text)
+      drawText(item);
+    else
+      drawSprite(item);
+  }
+
+  // The logical screen placed in the output: scale, letterbox offset, the items' clip.
+  SDL_Rect layout(const DrawList& list) {
+    const int w = std::clamp(list.width, 1, 16384), h = std::clamp(list.height, 1, 16384);
+    int ow = w, oh = h;
+    SDL_GetRendererOutputSize(renderer, &ow, &oh);
+    pxScale = std::max(0.01f, std::min(static_cast<float>(ow) / w, static_cast<float>(oh) / h));
+    offX = (ow - w * pxScale) / 2;
+    offY = (oh - h * pxScale) / 2;
+    view = {offX, offY, w * pxScale, h * pxScale};
+    outW = ow;
+    outH = oh;
+    return {static_cast<int>(std::lround(offX)), static_cast<int>(std::lround(offY)),
+            static_cast<int>(std::lround(w * pxScale)), static_cast<int>(std::lround(h * pxScale))};
+  }
+  int outW = 1, outH = 1;
+
+  // The output pixels an item may touch (see Painter::bounds), for the current layout.
+  // `whole`, when given, is set for an item whose picture is stretched on the way: SDL's
+  // software renderer places the texels of a stretched copy differently when a clip cuts
+  // it, so such an item must be drawn wholly inside a region or not at all.
+  PixelRect boundsOf(const DrawItem& item, const SDL_Rect& clip, bool* whole = nullptr) {
+    if (whole) *whole = false;
+    if (!drawable(item)) return {};
+    SDL_FRect d;  // logical pixels
+    SDL_FPoint pivot;
+    int texW = 0, texH = 0;  // the raster's size; 0: a quad, one colour however stretched
+    if (item.kind == DrawItem::Kind::Text) {
+      const Entry* e = placeText(item, d, pivot);
+      if (!e) return {};
+      texW = e->w;
+      texH = e->h;
+    } else {
+      const float aw = std::fabs(item.size.x), ah = std::fabs(item.size.y);
+      if (aw * pxScale < 0.5f || ah * pxScale < 0.5f) return {};
+      if (item.kind == DrawItem::Kind::Sprite && !item.sprite) return {};
+      if (item.kind == DrawItem::Kind::Sprite) {
+        const Entry* e = touch(item.sprite, quantise(aw * pxScale), quantise(ah * pxScale));
+        texW = e ? e->w : -1;  // not rasterised yet: taken as stretched
+        texH = e ? e->h : -1;
+        if (e && item.sprite->svg) texW = texH = 0;  // copied texel for texel
+      }
+      d = {item.center.x - aw / 2, item.center.y - ah / 2, aw, ah};
+      pivot = {aw / 2, ah / 2};
+    }
+    float x0 = offX + d.x * pxScale, y0 = offY + d.y * pxScale;
+    float x1 = x0 + d.w * pxScale, y1 = y0 + d.h * pxScale;
+    if (whole && texW != 0)
+      *whole = texW != static_cast<int>(d.w * pxScale) || texH != static_cast<int>(d.h * pxScale) ||
+               d.w * pxScale > 2 * std::max(view.w, view.h) || d.h * pxScale > 2 * std::max(view.w, view.h);
+    if (std::fmod(item.angle, 360.0f) != 0) {
+      const float cx = x0 + pivot.x * pxScale, cy = y0 + pivot.y * pxScale;
+      float r = 0;
+      for (float px : {x0, x1})
+        for (float py : {y0, y1}) r = std::max(r, std::hypot(px - cx, py - cy));
+      x0 = cx - r, x1 = cx + r, y0 = cy - r, y1 = cy + r;
+    }
+    constexpr float kMargin = 3;  // truncation, and the snap of a raster to whole pixels
+    const float lo = -1e6f, hi = 1e6f;
+    const PixelRect box{static_cast<int>(std::floor(std::clamp(x0 - kMargin, lo, hi))),
+                        static_cast<int>(std::floor(std::clamp(y0 - kMargin, lo, hi))), 0, 0};
+    PixelRect b = box;
+    b.w = static_cast<int>(std::ceil(std::clamp(x1 + kMargin, lo, hi))) - box.x;
+    b.h = static_cast<int>(std::ceil(std::clamp(y1 + kMargin, lo, hi))) - box.y;
+    return intersect(b, {clip.x, clip.y, clip.w, clip.h});
+  }
+
+  void clearTo(const Color& bg, const SDL_Rect* area) {
+    SDL_RenderSetClipRect(renderer, area);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, channel(bg.r), channel(bg.g), channel(bg.b), 255);
+    if (area) SDL_RenderFillRect(renderer, area);
+    else SDL_RenderClear(renderer);
   }
 };
 
@@ -338,35 +459,79 @@ Painter::~Painter() {
 void Painter::draw(const DrawList& list) {
   Impl& m = *impl_;
   ++m.frame;
-  const int w = std::clamp(list.width, 1, 16384), h = std::clamp(list.height, 1, 16384);
-  int ow = w, oh = h;
-  SDL_GetRendererOutputSize(m.renderer, &ow, &oh);
-  m.pxScale = std::max(0.01f, std::min(static_cast<float>(ow) / w, static_cast<float>(oh) / h));
-  m.offX = (ow - w * m.pxScale) / 2;
-  m.offY = (oh - h * m.pxScale) / 2;
-  m.view = {m.offX, m.offY, w * m.pxScale, h * m.pxScale};
+  const SDL_Rect clip = m.layout(list);
   // The whole output takes the background (the bars beside a letterboxed screen too);
   // the items are kept inside the screen.
-  const Color& bg = list.background;
-  SDL_RenderSetClipRect(m.renderer, nullptr);
-  SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(m.renderer, channel(bg.r), channel(bg.g), channel(bg.b), 255);
-  SDL_RenderClear(m.renderer);
-  const SDL_Rect clip{static_cast<int>(std::lround(m.offX)), static_cast<int>(std::lround(m.offY)),
-                      static_cast<int>(std::lround(w * m.pxScale)), static_cast<int>(std::lround(h * m.pxScale))};
+  m.clearTo(list.background, nullptr);
   SDL_RenderSetClipRect(m.renderer, &clip);
-  for (const DrawItem& item : list.items) {
-    // Anything not finite or fully transparent draws nothing.
-    if (!finite(item.center) || !finite(item.size) || !finite(item.angle) || !finite(item.fontPx) ||
-        !finite(item.color.r) || !finite(item.color.g) || !finite(item.color.b) ||
-        !(item.color.a > 0))
-      continue;
-    if (item.kind == DrawItem::Kind::Text)
-      m.drawText(item);
-    else
-      m.drawSprite(item);
+  for (const DrawItem& item : list.items) m.drawItem(item);
+  m.evict();
+}
+
+PixelRect Painter::bounds(const DrawList& list, const DrawItem& item) {
+  return impl_->boundsOf(item, impl_->layout(list));
+}
+
+Damage Painter::drawChanges(const DrawList& shown, const DrawList& now) {
+  Impl& m = *impl_;
+  Damage damage;
+  if (shown.width != now.width || shown.height != now.height || !(shown.background == now.background)) {
+    damage.full = true;
+  } else {
+    const SDL_Rect clip = m.layout(now);
+    std::vector<PixelRect> changed;
+    const size_t n = std::max(shown.items.size(), now.items.size());
+    for (size_t i = 0; i < n; ++i) {
+      const DrawItem* a = i < shown.items.size() ? &shown.items[i] : nullptr;
+      const DrawItem* b = i < now.items.size() ? &now.items[i] : nullptr;
+      if (a && b && *a == *b) continue;
+      if (a) changed.push_back(m.boundsOf(*a, clip));
+      if (b) changed.push_back(m.boundsOf(*b, clip));
+    }
+    damage = mergeDamage(std::move(changed), m.outW, m.outH);
+  }
+  if (damage.full) {
+    draw(now);
+    return damage;
+  }
+  if (damage.rects.empty()) return damage;
+  ++m.frame;
+  const SDL_Rect clip = m.layout(now);
+  std::vector<PixelRect> where(now.items.size());
+  std::vector<char> whole(now.items.size());
+  for (size_t i = 0; i < now.items.size(); ++i) {
+    bool w = false;
+    where[i] = m.boundsOf(now.items[i], clip, &w);
+    whole[i] = w;
+  }
+  // A stretched item a region cuts takes the region out to all of it, which may reach
+  // more such items: grow until none is cut.
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (PixelRect& r : damage.rects)
+      for (size_t i = 0; i < where.size(); ++i)
+        if (whole[i] && overlaps(where[i], r) && !(intersect(where[i], r) == where[i])) {
+          r = unite(r, where[i]);
+          grew = true;
+        }
+    if (grew) damage = mergeDamage(std::move(damage.rects), m.outW, m.outH);
+    if (damage.full) {
+      draw(now);
+      return damage;
+    }
+  }
+  for (const PixelRect& r : damage.rects) {
+    const SDL_Rect area{r.x, r.y, r.w, r.h};
+    m.clearTo(now.background, &area);
+    const PixelRect inside = intersect(r, {clip.x, clip.y, clip.w, clip.h});
+    if (inside.empty()) continue;
+    const SDL_Rect itemClip{inside.x, inside.y, inside.w, inside.h};
+    SDL_RenderSetClipRect(m.renderer, &itemClip);
+    for (size_t i = 0; i < now.items.size(); ++i)
+      if (overlaps(where[i], inside)) m.drawItem(now.items[i]);
   }
   m.evict();
+  return damage;
 }
 
 Painter::Stats Painter::stats() const {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/draw_list.h"
+#include "platform/sdl/damage.h"
 
 struct SDL_Renderer;
 
@@ -32,6 +33,15 @@ class Painter {
   /// Clears to the list's background and draws its items, the list's logical screen
   /// scaled to fit the renderer's output with its aspect kept (centred, bars beside).
   void draw(const DrawList& list);
+  /// Draws `now` over the output still holding `shown` as this painter drew it, touching
+  /// only the pixels that can differ: the places of items that appeared, went or changed
+  /// (before and after) are cleared to the background and every item over them is drawn
+  /// again, in order, clipped to them. Falls back to draw() when most of the screen
+  /// changed, or the screen's size or background did. Returns what it drew.
+  Damage drawChanges(const DrawList& shown, const DrawList& now);
+  /// The output pixels an item of `list` may touch, with a pixel or two of margin (empty
+  /// when it draws nothing); turned items count their whole turning circle.
+  PixelRect bounds(const DrawList& list, const DrawItem& item);
   /// An output pixel of the last drawn frame in logical screen pixels.
   Vec2 outputToLogical(Vec2 output) const;
 

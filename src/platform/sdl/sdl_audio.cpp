@@ -1,9 +1,10 @@
-// The SDL2_mixer sound device: clips decoded once, one channel group per sound source.
+// The SDL2_mixer sound device: opened while sounds play, clips decoded per opening, one channel group per source.
 #include "platform/sdl/sdl_audio.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -40,87 +41,179 @@ void quietAlsa() {}
 
 constexpr int kFirstChannels = 16;
 constexpr int kMaxChannels = 64;
+constexpr double kMaxWait = 0.05;  // the longest the sound thread is held back at once
+constexpr double kRunawayRatio = 2;  // sound taken per second of clock that no real device reaches
 
-class MixerAudioDevice : public AudioDevice {
- public:
-  explicit MixerAudioDevice(Log& log) : log_(log) {
-    owner_.assign(static_cast<size_t>(Mix_AllocateChannels(kFirstChannels)), 0);
-  }
-  ~MixerAudioDevice() override {
-    Mix_HaltChannel(-1);
-    for (auto& [file, chunk] : chunks_)
-      if (chunk) Mix_FreeChunk(chunk);
-    Mix_CloseAudio();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  }
-
-  void play(const AudioClip& clip, int source) override {
-    Mix_Chunk* chunk = decode(clip);
-    if (!chunk) return;
-    int channel = Mix_PlayChannel(-1, chunk, 0);
-    if (channel < 0 && owner_.size() < static_cast<size_t>(kMaxChannels)) {
-      // Every channel is busy: grow the pool once and try again.
-      owner_.resize(static_cast<size_t>(Mix_AllocateChannels(static_cast<int>(owner_.size()) * 2)), 0);
-      channel = Mix_PlayChannel(-1, chunk, 0);
-    }
-    if (channel < 0) return;  // too many sounds at once: this one is dropped
-    Mix_Volume(channel, muted_ ? 0 : MIX_MAX_VOLUME);
-    Mix_GroupChannel(channel, source);
-    owner_[static_cast<size_t>(channel)] = source;
-  }
-  void pause(int source) override { each(source, [](int c) { Mix_Pause(c); }); }
-  void resume(int source) override { each(source, [](int c) { Mix_Resume(c); }); }
-  void stop(int source) override { each(source, [](int c) { Mix_HaltChannel(c); }); }
-  void release(int source) override {
-    stop(source);
-    each(source, [this](int c) {
-      Mix_GroupChannel(c, -1);
-      owner_[static_cast<size_t>(c)] = 0;
-    });
-  }
-  void setMuted(bool muted) override {
-    muted_ = muted;
-    Mix_Volume(-1, muted ? 0 : MIX_MAX_VOLUME);
-  }
-
- private:
-  template <class F>
-  void each(int source, F f) {
-    if (source == 0) return;
-    for (size_t c = 0; c < owner_.size(); ++c)
-      if (owner_[c] == source) f(static_cast<int>(c));
-  }
-  // Decoded once per file; a file that cannot be decoded is reported once.
-  Mix_Chunk* decode(const AudioClip& clip) {
-    const std::string key = clip.file.string();
-    auto it = chunks_.find(key);
-    if (it != chunks_.end()) return it->second;
-    Mix_Chunk* chunk = Mix_LoadWAV(key.c_str());
-    if (!chunk) log_.write("sound '" + clip.path + "': cannot decode " + key + ": " + Mix_GetError());
-    chunks_[key] = chunk;
-    return chunk;
-  }
-
-  Log& log_;
-  std::map<std::string, Mix_Chunk*> chunks_;
-  std::vector<int> owner_;  // the source each channel last played for (0: none)
-  bool muted_ = false;
-};
+double wallSeconds() {
+  return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
 
 }  // namespace
 
-std::unique_ptr<AudioDevice> openMixerAudio(Log& log) {
-  quietAlsa();
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    log.write(std::string("sound: no audio device (") + SDL_GetError() + "); playing silently");
-    return nullptr;
-  }
-  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-    log.write(std::string("sound: no audio device (") + Mix_GetError() + "); playing silently");
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return nullptr;
-  }
-  return std::make_unique<MixerAudioDevice>(log);
+double SinkPace::note(double seconds, double now) {
+  if (start_ < 0) start_ = now;
+  taken_ += seconds;
+  const double wall = now - start_;
+  const double ahead = taken_ - wall;
+  if (ahead <= lead_) return 0;
+  // A clock drifting a little never doubles the pace; a sink that never waits does.
+  if (taken_ > kRunawayRatio * wall) runaway_ = true;
+  return std::min(ahead - lead_ + seconds, kMaxWait);
 }
+
+void SinkPace::reset() {
+  start_ = -1;
+  taken_ = 0;
+  runaway_ = false;
+}
+
+struct MixerAudio::Impl {
+  Log& log;
+  bool open = false;
+  bool silenced = false;  // for good: no device, or a sink that never waits
+  bool muted = false;
+  bool audioInit = false;
+  double quiet = 0;       // seconds with nothing playing
+  double bytesPerSecond = 0;
+  SinkPace pace;
+  std::map<std::string, Mix_Chunk*> chunks;  // decoded for the device as opened now
+  std::vector<int> owner;  // the source each channel last played for (0: none)
+
+  explicit Impl(Log& l) : log(l) {}
+
+  static void postMix(void* self, Uint8*, int len) {
+    auto* m = static_cast<Impl*>(self);
+    if (m->bytesPerSecond <= 0) return;
+    const double wait = m->pace.note(len / m->bytesPerSecond, wallSeconds());
+    if (wait > 0) SDL_Delay(static_cast<Uint32>(wait * 1000 + 0.5));
+  }
+
+  void giveUp(const std::string& why) {
+    log.write("sound: " + why + "; playing silently");
+    silenced = true;
+  }
+
+  bool ensureOpen() {
+    if (open) return true;
+    if (silenced || muted) return false;
+    quietAlsa();
+    if (!audioInit) {
+      if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        giveUp(std::string("no audio device (") + SDL_GetError() + ")");
+        return false;
+      }
+      audioInit = true;
+    }
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+      giveUp(std::string("no audio device (") + Mix_GetError() + ")");
+      return false;
+    }
+    int freq = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&freq, &format, &channels);
+    bytesPerSecond = static_cast<double>(freq) * channels * (SDL_AUDIO_BITSIZE(format) / 8);
+    pace.reset();
+    open = true;
+    quiet = 0;
+    owner.assign(static_cast<size_t>(Mix_AllocateChannels(kFirstChannels)), 0);
+    Mix_SetPostMix(&Impl::postMix, this);
+    return true;
+  }
+
+  void close() {
+    if (!open) return;
+    Mix_HaltChannel(-1);
+    Mix_SetPostMix(nullptr, nullptr);
+    for (auto& [file, chunk] : chunks)
+      if (chunk) Mix_FreeChunk(chunk);
+    chunks.clear();
+    owner.clear();
+    Mix_CloseAudio();
+    open = false;
+  }
+
+  template <class F>
+  void each(int source, F f) {
+    if (source == 0 || !open) return;
+    for (size_t c = 0; c < owner.size(); ++c)
+      if (owner[c] == source) f(static_cast<int>(c));
+  }
+
+  // Decoded once per file and opening; a file that cannot be decoded is reported once.
+  std::map<std::string, bool> undecodable;
+  Mix_Chunk* decode(const AudioClip& clip) {
+    const std::string key = clip.file.string();
+    if (auto it = chunks.find(key); it != chunks.end()) return it->second;
+    Mix_Chunk* chunk = Mix_LoadWAV(key.c_str());
+    if (!chunk && !undecodable[key])
+      log.write("sound '" + clip.path + "': cannot decode " + key + ": " + Mix_GetError());
+    if (!chunk) undecodable[key] = true;
+    chunks[key] = chunk;
+    return chunk;
+  }
+};
+
+MixerAudio::MixerAudio(Log& log) : impl_(std::make_unique<Impl>(log)) {}
+
+MixerAudio::~MixerAudio() {
+  impl_->close();
+  if (impl_->audioInit) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void MixerAudio::play(const AudioClip& clip, int source) {
+  Impl& m = *impl_;
+  if (m.open && m.pace.runaway()) tick(0);
+  if (!m.ensureOpen()) return;
+  Mix_Chunk* chunk = m.decode(clip);
+  if (!chunk) return;
+  int channel = Mix_PlayChannel(-1, chunk, 0);
+  if (channel < 0 && m.owner.size() < static_cast<size_t>(kMaxChannels)) {
+    // Every channel is busy: grow the pool once and try again.
+    m.owner.resize(static_cast<size_t>(Mix_AllocateChannels(static_cast<int>(m.owner.size()) * 2)), 0);
+    channel = Mix_PlayChannel(-1, chunk, 0);
+  }
+  if (channel < 0) return;  // too many sounds at once: this one is dropped
+  m.quiet = 0;
+  Mix_Volume(channel, MIX_MAX_VOLUME);
+  Mix_GroupChannel(channel, source);
+  m.owner[static_cast<size_t>(channel)] = source;
+}
+
+void MixerAudio::pause(int source) { impl_->each(source, [](int c) { Mix_Pause(c); }); }
+void MixerAudio::resume(int source) { impl_->each(source, [](int c) { Mix_Resume(c); }); }
+void MixerAudio::stop(int source) { impl_->each(source, [](int c) { Mix_HaltChannel(c); }); }
+
+void MixerAudio::release(int source) {
+  stop(source);
+  impl_->each(source, [this](int c) {
+    Mix_GroupChannel(c, -1);
+    impl_->owner[static_cast<size_t>(c)] = 0;
+  });
+}
+
+// Muted, nothing plays and the device is closed; the next clip after unmuting opens it.
+void MixerAudio::setMuted(bool muted) {
+  impl_->muted = muted;
+  if (muted) impl_->close();
+}
+
+void MixerAudio::tick(double seconds) {
+  Impl& m = *impl_;
+  if (!m.open) return;
+  if (m.pace.runaway()) {
+    const double taken = m.pace.taken();
+    m.close();
+    m.giveUp("the audio device takes sound far faster than it plays it (" + std::to_string(taken).substr(0, 4) +
+             " s at once)");
+    return;
+  }
+  m.quiet = Mix_Playing(-1) > 0 ? 0 : m.quiet + std::max(0.0, seconds);
+  if (m.quiet >= kIdleSeconds) m.close();
+}
+
+bool MixerAudio::isOpen() const { return impl_->open; }
+bool MixerAudio::silenced() const { return impl_->silenced; }
+
+std::unique_ptr<MixerAudio> openMixerAudio(Log& log) { return std::make_unique<MixerAudio>(log); }
 
 }  // namespace gt

@@ -1,6 +1,8 @@
-// The SDL2_mixer sound device: clips decoded once, one channel group per sound source.
+// The SDL2_mixer sound device: opened while sounds play, clips decoded per opening, one channel group per source.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 
 #include "platform/audio.h"
@@ -9,9 +11,62 @@ namespace gt {
 
 class Log;
 
-/// Opens the sound device (SDL_AUDIODRIVER chooses the driver as usual). When there is
-/// none, writes one line to `log` and returns nullptr: the caller keeps the silent
-/// recording device and the game goes on.
-std::unique_ptr<AudioDevice> openMixerAudio(Log& log);
+/// Keeps the sound thread to the pace of the sound it plays. Real devices take samples
+/// as they play them; some sinks (ALSA's "null", a few virtual devices) take them at once,
+/// and the mixer's thread would then spin on a whole core. `note` is told each buffer the
+/// device takes and the wall-clock time; it answers how long to wait so that the sound
+/// taken never runs more than `lead` seconds ahead of the clock, and whether the sink has
+/// shown itself to be one that never waits (ahead by more than `lead`).
+class SinkPace {
+ public:
+  explicit SinkPace(double lead = 1.0) : lead_(lead) {}
+  /// `seconds`: the length of sound just taken; `now`: wall-clock seconds. The answer is
+  /// the wait in seconds (0: none).
+  double note(double seconds, double now);
+  bool runaway() const { return runaway_.load(); }
+  /// Starts afresh (a device opened again).
+  void reset();
+  double taken() const { return taken_; }
+
+ private:
+  double lead_;
+  double start_ = -1;
+  double taken_ = 0;
+  std::atomic<bool> runaway_{false};
+};
+
+/// The mixer device. It opens SDL's sound device on the first clip played (never while
+/// muted) and closes it again after `kIdleSeconds` with nothing playing, so a game sitting
+/// on a menu keeps no sound thread. A device that cannot be opened, or a sink that never
+/// waits, is reported in one log line and the game goes on silently.
+class MixerAudio : public AudioDevice {
+ public:
+  static constexpr double kIdleSeconds = 4.0;
+  explicit MixerAudio(Log& log);
+  ~MixerAudio() override;
+
+  void play(const AudioClip& clip, int source) override;
+  void pause(int source) override;
+  void resume(int source) override;
+  void stop(int source) override;
+  void release(int source) override;
+  void setMuted(bool muted) override;
+
+  /// Called once a frame with the seconds since the last call: closes the device after
+  /// a quiet spell or when its sink turned out never to wait.
+  void tick(double seconds);
+  /// Whether SDL's device is open now.
+  bool isOpen() const;
+  /// Whether the device gave up for good (none there, or a sink that never waits).
+  bool silenced() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+/// The mixer device for this machine (SDL_AUDIODRIVER chooses the driver as usual). Opens
+/// nothing yet: see MixerAudio.
+std::unique_ptr<MixerAudio> openMixerAudio(Log& log);
 
 }  // namespace gt

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <vector>
 
 #if defined(__linux__) && !defined(__ANDROID__)
 #include <poll.h>
@@ -155,6 +156,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& o, Log& log, std
   }
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(w->renderer_, &info);
+  w->software_ = software;
   w->rendererName_ = software ? "software" : std::string("accelerated (") + (info.name ? info.name : "?") + ")";
   log.write("window: " + w->rendererName_ + " renderer" + why + ", video driver " + driver);
   w->painter_ = std::make_unique<Painter>(w->renderer_, [&log](const std::string& m) { log.write(m); });
@@ -196,8 +198,22 @@ bool SdlWindow::poll(Engine& engine) {
 
 void SdlWindow::present(const DrawList& list) {
   if (!dirty_ && presented_ > 0 && list == last_) return;
-  painter_->draw(list);
-  SDL_RenderPresent(renderer_);
+  if (software_ && !dirty_ && presented_ > 0) {
+    // The window's pixels still hold the last frame: draw and send only what changed.
+    const Damage d = painter_->drawChanges(last_, list);
+    if (d.full) {
+      SDL_RenderPresent(renderer_);
+    } else if (!d.rects.empty()) {
+      SDL_RenderFlush(renderer_);
+      std::vector<SDL_Rect> rects;
+      for (const PixelRect& r : d.rects) rects.push_back({r.x, r.y, r.w, r.h});
+      SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+      ++partial_;
+    }
+  } else {
+    painter_->draw(list);
+    SDL_RenderPresent(renderer_);
+  }
   last_ = list;
   dirty_ = false;
   ++presented_;

@@ -31,7 +31,10 @@ struct WindowOptions {
 /// costs a fraction of the memory and processor time, else the accelerated renderer.
 ///
 /// present() skips drawing and showing a list equal to the last one shown, unless the
-/// window was exposed or resized since: idle frames cost almost nothing.
+/// window was exposed or resized since: idle frames cost almost nothing. With the software
+/// renderer, which draws into the window's own pixels, a frame that changes only part of
+/// the screen draws and sends only that part (the accelerated renderer may swap buffers,
+/// so it always draws the whole frame).
 class SdlWindow : public Backend {
  public:
   /// nullptr with a message in `error` when there is no display.
@@ -46,6 +49,8 @@ class SdlWindow : public Backend {
   const std::string& rendererName() const { return rendererName_; }
   /// Frames actually drawn and shown so far.
   uint64_t presented() const { return presented_; }
+  /// Of those, the frames drawn and shown in part.
+  uint64_t presentedInPart() const { return partial_; }
 
  private:
   SdlWindow() = default;
@@ -56,7 +61,9 @@ class SdlWindow : public Backend {
   std::string rendererName_;
   DrawList last_;
   bool dirty_ = true;
+  bool software_ = false;
   uint64_t presented_ = 0;
+  uint64_t partial_ = 0;
 };
 
 /// What OpenGL would run on here ("llvmpipe (LLVM 15.0.6, 256 bits)"), empty when there

@@ -1,0 +1,139 @@
+// Drawing only what changed: the merged regions, item bounds, and pictures equal to full redraws.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "app/registry.h"
+#include "platform/engine.h"
+#include "platform/sdl/damage.h"
+#include "platform/sdl/painter.h"
+
+namespace gt {
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+TEST(MergeDamage, NearRectanglesJoinFarOnesStayApartAndMostOfTheScreenIsAFullRedraw) {
+  struct Case {
+    const char* what;
+    std::vector<PixelRect> in;
+    bool full;
+    std::vector<PixelRect> out;
+  } cases[] = {
+      {"nothing", {}, false, {}},
+      {"one", {{10, 10, 20, 20}}, false, {{10, 10, 20, 20}}},
+      {"two overlapping", {{10, 10, 20, 20}, {20, 20, 20, 20}}, false, {{10, 10, 30, 30}}},
+      {"two within the gap", {{10, 10, 20, 20}, {35, 10, 5, 5}}, false, {{10, 10, 30, 20}}},
+      {"two far apart", {{10, 10, 20, 20}, {100, 80, 10, 10}}, false, {{10, 10, 20, 20}, {100, 80, 10, 10}}},
+      {"a chain joined by a union", {{0, 0, 10, 10}, {40, 40, 10, 10}, {12, 12, 30, 30}}, false, {{0, 0, 50, 50}}},
+      {"cut to the output", {{-10, -10, 30, 30}, {190, 90, 50, 50}}, false, {{0, 0, 20, 20}, {190, 90, 10, 10}}},
+      {"off the output and empty", {{300, 0, 10, 10}, {5, 5, 0, 10}}, false, {}},
+      {"most of the output", {{0, 0, 200, 70}}, true, {}},
+  };
+  for (const Case& c : cases) {
+    const Damage d = mergeDamage(c.in, 200, 100);
+    EXPECT_EQ(d.full, c.full) << c.what;
+    EXPECT_EQ(d.rects, c.out) << c.what;
+  }
+  std::vector<PixelRect> many;
+  for (int i = 0; i < 20; ++i) many.push_back({i * 10, 0, 2, 2});
+  const Damage d = mergeDamage(many, 200, 100, 1, 12);
+  ASSERT_EQ(d.rects.size(), 1u) << "too many become their union";
+  EXPECT_EQ(d.rects[0], (PixelRect{0, 0, 192, 2}));
+}
+
+// A software renderer on a window-like surface, and the pixels it holds.
+struct Canvas {
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+  std::unique_ptr<Painter> painter = std::make_unique<Painter>(renderer, nullptr);
+  ~Canvas() {
+    painter.reset();
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+  }
+  // The first row and column where two canvases differ, or "".
+  std::string differs(const Canvas& o) const {
+    SDL_RenderFlush(renderer);
+    SDL_RenderFlush(o.renderer);
+    for (int y = 0; y < surface->h; ++y) {
+      auto* a = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch);
+      auto* b = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(o.surface->pixels) + y * o.surface->pitch);
+      for (int x = 0; x < surface->w; ++x)
+        if (a[x] != b[x]) return "pixel " + std::to_string(x) + "," + std::to_string(y);
+    }
+    return {};
+  }
+};
+
+TEST(ItemBounds, CoverWhatTheItemDrawsTurnedOrNotAndNothingForInvisibleItems) {
+  Canvas c;
+  DrawList list;
+  DrawItem quad;
+  quad.kind = DrawItem::Kind::Quad;
+  quad.center = {100, 200};
+  quad.size = {40, 20};
+  quad.color = {1, 1, 1, 1};
+  const PixelRect flat = c.painter->bounds(list, quad);
+  EXPECT_LE(flat.x, 80);
+  EXPECT_GE(flat.x + flat.w, 120);
+  EXPECT_LE(flat.y, 190);
+  EXPECT_GE(flat.y + flat.h, 210);
+  EXPECT_LE(flat.w, 40 + 6) << "a margin of a pixel or two, no more";
+  quad.angle = 90;
+  const PixelRect turned = c.painter->bounds(list, quad);
+  EXPECT_LE(turned.y, 180) << "turned upright it reaches 20 px above its centre";
+  EXPECT_GE(turned.y + turned.h, 220);
+  quad.color.a = 0;
+  EXPECT_TRUE(c.painter->bounds(list, quad).empty());
+  quad.color.a = 1;
+  quad.center = {-500, 200};
+  EXPECT_TRUE(c.painter->bounds(list, quad).empty()) << "off the screen";
+}
+
+// The real scenes, frame after frame: one canvas draws each frame in full, the other only
+// what changed since its last frame; their pixels must be the same every frame.
+class PartialRedraw : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(PartialRedraw, EqualsAFullRedrawEveryFrame) {
+  Engine engine{EngineConfig{GEMTAP_SOURCE_DIR "/assets", 7}};
+  engine.log().setEcho(false);
+  registerGameComponents(engine);
+  auto prefs = std::make_unique<Prefs>();
+  prefs->setInt("Tutorial", 1);
+  engine.setPrefs(std::move(prefs));
+  std::string error;
+  ASSERT_TRUE(engine.loadScene(GetParam(), {}, &error)) << error;
+  Canvas full, part;
+  DrawList shown;
+  int inPart = 0, frames = 0;
+  for (int f = 0; f < 240; ++f) {
+    // A tap now and then over the middle of the screen, where the board is.
+    if (f % 30 == 10) engine.input().injectTap({140.0f + (f * 37) % 260, 380.0f + (f * 53) % 360});
+    engine.frame(kFrame);
+    DrawList now = engine.draw();
+    if (f > 0 && now == shown) continue;
+    full.painter->draw(now);
+    if (f == 0) {
+      part.painter->draw(now);
+    } else {
+      const Damage d = part.painter->drawChanges(shown, now);
+      inPart += !d.full && !d.rects.empty();
+    }
+    ++frames;
+    const std::string where = full.differs(part);
+    ASSERT_EQ(where, "") << GetParam() << " frame " << f;
+    shown = std::move(now);
+  }
+  EXPECT_GT(inPart, frames / 2) << "most frames change only part of the screen";
+  std::printf("%s: %d of %d changed frames drawn in part\n", GetParam(), inPart, frames);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, PartialRedraw, ::testing::Values("MainMenu", "Game"));
+
+}  // namespace
+}  // namespace gt
