@@ -215,5 +215,43 @@ TEST_F(BlackHoleTest, TheHoleTurnsFadesAndShrinksForTwoSeconds) {
   EXPECT_FALSE(hole);
 }
 
+// The player may clear gems under a ring while the hole works on it, so a gem read into a
+// slot can be falling to a lower cell by its turn. Its placeholder must take the cell that
+// holds it, not the cell its falling position passes: otherwise a gem that has just
+// landed there leaves the grid but stays on screen, and the swallowed gem's own cell ends
+// up holding nothing once the gem is gone, a hole that no refill ever fills.
+TEST_F(BlackHoleTest, AGemFallingByItsTurnLeavesItsOwnCellToAPlaceholder) {
+  begin();
+  main->_theBlackNumberOfGemsToAspire = 1;
+  Obj down = main->_arrayOfShapes.at(3, 3);  // the fifth slot of ring 1
+  const int score0 = main->_scoreTotal;
+  const RoutineId id = main->startRoutine(main->ShowBlackHole({3, 4, -1}));
+  // Ring 0 scores 8, then ring 1 has swallowed up-left, left and down-left and their
+  // pauses are over; up is swallowed and pausing, down comes next.
+  for (int i = 0; i < 200 && main->_scoreTotal < score0 + 11; ++i) step();
+  ASSERT_EQ(main->_scoreTotal, score0 + 11);
+  ASSERT_TRUE(inGrid(down));
+  // A match clears the two gems under it; the column falls.
+  for (int row : {1, 2}) {
+    Obj cleared = main->_arrayOfShapes.at(3, row);
+    main->PutPlaceholder(3, row, cleared);
+    engine.destroy(cleared);
+  }
+  main->DoEmptyDown(main->_arrayOfShapes);
+  ASSERT_EQ(main->_arrayOfShapes.at(3, 1), down);
+  for (int i = 0; i < 200 && inGrid(down); ++i) step();
+  EXPECT_FALSE(inGrid(down));
+  EXPECT_EQ(nameAt(3, 1), "Empty(Clone)") << "the swallowed gem's own cell";
+  finish(id);
+  stepSeconds(1.05f);
+  settle();
+  for (int x = 0; x < main->_gridWidth; ++x)
+    for (int y = 0; y < main->_gridHeight; ++y)
+      EXPECT_TRUE(main->_arrayOfShapes.at(x, y)) << "cell " << x << "," << y << " holds nothing";
+  for (const Obj& g : gems)
+    for (const Obj& o : live(Main::CopyName(g)))
+      EXPECT_TRUE(inGrid(o) || o->destroyRequested()) << "a gem left on screen outside the grid";
+}
+
 }  // namespace
 }  // namespace gt::testing
