@@ -22,7 +22,8 @@ std::vector<float> depths(Engine& engine, const std::string& name) {
 
 // A praise that pops up just before the pause button, or a record announced in the frame
 // of time-up, must not cover the pause menu or the score board (lower z is nearer), yet
-// stays in front of the board, the effects on it, the veil and the flappy bird.
+// stays in front of the board, the effects on it, the veil and the flappy bird. The pause
+// menu also hides the countdown texts.
 TEST_F(GameScene, AnnouncementsShowOverTheBoardButBehindMenusAndTheScoreBoard) {
   load();
   step(200);
@@ -55,6 +56,13 @@ TEST_F(GameScene, AnnouncementsShowOverTheBoardButBehindMenusAndTheScoreBoard) {
           EXPECT_GT(z, a) << l.name << " at z " << z << " covers the announcement at z " << a;
       }
   }
+
+  // "Go!" still fades out when play begins; a pause right then must hide it.
+  const std::vector<float> countdown = depths(engine, "CountDown(Clone)");
+  ASSERT_FALSE(countdown.empty()) << "the last countdown text has gone already";
+  for (float z : depths(engine, "PausePanel"))
+    for (float c : countdown)
+      EXPECT_LT(z, c) << "the pause menu at z " << z << " is crossed by a countdown text at z " << c;
 }
 
 }  // namespace
