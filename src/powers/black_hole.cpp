@@ -39,12 +39,14 @@ Routine Main::ShowBlackHole(Vec3 position) {
   // into the hole while it shrinks to nothing. An object still in the grid gives up the
   // cell that holds it: one that is falling there (the player cleared gems under the ring)
   // may be passing over another cell, whose gem must stay. One already out of the grid
-  // (the centre, swallowed once per slot) leaves its placeholder where it lies.
+  // (the centre, swallowed once per slot, or a gem the board has just cleared) renews the
+  // placeholder where it lies, but never pushes out a gem that has fallen in since.
   auto swallow = [&](Obj t) {
     const Vec3 at = t->position();
     int cx = powers::IntegerPart(at.x), cy = powers::IntegerPart(at.y);
-    powers::FindInGrid(_arrayOfShapes, t, cx, cy);
-    PutPlaceholder(cx, cy, t);
+    const bool held = powers::FindInGrid(_arrayOfShapes, t, cx, cy);
+    if (held || !_arrayOfShapes.inside(cx, cy) || IsEmpty(_arrayOfShapes.at(cx, cy)))
+      PutPlaceholder(cx, cy, t);
     tweens.move(t, position, 0.2f, Ease::OutQuart);
     tweens.scaleLocal(t, Vec3{0, 0, 0}, 0.5f, Ease::OutQuart);
   };

@@ -253,5 +253,38 @@ TEST_F(BlackHoleTest, AGemFallingByItsTurnLeavesItsOwnCellToAPlaceholder) {
       EXPECT_TRUE(inGrid(o) || o->destroyRequested()) << "a gem left on screen outside the grid";
 }
 
+// The frame step may clear a gem of the current ring (a run that the board made while the
+// hole works) in the very frame in which its turn comes. Cleared, it is no longer on the
+// board even though it is only gone at the end of the frame: the hole must not take it
+// again and put a placeholder where the gem that has just fallen into its cell now lies,
+// which would leave that gem on screen outside the grid and, once gone, a cell holding
+// nothing. Holding the board still for a varying number of frames makes the run clear at
+// every moment around the turn of the down slot.
+TEST_F(BlackHoleTest, AGemClearedInTheFrameOfItsTurnIsNotSwallowedAgain) {
+  for (int hold = 18; hold <= 42; ++hold) {
+    SCOPED_TRACE("board held for " + std::to_string(hold) + " frames");
+    begin();
+    main->isPaused = false;
+    main->isCountingDown = false;
+    main->_theBlackNumberOfGemsToAspire = 1;
+    Obj kind = gems[0];
+    for (int row = 1; row <= 3; ++row) place(3, row, kind);  // a run under the hole
+    Obj& still = main->_arrayOfShapes.at(6, 8);
+    engine.tweens().move(still, still->position(), float(hold) * kFrame, Ease::OutQuart);
+    const RoutineId id = main->startRoutine(main->ShowBlackHole({3, 4, -1}));
+    finish(id);
+    stepSeconds(1.5f);
+    settle();
+    for (int x = 0; x < main->_gridWidth; ++x)
+      for (int y = 0; y < main->_gridHeight; ++y)
+        ASSERT_TRUE(main->_arrayOfShapes.at(x, y)) << "cell " << x << "," << y << " holds nothing";
+    for (const Obj& g : gems)
+      for (const Obj& o : live(Main::CopyName(g)))
+        ASSERT_TRUE(inGrid(o) || o->destroyRequested())
+            << "a gem left on screen outside the grid at " << o->position().x << "," << o->position().y
+            << " scale " << o->localScale().x;
+  }
+}
+
 }  // namespace
 }  // namespace gt::testing
