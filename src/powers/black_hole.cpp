@@ -47,6 +47,7 @@ Routine Main::ShowBlackHole(Vec3 position) {
     const bool held = powers::FindInGrid(_arrayOfShapes, t, cx, cy);
     if (held || !_arrayOfShapes.inside(cx, cy) || IsEmpty(_arrayOfShapes.at(cx, cy)))
       PutPlaceholder(cx, cy, t);
+    tweens.killTransform(t);  // a gem still dropping flies from where it is
     tweens.move(t, position, 0.2f, Ease::OutQuart);
     tweens.scaleLocal(t, Vec3{0, 0, 0}, 0.5f, Ease::OutQuart);
   };

@@ -286,5 +286,27 @@ TEST_F(BlackHoleTest, AGemClearedInTheFrameOfItsTurnIsNotSwallowedAgain) {
   }
 }
 
+// A gem still dropping into its cell when its turn comes flies into the hole like any other,
+// whatever order the tween engine advances its tweens in; it must not finish its drop and
+// shrink away in its old cell.
+TEST_F(BlackHoleTest, AFallingGemFliesIntoTheHoleToo) {
+  begin();
+  main->_theBlackNumberOfGemsToAspire = 1;
+  Obj filler = main->_arrayOfShapes.at(6, 8);
+  for (int i = 0; i < 16; ++i) engine.tweens().scaleLocal(filler, {1, 1, 1}, 0.001f, Ease::OutQuart);
+  Obj upLeft = main->_arrayOfShapes.at(2, 5);  // the first slot of ring 1
+  upLeft->setPosition({2, 5.9f, -1});
+  engine.tweens().move(upLeft, {2, 5, -1}, 1.0f, Ease::OutQuart);
+  engine.tweens().killAll(filler);
+  const Vec3 hole{3, 4, -1};
+  main->startRoutine(main->ShowBlackHole(hole));
+  for (int i = 0; i < 100 && inGrid(upLeft); ++i) step();
+  ASSERT_FALSE(inGrid(upLeft));
+  stepSeconds(0.3f);
+  ASSERT_TRUE(upLeft);
+  EXPECT_NEAR(upLeft->position().x, hole.x, 1e-3);
+  EXPECT_NEAR(upLeft->position().y, hole.y, 1e-3);
+}
+
 }  // namespace
 }  // namespace gt::testing
