@@ -72,8 +72,12 @@ void Main::DoEmptyDown(Grid& cells) {
   auto& tweens = engine().tweens();
   for (int x = 0; x < w; ++x)
     for (int y = 0; y < h; ++y)
-      if (const Obj& o = cells.at(x, y))
+      if (const Obj& o = cells.at(x, y)) {
+        // A cell still on its way from an earlier drop or swap starts afresh from where it
+        // is; two position tweens at once would leave it wherever the later-ending one aims.
+        tweens.killTransform(o);
         tweens.move(o, {float(x), float(y), -1}, kDropSeconds, Ease::OutQuart);
+      }
 }
 
 }  // namespace gt

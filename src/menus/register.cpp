@@ -1,4 +1,5 @@
 // Registers the menu components with the scene loader.
+#include "menus/back_key.h"
 #include "menus/main_menu.h"
 #include "menus/menus.h"
 #include "menus/navigation.h"
@@ -16,6 +17,7 @@ void registerMenuComponents(ComponentRegistry& r) {
   r.add<MenuGoMerryChr>("MenuGoMerryChr");
   r.add<MenuGoScene>("MenuGoScene");
   r.add<MenuGoMain>("MenuGoMain");
+  r.add<BackKey>("BackKey");
   r.add<OnOffPanelMenu>("OnOffPanelMenu");
   r.add<test>("test");
   r.add<test1>("test1");

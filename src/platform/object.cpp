@@ -87,6 +87,7 @@ Component& GameObject::add(std::unique_ptr<Component> c) {
   c->owner_ = this;
   if (!c->type_) c->type_ = engine().components().find(std::type_index(typeid(*c)));
   components_.push_back(std::move(c));
+  ++store_->version_;
   return *components_.back();
 }
 
@@ -125,6 +126,7 @@ Obj ObjectStore::create(std::string name, Obj parent, bool isTemplate) {
   }
   order_.push_back(g.id_);
   ++live_;
+  ++version_;
   return g.handle();
 }
 
@@ -215,6 +217,7 @@ void ObjectStore::destroyNow(ObjectId id) {
   if (++slot.generation == 0) slot.generation = 1;
   free_.push_back(id.index);
   --live_;
+  ++version_;
 }
 
 void ObjectStore::flush() {

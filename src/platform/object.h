@@ -181,8 +181,12 @@ class ObjectStore {
   std::vector<Obj> all() const;
   size_t liveCount() const { return live_; }
   Engine& engine() const { return engine_; }
+  /// Moves on whenever an object is made or destroyed or a component is added, so that
+  /// a cache of the scene's colliders (the point query) knows when to rebuild.
+  uint64_t version() const { return version_; }
 
  private:
+  friend class GameObject;  // add() moves the version on
   struct Slot {
     std::unique_ptr<GameObject> object;
     uint32_t generation = 1;
@@ -197,6 +201,7 @@ class ObjectStore {
   std::vector<ObjectId> pending_;
   uint64_t nextSerial_ = 1;
   size_t live_ = 0;
+  uint64_t version_ = 0;
 };
 
 }  // namespace gt

@@ -203,21 +203,27 @@ Physics::Physics(Engine& engine) : engine_(engine), world_(std::make_unique<Worl
 Physics::~Physics() { clear(); }
 
 Obj Physics::pointQuery(Vec2 world) const {
+  const ObjectStore& store = engine_.objects();
+  if (collidersVersion_ != store.version()) {
+    colliders_.clear();
+    for (const Obj& o : store.all()) {
+      if (o->isTemplate()) continue;
+      for (auto& c : o->components())
+        if (auto* col = dynamic_cast<const Collider2D*>(c.get())) colliders_.emplace_back(o, col);
+    }
+    collidersVersion_ = store.version();
+  }
   Obj best;
   float bestZ = 0;
   uint64_t bestSerial = 0;
-  for (const Obj& o : engine_.objects().all()) {
-    if (o->isTemplate() || !o->activeInHierarchy()) continue;
-    for (auto& c : o->components()) {
-      auto* col = dynamic_cast<Collider2D*>(c.get());
-      if (!col || !col->enabled() || !col->containsPoint(world)) continue;
-      float z = o->position().z;
-      if (!best || z < bestZ || (z == bestZ && o->serial() > bestSerial)) {
-        best = o;
-        bestZ = z;
-        bestSerial = o->serial();
-      }
-      break;
+  for (const auto& [o, col] : colliders_) {
+    const GameObject& g = *o;
+    if (!col->enabled() || !g.activeInHierarchy() || !col->containsPoint(world)) continue;
+    float z = g.position().z;
+    if (!best || z < bestZ || (z == bestZ && g.serial() > bestSerial)) {
+      best = o;
+      bestZ = z;
+      bestSerial = g.serial();
     }
   }
   return best;

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/component.h"
 
@@ -92,6 +94,11 @@ class Physics {
  private:
   struct World;
   Engine& engine_;
+  // Every collider of the live scene, rebuilt when the object store's version moves on:
+  // the bird asks one query per cell each frame, and walking every object each time cost
+  // most of that frame.
+  mutable std::vector<std::pair<Obj, const Collider2D*>> colliders_;
+  mutable uint64_t collidersVersion_ = ~uint64_t(0);
   std::unique_ptr<World> world_;
 };
 

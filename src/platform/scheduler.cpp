@@ -16,6 +16,19 @@ constexpr double kTimeEpsilon = 1e-6;
 
 Scheduler::~Scheduler() { clear(); }
 
+uint32_t Scheduler::allocate(Component* owner) {
+  uint32_t index;
+  if (!free_.empty()) {
+    index = free_.back();
+    free_.pop_back();
+  } else {
+    index = uint32_t(entries_.size());
+    entries_.emplace_back();
+  }
+  entries_[index].owner = owner;
+  return index;
+}
+
 RoutineId Scheduler::start(Component* owner, Routine routine) {
   Routine::Handle h = routine.release();
   if (!h) return {};
@@ -24,16 +37,8 @@ RoutineId Scheduler::start(Component* owner, Routine routine) {
     h.destroy();
     return {};
   }
-  uint32_t index;
-  if (!free_.empty()) {
-    index = free_.back();
-    free_.pop_back();
-  } else {
-    index = uint32_t(entries_.size());
-    entries_.emplace_back();
-  }
+  uint32_t index = allocate(owner);
   Entry& e = entries_[index];
-  e.owner = owner;
   e.handle = h;
   e.call = nullptr;
   e.live = true;
@@ -42,16 +47,8 @@ RoutineId Scheduler::start(Component* owner, Routine routine) {
 }
 
 void Scheduler::repeat(Component* owner, std::function<void()> fn, float firstDelay, float period) {
-  uint32_t index;
-  if (!free_.empty()) {
-    index = free_.back();
-    free_.pop_back();
-  } else {
-    index = uint32_t(entries_.size());
-    entries_.emplace_back();
-  }
+  uint32_t index = allocate(owner);
   Entry& e = entries_[index];
-  e.owner = owner;
   e.handle = {};
   e.call = std::move(fn);
   e.period = period;

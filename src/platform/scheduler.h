@@ -46,6 +46,7 @@ class Scheduler {
     uint32_t generation = 1;
     bool live = false;
   };
+  uint32_t allocate(Component* owner);
   void schedule(uint32_t index);
   bool due(const Entry& e) const;
   void finish(uint32_t index);

@@ -36,10 +36,18 @@ Routine Main::ShowBlackHole(Vec3 position) {
   }
 
   // A swallowed object leaves the grid for a placeholder at its present cell and flies
-  // into the hole while it shrinks to nothing.
+  // into the hole while it shrinks to nothing. An object still in the grid gives up the
+  // cell that holds it: one that is falling there (the player cleared gems under the ring)
+  // may be passing over another cell, whose gem must stay. One already out of the grid
+  // (the centre, swallowed once per slot, or a gem the board has just cleared) renews the
+  // placeholder where it lies, but never pushes out a gem that has fallen in since.
   auto swallow = [&](Obj t) {
     const Vec3 at = t->position();
-    PutPlaceholder(powers::IntegerPart(at.x), powers::IntegerPart(at.y), t);
+    int cx = powers::IntegerPart(at.x), cy = powers::IntegerPart(at.y);
+    const bool held = powers::FindInGrid(_arrayOfShapes, t, cx, cy);
+    if (held || !_arrayOfShapes.inside(cx, cy) || IsEmpty(_arrayOfShapes.at(cx, cy)))
+      PutPlaceholder(cx, cy, t);
+    tweens.killTransform(t);  // a gem still dropping flies from where it is
     tweens.move(t, position, 0.2f, Ease::OutQuart);
     tweens.scaleLocal(t, Vec3{0, 0, 0}, 0.5f, Ease::OutQuart);
   };

@@ -42,6 +42,18 @@ inline Obj CellAt(const Grid& grid, int x, int y, Offset o, int64_t r) {
   return grid.at(int(cx), int(cy));
 }
 
+/// Finds the cell that holds `o`; leaves x and y as they are when no cell does.
+inline bool FindInGrid(const Grid& grid, const Obj& o, int& x, int& y) {
+  for (int cx = 0; cx < grid.width(); ++cx)
+    for (int cy = 0; cy < grid.height(); ++cy)
+      if (grid.at(cx, cy) == o) {
+        x = cx;
+        y = cy;
+        return true;
+      }
+  return false;
+}
+
 /// Whether a ring of radius r around [x, y] can still touch the grid; once it cannot, no
 /// larger ring can either.
 inline bool RingCanReach(const Grid& grid, int x, int y, int64_t r) {

@@ -174,6 +174,35 @@ TEST_F(RefillTest, AFullBoardOnlyReturnsItsCellsToTheirPlaces) {
     }
 }
 
+// Two refills can start while the cells still fall from an earlier one, even in the same
+// frame: a match clears the bottom of a column and a black hole's last swallow there
+// refills it again before the drops end. Each cell must land where the last refill put
+// it, one row lower than the first refill meant, whatever order the tween engine keeps
+// its tweens in (a long game reuses the places of finished tweens, so a new drop may be
+// advanced before an older one).
+TEST_F(RefillTest, ARefillDuringTheDropsOfAnotherLandsEveryCellInItsPlace) {
+  for (int framesBetween : {0, 1, 5, 12}) {
+    SCOPED_TRACE(framesBetween);
+    Grid g(1, 4);
+    for (int y = 0; y < 4; ++y) g.at(0, y) = engine.spawn(gems[size_t(y)], {0, float(y), -1}, Quat{});
+    // Tweens that finish early leave free places ahead of the first refill's drops.
+    Obj filler = engine.spawn(gems[5], {5, 5, -1}, Quat{});
+    for (int i = 0; i < 16; ++i) engine.tweens().scaleLocal(filler, {1, 1, 1}, 0.001f, Ease::OutQuart);
+    for (int refill = 0; refill < 2; ++refill) {
+      Obj cleared = g.at(0, 0);
+      g.at(0, 0) = engine.spawn(empty, {0, 0, -1}, Quat{});
+      engine.destroy(cleared);
+      main->DoEmptyDown(g);
+      if (refill == 0) {
+        engine.tweens().killAll(filler);
+        step(framesBetween);
+      }
+    }
+    settleGrid(g);
+    for (int y = 0; y < 4; ++y) EXPECT_EQ(g.at(0, y)->position(), (Vec3{0, float(y), -1})) << "row " << y;
+  }
+}
+
 TEST_F(RefillTest, WithoutGemKindsThePlaceholdersStay) {
   main->_listOfGems.clear();
   Grid g = emptyGrid(2, 2);

@@ -81,6 +81,59 @@ TEST_F(MenuScenes, EveryButtonReachesAnOperationOfItsTarget) {
   }
 }
 
+// Where the back key of each page leads: the page it opens from, or the main menu for
+// the pages that open from it (and for the piano and the dog, which open from many
+// pages). The main menu has no entry: there the key quits.
+const std::map<std::string, std::string> kParent{
+    {"SceneChrTree", "MainMenu"}, {"HappiBirt", "MainMenu"},        {"SceneHome", "MainMenu"},
+    {"SceneLittleLamb", "MainMenu"}, {"SceneMerryChr", "MainMenu"}, {"ChrTree", "SceneChrTree"},
+    {"HappyBirt", "HappiBirt"},     {"Home", "SceneHome"},          {"LittleLamb", "SceneLittleLamb"},
+    {"MerryChr", "SceneMerryChr"},  {"Dog", "MainMenu"},            {"Piano", "MainMenu"}};
+
+TEST_F(MenuScenes, TheBackKeyOfEveryPageGoesToItsParent) {
+  for (const std::string& scene : kMenuScenes) {
+    if (scene == "MainMenu") continue;
+    SCOPED_TRACE(scene);
+    auto parent = kParent.find(scene);
+    ASSERT_NE(parent, kParent.end()) << "a page without a known way back";
+    // The parent opens the page, so the way back retraces a real step (the piano and
+    // the dog open from the song pages instead).
+    ASSERT_TRUE(load(parent->second));
+    bool opens = false;
+    for (Obj button : buttons())
+      for (const CallBinding& b : button->get<UIButton>()->onClickCalls) opens = opens || sceneOf(b) == scene;
+    EXPECT_TRUE(opens || scene == "Dog" || scene == "Piano") << parent->second << " has no button to it";
+
+    ASSERT_TRUE(load(scene));
+    engine.input().injectKey(Key::Escape);
+    step(2);
+    EXPECT_EQ(engine.sceneName(), parent->second) << "Escape";
+    EXPECT_FALSE(engine.quitRequested()) << "only the main menu quits";
+  }
+}
+
+// Pressing the back key again and again leads every page home, and then out of the app.
+TEST(MenuScenesBack, TheBackKeyNeverStrandsThePlayer) {
+  for (const std::string& scene : kMenuScenes) {
+    SCOPED_TRACE(scene);
+    Engine engine{EngineConfig{std::filesystem::path(GEMTAP_SOURCE_DIR) / "assets", 1}};
+    engine.log().setEcho(false);
+    registerGameComponents(engine);
+    ASSERT_TRUE(engine.loadScene(scene));
+    engine.frame(kFrame);
+    int presses = 0;
+    while (!engine.quitRequested() && presses < 10) {
+      engine.input().injectKey(Key::Escape);
+      engine.frame(kFrame);
+      engine.frame(kFrame);
+      ++presses;
+    }
+    EXPECT_TRUE(engine.quitRequested()) << "still on " << engine.sceneName();
+    EXPECT_EQ(engine.sceneName(), "MainMenu");
+    EXPECT_LE(presses, 3) << "at most two pages from home";
+  }
+}
+
 // Clicking each navigation button of each page, as the UI delivers a click, opens
 // exactly the page of its operation.
 TEST_F(MenuScenes, EveryNavigationButtonOpensItsPage) {
@@ -145,12 +198,23 @@ TEST_F(MenuScenes, TheSettingsButtonShowsAndHidesTheSettingsPanel) {
     bool shownAfter;
   } clicks[] = {{"SettingsButton", true}, {"CloseSettings", false}, {"SettingsButton", true},
                 {"SettingsButton", false}};
+  Obj play = engine.find("PlayButton");
+  const Vec2 playAt = engine.camera().worldToScreen(play->position());
   for (const Click& c : clicks) {
     SCOPED_TRACE(c.button);
     engine.sendUIEvent({UIEvent::Kind::Click, engine.find(c.button)});
     step();
     EXPECT_EQ(panel->activeSelf(), c.shownAfter);
+    // The play button is out of play while the panel covers it.
+    EXPECT_EQ(play->activeSelf(), !c.shownAfter);
   }
+  // With the panel open, a tap where the play button shows through starts nothing.
+  engine.sendUIEvent({UIEvent::Kind::Click, engine.find("SettingsButton")});
+  step();
+  ASSERT_TRUE(panel->activeSelf());
+  engine.input().injectTap(playAt);
+  step(2);
+  EXPECT_EQ(engine.sceneName(), "MainMenu");
 }
 
 TEST_F(MenuScenes, PagesSetTheirLabelsAndNoteHeldButtons) {

@@ -215,5 +215,98 @@ TEST_F(BlackHoleTest, TheHoleTurnsFadesAndShrinksForTwoSeconds) {
   EXPECT_FALSE(hole);
 }
 
+// The player may clear gems under a ring while the hole works on it, so a gem read into a
+// slot can be falling to a lower cell by its turn. Its placeholder must take the cell that
+// holds it, not the cell its falling position passes: otherwise a gem that has just
+// landed there leaves the grid but stays on screen, and the swallowed gem's own cell ends
+// up holding nothing once the gem is gone, a hole that no refill ever fills.
+TEST_F(BlackHoleTest, AGemFallingByItsTurnLeavesItsOwnCellToAPlaceholder) {
+  begin();
+  main->_theBlackNumberOfGemsToAspire = 1;
+  Obj down = main->_arrayOfShapes.at(3, 3);  // the fifth slot of ring 1
+  const int score0 = main->_scoreTotal;
+  const RoutineId id = main->startRoutine(main->ShowBlackHole({3, 4, -1}));
+  // Ring 0 scores 8, then ring 1 has swallowed up-left, left and down-left and their
+  // pauses are over; up is swallowed and pausing, down comes next.
+  for (int i = 0; i < 200 && main->_scoreTotal < score0 + 11; ++i) step();
+  ASSERT_EQ(main->_scoreTotal, score0 + 11);
+  ASSERT_TRUE(inGrid(down));
+  // A match clears the two gems under it; the column falls.
+  for (int row : {1, 2}) {
+    Obj cleared = main->_arrayOfShapes.at(3, row);
+    main->PutPlaceholder(3, row, cleared);
+    engine.destroy(cleared);
+  }
+  main->DoEmptyDown(main->_arrayOfShapes);
+  ASSERT_EQ(main->_arrayOfShapes.at(3, 1), down);
+  for (int i = 0; i < 200 && inGrid(down); ++i) step();
+  EXPECT_FALSE(inGrid(down));
+  EXPECT_EQ(nameAt(3, 1), "Empty(Clone)") << "the swallowed gem's own cell";
+  finish(id);
+  stepSeconds(1.05f);
+  settle();
+  for (int x = 0; x < main->_gridWidth; ++x)
+    for (int y = 0; y < main->_gridHeight; ++y)
+      EXPECT_TRUE(main->_arrayOfShapes.at(x, y)) << "cell " << x << "," << y << " holds nothing";
+  for (const Obj& g : gems)
+    for (const Obj& o : live(Main::CopyName(g)))
+      EXPECT_TRUE(inGrid(o) || o->destroyRequested()) << "a gem left on screen outside the grid";
+}
+
+// The frame step may clear a gem of the current ring (a run that the board made while the
+// hole works) in the very frame in which its turn comes. Cleared, it is no longer on the
+// board even though it is only gone at the end of the frame: the hole must not take it
+// again and put a placeholder where the gem that has just fallen into its cell now lies,
+// which would leave that gem on screen outside the grid and, once gone, a cell holding
+// nothing. Holding the board still for a varying number of frames makes the run clear at
+// every moment around the turn of the down slot.
+TEST_F(BlackHoleTest, AGemClearedInTheFrameOfItsTurnIsNotSwallowedAgain) {
+  for (int hold = 18; hold <= 42; ++hold) {
+    SCOPED_TRACE("board held for " + std::to_string(hold) + " frames");
+    begin();
+    main->isPaused = false;
+    main->isCountingDown = false;
+    main->_theBlackNumberOfGemsToAspire = 1;
+    Obj kind = gems[0];
+    for (int row = 1; row <= 3; ++row) place(3, row, kind);  // a run under the hole
+    Obj& still = main->_arrayOfShapes.at(6, 8);
+    engine.tweens().move(still, still->position(), float(hold) * kFrame, Ease::OutQuart);
+    const RoutineId id = main->startRoutine(main->ShowBlackHole({3, 4, -1}));
+    finish(id);
+    stepSeconds(1.5f);
+    settle();
+    for (int x = 0; x < main->_gridWidth; ++x)
+      for (int y = 0; y < main->_gridHeight; ++y)
+        ASSERT_TRUE(main->_arrayOfShapes.at(x, y)) << "cell " << x << "," << y << " holds nothing";
+    for (const Obj& g : gems)
+      for (const Obj& o : live(Main::CopyName(g)))
+        ASSERT_TRUE(inGrid(o) || o->destroyRequested())
+            << "a gem left on screen outside the grid at " << o->position().x << "," << o->position().y
+            << " scale " << o->localScale().x;
+  }
+}
+
+// A gem still dropping into its cell when its turn comes flies into the hole like any other,
+// whatever order the tween engine advances its tweens in; it must not finish its drop and
+// shrink away in its old cell.
+TEST_F(BlackHoleTest, AFallingGemFliesIntoTheHoleToo) {
+  begin();
+  main->_theBlackNumberOfGemsToAspire = 1;
+  Obj filler = main->_arrayOfShapes.at(6, 8);
+  for (int i = 0; i < 16; ++i) engine.tweens().scaleLocal(filler, {1, 1, 1}, 0.001f, Ease::OutQuart);
+  Obj upLeft = main->_arrayOfShapes.at(2, 5);  // the first slot of ring 1
+  upLeft->setPosition({2, 5.9f, -1});
+  engine.tweens().move(upLeft, {2, 5, -1}, 1.0f, Ease::OutQuart);
+  engine.tweens().killAll(filler);
+  const Vec3 hole{3, 4, -1};
+  main->startRoutine(main->ShowBlackHole(hole));
+  for (int i = 0; i < 100 && inGrid(upLeft); ++i) step();
+  ASSERT_FALSE(inGrid(upLeft));
+  stepSeconds(0.3f);
+  ASSERT_TRUE(upLeft);
+  EXPECT_NEAR(upLeft->position().x, hole.x, 1e-3);
+  EXPECT_NEAR(upLeft->position().y, hole.y, 1e-3);
+}
+
 }  // namespace
 }  // namespace gt::testing
