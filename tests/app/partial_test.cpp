@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "app/registry.h"
@@ -48,9 +49,13 @@ TEST(MergeDamage, NearRectanglesJoinFarOnesStayApartAndMostOfTheScreenIsAFullRed
 
 // A software renderer on a window-like surface, and the pixels it holds.
 struct Canvas {
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_ARGB8888);
-  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
-  std::unique_ptr<Painter> painter = std::make_unique<Painter>(renderer, nullptr);
+  explicit Canvas(int w = 540, int h = 960)
+      : surface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)),
+        renderer(SDL_CreateSoftwareRenderer(surface)),
+        painter(std::make_unique<Painter>(renderer, nullptr)) {}
+  SDL_Surface* surface;
+  SDL_Renderer* renderer;
+  std::unique_ptr<Painter> painter;
   ~Canvas() {
     painter.reset();
     SDL_DestroyRenderer(renderer);
@@ -96,8 +101,14 @@ TEST(ItemBounds, CoverWhatTheItemDrawsTurnedOrNotAndNothingForInvisibleItems) {
 }
 
 // The real scenes, frame after frame: one canvas draws each frame in full, the other only
-// what changed since its last frame; their pixels must be the same every frame.
-class PartialRedraw : public ::testing::TestWithParam<const char*> {};
+// what changed since its last frame; their pixels must be the same every frame. Also on an
+// output of another size, where the screen is scaled and letterboxed.
+struct Output {
+  const char* scene;
+  int w, h;
+};
+void PrintTo(const Output& r, std::ostream* os) { *os << r.scene << " " << r.w << "x" << r.h; }
+class PartialRedraw : public ::testing::TestWithParam<Output> {};
 
 TEST_P(PartialRedraw, EqualsAFullRedrawEveryFrame) {
   Engine engine{EngineConfig{GEMTAP_SOURCE_DIR "/assets", 7}};
@@ -107,8 +118,9 @@ TEST_P(PartialRedraw, EqualsAFullRedrawEveryFrame) {
   prefs->setInt("Tutorial", 1);
   engine.setPrefs(std::move(prefs));
   std::string error;
-  ASSERT_TRUE(engine.loadScene(GetParam(), {}, &error)) << error;
-  Canvas full, part;
+  const Output run = GetParam();
+  ASSERT_TRUE(engine.loadScene(run.scene, {}, &error)) << error;
+  Canvas full(run.w, run.h), part(run.w, run.h);
   DrawList shown;
   int inPart = 0, frames = 0;
   for (int f = 0; f < 240; ++f) {
@@ -126,14 +138,16 @@ TEST_P(PartialRedraw, EqualsAFullRedrawEveryFrame) {
     }
     ++frames;
     const std::string where = full.differs(part);
-    ASSERT_EQ(where, "") << GetParam() << " frame " << f;
+    ASSERT_EQ(where, "") << run.scene << " frame " << f;
     shown = std::move(now);
   }
   EXPECT_GT(inPart, frames / 2) << "most frames change only part of the screen";
-  std::printf("%s: %d of %d changed frames drawn in part\n", GetParam(), inPart, frames);
+  std::printf("%s at %dx%d: %d of %d changed frames drawn in part\n", run.scene, run.w, run.h, inPart, frames);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, PartialRedraw, ::testing::Values("MainMenu", "Game"));
+INSTANTIATE_TEST_SUITE_P(Scenes, PartialRedraw,
+                         ::testing::Values(Output{"MainMenu", 540, 960}, Output{"Game", 540, 960},
+                                           Output{"MainMenu", 700, 1000}, Output{"Game", 611, 1087}));
 
 }  // namespace
 }  // namespace gt

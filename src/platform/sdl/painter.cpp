@@ -28,7 +28,7 @@ bool finite(Vec2 v) { return finite(v.x) && finite(v.y); }
 Uint8 channel(float c) { return static_cast<Uint8>(std::clamp(c, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
 // Sizes above 32 px go in steps of 4 px, so a scale tween makes a handful of rasters,
-// not one per frame; the last few pixels are made up by the renderer's filtering.
+// not one per frame; an SVG raster is then copied texel for texel (see copy()).
 int quantise(float px) {
   int v = std::max(1, static_cast<int>(std::lround(px)));
   if (v > 32) v = (v + 2) / 4 * 4;
