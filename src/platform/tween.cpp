@@ -210,9 +210,9 @@ TweenId Tweens::fontSize(Obj o, float to, float s, Ease e) {
   return start({o, TweenProp::FontSize, {to, 0, 0, 0}, s, e});
 }
 
-TweenId Tweens::sequence(std::vector<TweenSpec> specs, int loops) {
+TweenId Tweens::sequence(std::vector<TweenSpec> defs, int loops) {
   std::vector<Step> steps;
-  for (auto& s : specs) {
+  for (auto& s : defs) {
     TweenValue probe;
     GameObject* g = s.target.get();
     if (g && read(*g, s.prop, probe)) steps.push_back({s, {}, false});
