@@ -52,22 +52,24 @@ struct Board {
     m._gridHeight = height;
     m._listOfGems = gems;
     m._emptyGameobject = empty;
-    for (Obj Main::*special : {&Main::_theJokerGem, &Main::_theRandomizeGem, &Main::_theChangeFateGem,
-                               &Main::_theFlappyBirdGem, &Main::_theResetimeGem, &Main::_theBlackHoleGem,
-                               &Main::_theBombGem, &Main::_theFreezeGem, &Main::_theIncreasetimeGem,
-                               &Main::_theBlindnessGem})
+    for (Obj Main::*special :
+         {&Main::_theJokerGem, &Main::_theRandomizeGem, &Main::_theChangeFateGem,
+          &Main::_theFlappyBirdGem, &Main::_theResetimeGem, &Main::_theBlackHoleGem,
+          &Main::_theBombGem, &Main::_theFreezeGem, &Main::_theIncreasetimeGem,
+          &Main::_theBlindnessGem})
       m.*special = templ("Special" + std::to_string(specials++));
-    for (Obj Main::*effect : {&Main::_indicator, &Main::_particleEffect, &Main::_particleEffectWhenMatch,
-                              &Main::_particleEffectWhenMatchTheJoker, &Main::_changeFateGemEffectWhenMatch,
-                              &Main::_MessageEffectWhenShown})
+    for (Obj Main::*effect :
+         {&Main::_indicator, &Main::_particleEffect, &Main::_particleEffectWhenMatch,
+          &Main::_particleEffectWhenMatchTheJoker, &Main::_changeFateGemEffectWhenMatch,
+          &Main::_MessageEffectWhenShown})
       m.*effect = store.create("Effect", {}, true);
     m._Message = store.create("Message", {}, true);
     m._Message->add<TextMesh>();
     m._CountDown = store.create("CountDown", {}, true);
     m._CountDown->add<TextMesh>();
-    for (Obj Main::*o : {&Main::_Time, &Main::_Level, &Main::_Tutorial, &Main::_PauseButton, &Main::_PlayButton,
-                         &Main::_MenuButton, &Main::_ReloadButton, &Main::_PausedBackground, &Main::_TimeIsUp,
-                         &Main::_ScoreBoard})
+    for (Obj Main::*o : {&Main::_Time, &Main::_Level, &Main::_Tutorial, &Main::_PauseButton,
+                         &Main::_PlayButton, &Main::_MenuButton, &Main::_ReloadButton,
+                         &Main::_PausedBackground, &Main::_TimeIsUp, &Main::_ScoreBoard})
       m.*o = object("Object");
     m._LevelTextValue = store.create("LevelText");
     m._LevelTextValue->add<TextMesh>();
@@ -90,7 +92,9 @@ struct Board {
     cell = engine.spawn(templ, {float(x), float(y), -1}, Quat{});
   }
   /// A pattern of the six kinds without three in a line.
-  Obj patternKind(int x, int y) const { return gems[size_t((x + 2 * y) % 3 + 3 * ((x / 2 + y / 2) % 2))]; }
+  Obj patternKind(int x, int y) const {
+    return gems[size_t((x + 2 * y) % 3 + 3 * ((x / 2 + y / 2) % 2))];
+  }
   void fillWithoutRuns(Grid& grid) {
     for (int x = 0; x < grid.width(); ++x)
       for (int y = 0; y < grid.height(); ++y) put(grid, x, y, patternKind(x, y));
@@ -143,9 +147,11 @@ void BM_FindMatch(benchmark::State& state) {
   state.SetComplexityN(int64_t(side) * height);
   state.counters["cells"] = double(side) * height;
   state.counters["found"] = double(found);
-  state.counters["ns/cell"] =
-      benchmark::Counter(double(side) * height * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-  static const char* const kModes[] = {"no runs", "random kinds", "change fate: every cell claimed"};
+  state.counters["ns/cell"] = benchmark::Counter(
+      double(side) * height * 1e-9,
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  static const char* const kModes[] = {"no runs", "random kinds",
+                                       "change fate: every cell claimed"};
   state.SetLabel(kModes[mode]);
 }
 BENCHMARK(BM_FindMatch)
@@ -165,7 +171,8 @@ void BM_DoEmptyDown(benchmark::State& state) {
     for (int x = 0; x < side; ++x)
       for (int y = 0; y < height; ++y) grid.at(x, y) = {};
     for (int x = 0; x < side; ++x)
-      for (int y = 0; y < height; ++y) b.put(grid, x, y, random.range(0, 3) == 0 ? b.empty : b.patternKind(x, y));
+      for (int y = 0; y < height; ++y)
+        b.put(grid, x, y, random.range(0, 3) == 0 ? b.empty : b.patternKind(x, y));
     state.ResumeTiming();
     b.main->DoEmptyDown(grid);
     state.PauseTiming();
@@ -173,10 +180,17 @@ void BM_DoEmptyDown(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.SetComplexityN(int64_t(side) * height);
-  state.counters["ns/cell"] =
-      benchmark::Counter(double(side) * height * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["ns/cell"] = benchmark::Counter(
+      double(side) * height * 1e-9,
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_DoEmptyDown)->Arg(7)->Arg(16)->Arg(64)->Arg(128)->Arg(256)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DoEmptyDown)
+    ->Arg(7)
+    ->Arg(16)
+    ->Arg(64)
+    ->Arg(128)
+    ->Arg(256)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -19,8 +19,9 @@ struct GameInPlay {
   gt::driver::Session session{gameOptions()};
   std::string loaded;
   GameInPlay() {
-    loaded = gt::driver::replyTo(session, R"({"cmd":"load","scene":"Game","seed":7,"prefs":{"Tutorial":1},)"
-                                          R"("set":{"Main._timerCoef":0.001}})");
+    loaded = gt::driver::replyTo(session,
+                                 R"({"cmd":"load","scene":"Game","seed":7,"prefs":{"Tutorial":1},)"
+                                 R"("set":{"Main._timerCoef":0.001}})");
     gt::driver::replyTo(session, R"({"cmd":"step","frames":300})");
   }
   bool ok() const { return loaded.rfind(R"({"ok":true)", 0) == 0; }
@@ -41,20 +42,32 @@ void runCommand(benchmark::State& state, const std::string& line) {
   state.SetBytesProcessed(int64_t(bytes));
 }
 
-void BM_Platform(benchmark::State& s) { runCommand(s, R"({"cmd":"platform"})"); }
-void BM_Grid(benchmark::State& s) { runCommand(s, R"({"cmd":"grid"})"); }
-void BM_GetMain(benchmark::State& s) {
-  runCommand(s, R"({"cmd":"get","component":"Main","fields":["_scoreTotal","level","timing","isPaused"]})");
+void BM_Platform(benchmark::State& s) {
+  runCommand(s, R"({"cmd":"platform"})");
 }
-void BM_ObjectsPrefix(benchmark::State& s) { runCommand(s, R"({"cmd":"objects","name":"Gem*"})"); }
-void BM_StepOneFrame(benchmark::State& s) { runCommand(s, R"({"cmd":"step"})"); }
-void BM_BadJson(benchmark::State& s) { runCommand(s, R"({"cmd":"step",)"); }
+void BM_Grid(benchmark::State& s) {
+  runCommand(s, R"({"cmd":"grid"})");
+}
+void BM_GetMain(benchmark::State& s) {
+  runCommand(
+      s,
+      R"({"cmd":"get","component":"Main","fields":["_scoreTotal","level","timing","isPaused"]})");
+}
+void BM_ObjectsPrefix(benchmark::State& s) {
+  runCommand(s, R"({"cmd":"objects","name":"Gem*"})");
+}
+void BM_StepOneFrame(benchmark::State& s) {
+  runCommand(s, R"({"cmd":"step"})");
+}
+void BM_BadJson(benchmark::State& s) {
+  runCommand(s, R"({"cmd":"step",)");
+}
 
 void BM_LoadGame(benchmark::State& state) {
   gt::driver::Session session(gameOptions());
   for (auto _ : state)
-    benchmark::DoNotOptimize(
-        gt::driver::replyTo(session, R"({"cmd":"load","scene":"Game","seed":7,"prefs":{"Tutorial":1}})"));
+    benchmark::DoNotOptimize(gt::driver::replyTo(
+        session, R"({"cmd":"load","scene":"Game","seed":7,"prefs":{"Tutorial":1}})"));
 }
 
 BENCHMARK(BM_Platform);

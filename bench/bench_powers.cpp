@@ -34,9 +34,7 @@ struct Game {
     engine.destroy(cell);
     cell = engine.spawn(templ, {float(x), float(y), -1}, main->BoardRotation());
   }
-  void tap(float x, float y) {
-    engine.input().injectTap(engine.camera().worldToScreen({x, y, 0}));
-  }
+  void tap(float x, float y) { engine.input().injectTap(engine.camera().worldToScreen({x, y, 0})); }
 };
 
 const char* const kKinds[] = {"_theRandomizeGem", "_theChangeFateGem",   "_theFlappyBirdGem",

@@ -1,12 +1,11 @@
 // The end-of-game save of the records (each change written through to the file) and the
 // two record reads of every frame's bookkeeping.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
-
-#include <unistd.h>
 
 #include "board/main.h"
 #include "platform/engine.h"

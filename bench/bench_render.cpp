@@ -1,4 +1,5 @@
-// Cost of drawing one frame of about 150 sprites and 10 texts at 540x960 with the software renderer.
+// Cost of drawing one frame of about 150 sprites and 10 texts at 540x960 with the software
+// renderer.
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -35,9 +36,11 @@ SpriteRef load(const std::string& name) {
 // A board-like frame: a backdrop, a 7 by 9 grid of gems, a floor, 85 sparkles (some
 // turned), and 10 texts. `t` moves the sparkles, as a running game does every frame.
 DrawList boardFrame(float t, bool turned) {
-  static const std::vector<SpriteRef> gems = {load("gem_red.svg"),   load("gem_orange.svg"), load("gem_yellow.svg"),
-                                              load("gem_green.svg"), load("gem_blue.svg"),   load("gem_purple.svg")};
-  static const SpriteRef backdrop = load("backdrop.svg"), floor = load("floor.svg"), spark = load("spark.svg");
+  static const std::vector<SpriteRef> gems = {load("gem_red.svg"),    load("gem_orange.svg"),
+                                              load("gem_yellow.svg"), load("gem_green.svg"),
+                                              load("gem_blue.svg"),   load("gem_purple.svg")};
+  static const SpriteRef backdrop = load("backdrop.svg"), floor = load("floor.svg"),
+                         spark = load("spark.svg");
   DrawList l;
   auto add = [&l](SpriteRef s, Vec2 c, Vec2 size, float angle = 0, Color color = {}) {
     DrawItem d;
@@ -50,7 +53,8 @@ DrawList boardFrame(float t, bool turned) {
   };
   add(backdrop, {270, 480}, {540, 960});
   for (int x = 0; x < 7; ++x)
-    for (int y = 0; y < 9; ++y) add(gems[(x * 3 + y) % 6], {60.0f + 70 * x, 200.0f + 70 * y}, {64, 64});
+    for (int y = 0; y < 9; ++y)
+      add(gems[(x * 3 + y) % 6], {60.0f + 70 * x, 200.0f + 70 * y}, {64, 64});
   add(floor, {270, 860}, {500, 36});
   for (int i = 0; i < 85; ++i) {
     const float a = i * 0.37f + t;
@@ -95,7 +99,9 @@ void drawFrames(benchmark::State& state, bool moving, bool turned) {
       const auto start = std::chrono::steady_clock::now();
       painter.draw(list);
       SDL_RenderPresent(renderer);
-      us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+      us.push_back(
+          std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+              .count());
     }
     reportPercentiles(state, us);
   }
@@ -103,9 +109,15 @@ void drawFrames(benchmark::State& state, bool moving, bool turned) {
   SDL_FreeSurface(surface);
 }
 
-void BM_DrawFrame_Still(benchmark::State& s) { drawFrames(s, false, false); }
-void BM_DrawFrame_Moving(benchmark::State& s) { drawFrames(s, true, false); }
-void BM_DrawFrame_MovingTurned(benchmark::State& s) { drawFrames(s, true, true); }
+void BM_DrawFrame_Still(benchmark::State& s) {
+  drawFrames(s, false, false);
+}
+void BM_DrawFrame_Moving(benchmark::State& s) {
+  drawFrames(s, true, false);
+}
+void BM_DrawFrame_MovingTurned(benchmark::State& s) {
+  drawFrames(s, true, true);
+}
 
 // A full-screen picture: opaque and untinted it is copied, fading (alpha below 1) it is
 // blended through the software renderer's slow path.
@@ -128,8 +140,12 @@ void fullScreen(benchmark::State& state, float alpha) {
   SDL_DestroyRenderer(renderer);
   SDL_FreeSurface(surface);
 }
-void BM_FullScreen_Opaque(benchmark::State& s) { fullScreen(s, 1); }
-void BM_FullScreen_Fading(benchmark::State& s) { fullScreen(s, 0.5f); }
+void BM_FullScreen_Opaque(benchmark::State& s) {
+  fullScreen(s, 1);
+}
+void BM_FullScreen_Fading(benchmark::State& s) {
+  fullScreen(s, 0.5f);
+}
 
 // The idle frame: comparing the new list with the last one shown, which is all a
 // window does when nothing changed.
@@ -148,7 +164,8 @@ void BM_DrawFrame_Cold(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     Painter painter(renderer, nullptr);
     painter.draw(list);
-    us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+                     .count());
   }
   reportPercentiles(state, us);
   SDL_DestroyRenderer(renderer);
@@ -157,12 +174,34 @@ void BM_DrawFrame_Cold(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_DrawFrame_Still)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_DrawFrame_Moving)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_DrawFrame_MovingTurned)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_FullScreen_Opaque)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_FullScreen_Fading)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_IdleFrameCompare)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_DrawFrame_Cold)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DrawFrame_Still)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_DrawFrame_Moving)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_DrawFrame_MovingTurned)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_FullScreen_Opaque)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_FullScreen_Fading)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_IdleFrameCompare)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_DrawFrame_Cold)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 BENCHMARK_MAIN();

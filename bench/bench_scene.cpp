@@ -22,8 +22,8 @@ std::string boardScene(int templates) {
   s += R"(], "objects": [)";
   for (int c = 0; c < 63; ++c) {
     if (c) s += ",";
-    s += R"({"name": "Cell)" + std::to_string(c) + R"(", "position": [)" + std::to_string(c % 7) + ", " +
-         std::to_string(c / 7) + R"(, -1], "components": [
+    s += R"({"name": "Cell)" + std::to_string(c) + R"(", "position": [)" + std::to_string(c % 7) +
+         ", " + std::to_string(c / 7) + R"(, -1], "components": [
       {"type": "SpriteRenderer", "size": [0.9, 0.9]},
       {"type": "BoxCollider2D", "isTrigger": true}]})";
   }

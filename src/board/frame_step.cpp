@@ -11,7 +11,9 @@ constexpr float kSwapSeconds = 0.2f;
 constexpr Vec3 kPressedScale{1.1f, 1.1f, 0};
 constexpr Vec3 kReleasedScale{1, 1, 0};
 
-bool NamedLike(const Obj& hit, const Obj& button) { return button && hit->name() == button->name(); }
+bool NamedLike(const Obj& hit, const Obj& button) {
+  return button && hit->name() == button->name();
+}
 }  // namespace
 
 void Main::onUpdate() {
@@ -51,15 +53,15 @@ Main::TapOutcome Main::TapHandling(std::vector<Obj>& matched) {
     engine().requestScene(engine().sceneName());
   }
   auto& tweens = engine().tweens();
-  const bool menuAnimating =
-      (_PlayButton && tweens.isMoving(_PlayButton)) || (_MenuButton && tweens.isMoving(_MenuButton));
+  const bool menuAnimating = (_PlayButton && tweens.isMoving(_PlayButton)) ||
+                             (_MenuButton && tweens.isMoving(_MenuButton));
   const bool pauseTapped = NamedLike(hit, _PauseButton);
   if (pauseTapped && !isPaused && !isCountingDown && !isEnded && !menuAnimating) {
     PlayOnce(MenuSound);
     startRoutine(ShowMenu());
     hit->setLocalScale(kPressedScale);
-  } else if ((pauseTapped || NamedLike(hit, _PlayButton)) && !isEnded && !isCountingDown && isPaused &&
-             !menuAnimating) {
+  } else if ((pauseTapped || NamedLike(hit, _PlayButton)) && !isEnded && !isCountingDown &&
+             isPaused && !menuAnimating) {
     PlayOnce(MenuSound);
     startRoutine(HideMenu());
     hit->setLocalScale(kReleasedScale);
@@ -84,7 +86,8 @@ Main::TapOutcome Main::TapHandling(std::vector<Obj>& matched) {
   const Vec3 at = hit->position();
   _currentIndicator = SpawnOnBoard(_indicator, {at.x, at.y, -1});
 
-  if (TapOutcome fired = DispatchSpecialGem(hit, column, row, matched); fired != TapOutcome::Continue)
+  if (TapOutcome fired = DispatchSpecialGem(hit, column, row, matched);
+      fired != TapOutcome::Continue)
     return fired;
 
   if (!secondChoice || !_FirstObject || !_SecondObject) return TapOutcome::EndTap;

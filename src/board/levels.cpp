@@ -1,4 +1,5 @@
-// Level progression: the level bar, level-ups (UpdateLevel) and the scaled refill chances (UpdatePowers).
+// Level progression: the level bar, level-ups (UpdateLevel) and the scaled refill chances
+// (UpdatePowers).
 #include <string>
 
 #include "board/main.h"
@@ -52,10 +53,10 @@ void Main::UpdateLevel(int32_t score) {
 void Main::UpdatePowers(float amount) {
   // Seven chances follow the factor; freeze, increase time and blindness grow a little more.
   const float more = amount + 0.1f;
-  for (float* chance : {&_theRandomizePurcentToAppear, &_theJokerGemPurcentToAppear,
-                        &_theChangeFatePurcentToAppear, &_theBlackHolePurcentToAppear,
-                        &_theFlappyBirdPurcentToAppear, &_theResetimePurcentToAppear,
-                        &_theBombPurcentToAppear})
+  for (float* chance :
+       {&_theRandomizePurcentToAppear, &_theJokerGemPurcentToAppear, &_theChangeFatePurcentToAppear,
+        &_theBlackHolePurcentToAppear, &_theFlappyBirdPurcentToAppear, &_theResetimePurcentToAppear,
+        &_theBombPurcentToAppear})
     *chance *= amount;
   for (float* chance : {&_theFreezePurcentToAppear, &_theIncreasetimePurcentToAppear,
                         &_theBlindnessPurcentToAppear})

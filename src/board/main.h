@@ -42,7 +42,9 @@ enum class thePlayingEffect : int32_t {
 
 /// The colour fade of the board: from (r, g, b, a) to (r, b, g, alpha). Green and blue
 /// change places; with alpha 0 this is the fade-out colour.
-inline Color FadeColor(Color c, float alpha) { return {c.r, c.b, c.g, alpha}; }
+inline Color FadeColor(Color c, float alpha) {
+  return {c.r, c.b, c.g, alpha};
+}
 
 class Main : public Component {
  public:
@@ -53,71 +55,71 @@ class Main : public Component {
   void onUpdate() override;  // frame step
 
   // ---- Fields, in declaration order. Designer fields are public scene data. ----
-  Obj _indicator;                       // template
-  Grid _arrayOfShapes;                  // set by the start step
+  Obj _indicator;       // template
+  Grid _arrayOfShapes;  // set by the start step
   Obj _currentIndicator;
   Obj _FirstObject;
   Obj _SecondObject;
-  std::vector<Obj> _listOfGems;         // templates
-  Obj _theJokerGem;                     // template
+  std::vector<Obj> _listOfGems;  // templates
+  Obj _theJokerGem;              // template
   float _theJokerGemPurcentToAppear = 0;
-  Obj _theRandomizeGem;                 // template
+  Obj _theRandomizeGem;  // template
   float _theRandomizePurcentToAppear = 0;
-  Obj _randomizeGemEffectWhenMatch;     // template
+  Obj _randomizeGemEffectWhenMatch;  // template
   int32_t _theRandomizeNumberOfGems = 0;
   ClipRef RandomizeSound = nullptr;
-  Obj _theChangeFateGem;                // template
+  Obj _theChangeFateGem;  // template
   float _theChangeFatePurcentToAppear = 0;
-  Obj _changeFateGemEffectWhenMatch;    // template
+  Obj _changeFateGemEffectWhenMatch;  // template
   ClipRef ChangeFateSound = nullptr;
-  Obj _theFlappyBirdGem;                // template
+  Obj _theFlappyBirdGem;  // template
   float _theFlappyBirdPurcentToAppear = 0;
   Vec3 _theFlappyBirdStartingPosition;
-  Obj _theFlappyBirdCharacter;          // template
+  Obj _theFlappyBirdCharacter;  // template
   Obj _currentFlappyBirdCharacter;
   int32_t _flappyBirdCharacterXVelocity = 0;
-  Obj _flappyBirdGemEffectWhenMatch;    // template
+  Obj _flappyBirdGemEffectWhenMatch;  // template
   ClipRef FlappySound = nullptr;
-  Obj _theResetimeGem;                  // template
+  Obj _theResetimeGem;  // template
   float _theResetimePurcentToAppear = 0;
-  Obj _theResetimeGemEffectWhenMatch;   // template
+  Obj _theResetimeGemEffectWhenMatch;  // template
   float _theResetimeAmount = 0;
   ClipRef ResetTimeSound = nullptr;
-  Obj _theBlackHoleGem;                 // template
+  Obj _theBlackHoleGem;  // template
   float _theBlackHolePurcentToAppear = 0;
   Obj _theBlackHoleGemEffectWhenMatch;  // template
   Obj _theBlackHoleToAnimate;           // template
   int32_t _theBlackNumberOfGemsToAspire = 0;
   ClipRef BlackHoleSound = nullptr;
-  Obj _theBombGem;                      // template
+  Obj _theBombGem;  // template
   float _theBombPurcentToAppear = 0;
-  Obj _theBombGemEffectWhenMatch;       // template
-  Obj _theBombExplosion;                // template
+  Obj _theBombGemEffectWhenMatch;  // template
+  Obj _theBombExplosion;           // template
   int32_t _theBombNumberOfGemsToExplode = 0;
   ClipRef BombermanSound = nullptr;
-  Obj _theFreezeGem;                    // template
+  Obj _theFreezeGem;  // template
   float _theFreezePurcentToAppear = 0;
-  Obj _theFreezeGemEffectWhenMatch;     // template
-  Obj _theFreezeEffect;                 // template
+  Obj _theFreezeGemEffectWhenMatch;  // template
+  Obj _theFreezeEffect;              // template
   float _theFreezeTimeToStay = 0;
   int32_t _theFreezeNumberOfGems = 0;
   ClipRef FreezeSound = nullptr;
-  Obj _theIncreasetimeGem;              // template
+  Obj _theIncreasetimeGem;  // template
   float _theIncreasetimePurcentToAppear = 0;
   Obj _theIncreasetimeGemEffectWhenMatch;  // template
   float _theIncreasetimeAmount = 0;
   ClipRef IncreaseTimeSound = nullptr;
-  Obj _theBlindnessGem;                 // template
+  Obj _theBlindnessGem;  // template
   float _theBlindnessPurcentToAppear = 0;
   Obj _theBlindnessGemEffectWhenMatch;  // template
   Obj _theBlindnessToAnimate;           // template
   float _theBlindnessTimeToStay = 0;
   ClipRef BlindnessSound = nullptr;
-  Obj _Tutorial;                        // scene object
-  Obj _emptyGameobject;                 // template
-  Obj _particleEffect;                  // template
-  Obj _particleEffectWhenMatch;         // template
-  Obj _particleEffectWhenMatchTheJoker; // template
+  Obj _Tutorial;                         // scene object
+  Obj _emptyGameobject;                  // template
+  Obj _particleEffect;                   // template
+  Obj _particleEffectWhenMatch;          // template
+  Obj _particleEffectWhenMatchTheJoker;  // template
   bool _canTransitDiagonally = false;
   int32_t _scoreIncrement = 0;
   int32_t _scoreTotal = 0;
@@ -128,30 +130,30 @@ class Main : public Component {
   int32_t _gridHeight = 0;
   float progress = 0;
   float _timerCoef = 0;
-  Obj _Time;                            // scene object
-  Obj _PauseButton;                     // scene object
+  Obj _Time;         // scene object
+  Obj _PauseButton;  // scene object
   bool isPaused = false;
   bool isEnded = false;
   bool isCountingDown = true;
   thePlayingEffect _thePlayingEffect = thePlayingEffect::None;
-  Obj _ReloadButton;                    // scene object
-  Obj _PlayButton;                      // scene object
-  Obj _MenuButton;                      // scene object
-  Obj _PausedBackground;                // scene object
+  Obj _ReloadButton;      // scene object
+  Obj _PlayButton;        // scene object
+  Obj _MenuButton;        // scene object
+  Obj _PausedBackground;  // scene object
   float timing = 0;
-  Obj _TimeIsUp;                        // scene object
-  Obj _Message;                         // template
-  Obj _MessageEffectWhenShown;          // template
+  Obj _TimeIsUp;                // scene object
+  Obj _Message;                 // template
+  Obj _MessageEffectWhenShown;  // template
   bool _BestScoreReached = false;
   bool _BestLevelReached = false;
-  Obj _CurrentScore;                    // scene object
-  Obj _BestScore;                       // scene object
-  Obj _CurrentLevel;                    // scene object
-  Obj _BestLevel;                       // scene object
-  Obj _ScoreBoard;                      // scene object
-  Obj _Level;                           // scene object
-  Obj _LevelTextValue;                  // scene object
-  Obj _CountDown;                       // template
+  Obj _CurrentScore;    // scene object
+  Obj _BestScore;       // scene object
+  Obj _CurrentLevel;    // scene object
+  Obj _BestLevel;       // scene object
+  Obj _ScoreBoard;      // scene object
+  Obj _Level;           // scene object
+  Obj _LevelTextValue;  // scene object
+  Obj _CountDown;       // template
   ClipRef PowerSound = nullptr;
   ClipRef MenuSound = nullptr;
   int32_t level = 0;
@@ -165,28 +167,28 @@ class Main : public Component {
   std::vector<std::string> ListOfMessages;
 
   // ---- Operations. ----
-  void UpdateLevel(int32_t score);                 // levels.cpp
-  void UpdatePowers(float amount);                 // levels.cpp
-  Routine ShowBoardScore();                        // score_board.cpp
-  void SetScore(int32_t _scoreTotal);              // score_board.cpp
-  std::vector<Obj> FindMatch(const Grid& cells);   // match.cpp
-  void DoSwapMotion(Obj a, Obj b);                 // frame_step.cpp
-  void DoSwapTile(Obj a, Obj b, Grid& cells);      // frame_step.cpp
-  void DoEmptyDown(Grid& cells);                   // refill.cpp
-  void DoShapeEffect();                            // main_start.cpp
-  Routine ShowMenu();                              // pause_menu.cpp
-  Routine HideMenu();                              // pause_menu.cpp
-  Routine ShowMessage(Obj go, std::string s);      // messages.cpp
+  void UpdateLevel(int32_t score);                             // levels.cpp
+  void UpdatePowers(float amount);                             // levels.cpp
+  Routine ShowBoardScore();                                    // score_board.cpp
+  void SetScore(int32_t _scoreTotal);                          // score_board.cpp
+  std::vector<Obj> FindMatch(const Grid& cells);               // match.cpp
+  void DoSwapMotion(Obj a, Obj b);                             // frame_step.cpp
+  void DoSwapTile(Obj a, Obj b, Grid& cells);                  // frame_step.cpp
+  void DoEmptyDown(Grid& cells);                               // refill.cpp
+  void DoShapeEffect();                                        // main_start.cpp
+  Routine ShowMenu();                                          // pause_menu.cpp
+  Routine HideMenu();                                          // pause_menu.cpp
+  Routine ShowMessage(Obj go, std::string s);                  // messages.cpp
   void AnimateBigSmall(Obj go, Vec3 position, std::string s);  // messages.cpp
-  Routine Init();                                  // main_start.cpp
-  void CreateAFlappyBird(Vec3 position);           // powers/flappy_bird.cpp
-  Routine Randomize();                             // powers/randomize.cpp
-  void FreezeTime(Obj go);                         // powers/time_powers.cpp
-  void IncreaseTime(Obj go);                       // powers/time_powers.cpp
-  Routine ShowBlackHole(Vec3 position);            // powers/black_hole.cpp
-  Routine ShowBombermanBomb(Vec3 position);        // powers/bomb.cpp
-  Routine FreezeGems(Vec3 position);               // powers/freeze.cpp
-  Routine ShowBlindness(Vec3 position);            // powers/blindness.cpp
+  Routine Init();                                              // main_start.cpp
+  void CreateAFlappyBird(Vec3 position);                       // powers/flappy_bird.cpp
+  Routine Randomize();                                         // powers/randomize.cpp
+  void FreezeTime(Obj go);                                     // powers/time_powers.cpp
+  void IncreaseTime(Obj go);                                   // powers/time_powers.cpp
+  Routine ShowBlackHole(Vec3 position);                        // powers/black_hole.cpp
+  Routine ShowBombermanBomb(Vec3 position);                    // powers/bomb.cpp
+  Routine FreezeGems(Vec3 position);                           // powers/freeze.cpp
+  Routine ShowBlindness(Vec3 position);                        // powers/blindness.cpp
 
   // ---- Steps of the frame step, one per unit. ----
   /// How the tap handling (or the special-gem dispatch inside it) ended.
@@ -198,12 +200,13 @@ class Main : public Component {
   TapOutcome TapHandling(std::vector<Obj>& matched);  // frame_step.cpp
   /// Step 10 of the tap handling. Continue: no kind fired, or the black hole fired (go
   /// on with the pair step); EndTap: a kind fired.
-  TapOutcome DispatchSpecialGem(Obj gem, int column, int row, std::vector<Obj>& matched);  // powers/dispatch.cpp
+  TapOutcome DispatchSpecialGem(Obj gem, int column, int row,
+                                std::vector<Obj>& matched);  // powers/dispatch.cpp
   /// The match check; false when the frame step must end (paused).
-  bool MatchCheck(std::vector<Obj>& matched);   // resolution.cpp
-  void Resolve(std::vector<Obj>& matched);      // resolution.cpp
-  void EndOfFrame(size_t matchedCount);         // resolution.cpp
-  void TimerStep();                             // timer.cpp
+  bool MatchCheck(std::vector<Obj>& matched);  // resolution.cpp
+  void Resolve(std::vector<Obj>& matched);     // resolution.cpp
+  void EndOfFrame(size_t matchedCount);        // resolution.cpp
+  void TimerStep();                            // timer.cpp
 
   // ---- Shared helpers (main_cells.cpp). ----
   /// The board's rotation: that of the object carrying Main.

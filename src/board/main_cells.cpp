@@ -3,14 +3,18 @@
 
 namespace gt {
 
-Quat Main::BoardRotation() const { return gameObject().rotation(); }
+Quat Main::BoardRotation() const {
+  return gameObject().rotation();
+}
 
 Obj Main::SpawnOnBoard(Obj templ, Vec3 position) const {
   if (!templ) return {};
   return spawn(templ, position, BoardRotation());
 }
 
-SoundSource* Main::BoardSound() const { return gameObject().get<SoundSource>(); }
+SoundSource* Main::BoardSound() const {
+  return gameObject().get<SoundSource>();
+}
 
 void Main::PlayOnce(ClipRef clip) const {
   if (auto* s = BoardSound()) s->playOneShot(clip);
@@ -26,7 +30,9 @@ bool Main::IsCopyOf(Obj o, Obj templ) const {
   return o && templ && o->name() == CopyName(templ);
 }
 
-bool Main::IsEmpty(Obj o) const { return o && o->name() == "Empty(Clone)"; }
+bool Main::IsEmpty(Obj o) const {
+  return o && o->name() == "Empty(Clone)";
+}
 
 bool Main::AnyCellMoving() const {
   auto& tweens = engine().tweens();

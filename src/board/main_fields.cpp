@@ -134,14 +134,23 @@ void Main::describe(TypeBuilder<Main>& t) {
       .op("ShowBoardScore", &Main::StartShowBoardScore);
 }
 
-void Main::DoEmptyDownOnBoard() { DoEmptyDown(_arrayOfShapes); }
-void Main::StartShowMenu() { startRoutine(ShowMenu()); }
-void Main::StartHideMenu() { startRoutine(HideMenu()); }
-void Main::StartShowBoardScore() { startRoutine(ShowBoardScore()); }
+void Main::DoEmptyDownOnBoard() {
+  DoEmptyDown(_arrayOfShapes);
+}
+void Main::StartShowMenu() {
+  startRoutine(ShowMenu());
+}
+void Main::StartHideMenu() {
+  startRoutine(HideMenu());
+}
+void Main::StartShowBoardScore() {
+  startRoutine(ShowBoardScore());
+}
 
 std::string Main::validate() const {
   auto side = [](const char* field, int32_t v) -> std::string {
-    if (v < 1) return std::string("field '") + field + "': must be at least 1, got " + std::to_string(v);
+    if (v < 1)
+      return std::string("field '") + field + "': must be at least 1, got " + std::to_string(v);
     if (v > kMaxGridSide)
       return std::string("field '") + field + "': must be at most " + std::to_string(kMaxGridSide) +
              ", got " + std::to_string(v);
@@ -150,10 +159,12 @@ std::string Main::validate() const {
   if (auto e = side("_gridWidth", _gridWidth); !e.empty()) return e;
   if (auto e = side("_gridHeight", _gridHeight); !e.empty()) return e;
 
-  if (!_emptyGameobject) return "field '_emptyGameobject': the empty placeholder template is missing";
+  if (!_emptyGameobject)
+    return "field '_emptyGameobject': the empty placeholder template is missing";
   if (_emptyGameobject->name() != "Empty")
     return "field '_emptyGameobject': the template must be named \"Empty\" (its copies are "
-           "told apart as \"Empty(Clone)\"), got \"" + _emptyGameobject->name() + "\"";
+           "told apart as \"Empty(Clone)\"), got \"" +
+           _emptyGameobject->name() + "\"";
 
   if (_listOfGems.empty()) return "field '_listOfGems': at least one gem kind is needed";
 
@@ -162,10 +173,14 @@ std::string Main::validate() const {
   for (size_t i = 0; i < _listOfGems.size(); ++i)
     gemsByField.emplace_back("_listOfGems[" + std::to_string(i) + "]", _listOfGems[i]);
   const std::pair<const char*, Obj Main::*> specials[] = {
-      {"_theJokerGem", &Main::_theJokerGem},           {"_theRandomizeGem", &Main::_theRandomizeGem},
-      {"_theChangeFateGem", &Main::_theChangeFateGem}, {"_theFlappyBirdGem", &Main::_theFlappyBirdGem},
-      {"_theResetimeGem", &Main::_theResetimeGem},     {"_theBlackHoleGem", &Main::_theBlackHoleGem},
-      {"_theBombGem", &Main::_theBombGem},             {"_theFreezeGem", &Main::_theFreezeGem},
+      {"_theJokerGem", &Main::_theJokerGem},
+      {"_theRandomizeGem", &Main::_theRandomizeGem},
+      {"_theChangeFateGem", &Main::_theChangeFateGem},
+      {"_theFlappyBirdGem", &Main::_theFlappyBirdGem},
+      {"_theResetimeGem", &Main::_theResetimeGem},
+      {"_theBlackHoleGem", &Main::_theBlackHoleGem},
+      {"_theBombGem", &Main::_theBombGem},
+      {"_theFreezeGem", &Main::_theFreezeGem},
       {"_theIncreasetimeGem", &Main::_theIncreasetimeGem},
       {"_theBlindnessGem", &Main::_theBlindnessGem},
   };
@@ -176,7 +191,8 @@ std::string Main::validate() const {
     if (!gem) return "field '" + field + "': the gem template is missing";
     const std::string& name = gem->name();
     if (name == "Empty")
-      return "field '" + field + "': a gem template may not be named \"Empty\", the name of the "
+      return "field '" + field +
+             "': a gem template may not be named \"Empty\", the name of the "
              "empty placeholder";
     auto [it, fresh] = fieldByName.emplace(name, field);
     if (!fresh)

@@ -15,7 +15,9 @@ struct CountdownStep {
 };
 constexpr CountdownStep kCountdown[] = {{"3", 0.7f}, {"2", 0.7f}, {"1", 0.7f}, {"Go!", 0.5f}};
 
-float Clamp01(float v) { return v < 0 ? 0 : std::min(v, 1.0f); }
+float Clamp01(float v) {
+  return v < 0 ? 0 : std::min(v, 1.0f);
+}
 }  // namespace
 
 Main::Main() {

@@ -104,7 +104,8 @@ std::vector<Obj> Main::FindMatch(const Grid& cells) {
           }
         }
         int k = 0;
-        while (b + k + 1 < inner && continues(f, at(x + pass.dx * (k + 1), y + pass.dy * (k + 1)))) ++k;
+        while (b + k + 1 < inner && continues(f, at(x + pass.dx * (k + 1), y + pass.dy * (k + 1))))
+          ++k;
         if (k >= 2)
           for (int i = 0; i <= k; ++i) result.add(at(x + pass.dx * i, y + pass.dy * i).object);
       }

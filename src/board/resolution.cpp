@@ -29,7 +29,8 @@ constexpr EffectRow kEffects[] = {
      &Main::_particleEffectWhenMatchTheJoker, 3},
     {&Main::_theRandomizeGem, "RandomizeMatch", true, E::Randomize, &Main::JokerMatchSound,
      &Main::_randomizeGemEffectWhenMatch, 3},
-    {&Main::_theChangeFateGem, "ChangeFateMatch", true, E::ChangeFate, &Main::JokerMatchSound, nullptr, 0},
+    {&Main::_theChangeFateGem, "ChangeFateMatch", true, E::ChangeFate, &Main::JokerMatchSound,
+     nullptr, 0},
     {&Main::_theFlappyBirdGem, "FlappyBirdCollision", false, E::None, &Main::JokerMatchSound,
      &Main::_flappyBirdGemEffectWhenMatch, 3},
     {&Main::_theResetimeGem, "ResetTime", true, E::TimeReset, &Main::JokerMatchSound,
@@ -38,7 +39,8 @@ constexpr EffectRow kEffects[] = {
      &Main::_theBlackHoleGemEffectWhenMatch, 3},
     {&Main::_theBombGem, "Bomb", true, E::BombermanBomb, &Main::JokerMatchSound,
      &Main::_theBombGemEffectWhenMatch, 3},
-    {&Main::_theFreezeGem, nullptr, true, E::Freeze, &Main::JokerMatchSound, &Main::_theFreezeGemEffectWhenMatch, 3},
+    {&Main::_theFreezeGem, nullptr, true, E::Freeze, &Main::JokerMatchSound,
+     &Main::_theFreezeGemEffectWhenMatch, 3},
     {&Main::_theIncreasetimeGem, "IncreaseTime", true, E::TimeIncrease, &Main::JokerMatchSound,
      &Main::_theIncreasetimeGemEffectWhenMatch, 3},
     {&Main::_theBlindnessGem, "Blindness", true, E::Blindness, &Main::JokerMatchSound,
@@ -75,7 +77,8 @@ bool Main::MatchCheck(std::vector<Obj>& matched) {
   // The dispatch may have put one object in first; the search never lists it again.
   const size_t before = matched.size();
   for (Obj& o : FindMatch(_arrayOfShapes))
-    if (std::find(matched.begin(), matched.begin() + ptrdiff_t(before), o) == matched.begin() + ptrdiff_t(before))
+    if (std::find(matched.begin(), matched.begin() + ptrdiff_t(before), o) ==
+        matched.begin() + ptrdiff_t(before))
       matched.push_back(std::move(o));
 
   if (!matched.empty()) {
@@ -104,12 +107,14 @@ void Main::Resolve(std::vector<Obj>& matched) {
 
     const Vec3 p = o->position();
     for (const EffectRow& row : kEffects) {
-      const bool applies = !row.gem || IsCopyOf(o, this->*row.gem) || (row.tag && o->tag() == row.tag) ||
+      const bool applies = !row.gem || IsCopyOf(o, this->*row.gem) ||
+                           (row.tag && o->tag() == row.tag) ||
                            (row.byEffect && _thePlayingEffect == row.effect);
       if (!applies) continue;
       PlayOnce(this->*row.sound);
       if (row.spawned)
-        if (Obj effect = SpawnOnBoard(this->*row.spawned, {p.x, p.y, -2})) destroy(effect, row.lifetime);
+        if (Obj effect = SpawnOnBoard(this->*row.spawned, {p.x, p.y, -2}))
+          destroy(effect, row.lifetime);
       break;
     }
 

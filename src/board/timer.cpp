@@ -6,8 +6,8 @@
 namespace gt {
 
 namespace {
-constexpr float kTick = 0.001f;          // added to `timing` per frame step, not per second
-constexpr float kBannerY = -0.85f;       // where the time-up banner comes to rest
+constexpr float kTick = 0.001f;     // added to `timing` per frame step, not per second
+constexpr float kBannerY = -0.85f;  // where the time-up banner comes to rest
 constexpr float kBannerZ = -6.0f;
 constexpr float kBannerSeconds = 0.5f;
 }  // namespace

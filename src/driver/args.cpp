@@ -14,10 +14,13 @@ std::string shown(const Json& value) {
   return s;
 }
 
-void Args::fail(const std::string& message) const { throw CommandError(cmd_ + ": " + message); }
+void Args::fail(const std::string& message) const {
+  throw CommandError(cmd_ + ": " + message);
+}
 
 void Args::mistyped(std::string_view key, std::string_view what) const {
-  fail("\"" + std::string(key) + "\" must be " + std::string(what) + ", got " + shown(json_.at(key)));
+  fail("\"" + std::string(key) + "\" must be " + std::string(what) + ", got " +
+       shown(json_.at(key)));
 }
 
 void Args::allowOnly(std::initializer_list<std::string_view> keys) const {
@@ -50,8 +53,7 @@ std::optional<std::string> Args::optText(std::string_view key) const {
 
 int64_t Args::integer(std::string_view key, int64_t min, int64_t max) const {
   const Json& v = raw(key);
-  const std::string what =
-      "an integer from " + std::to_string(min) + " to " + std::to_string(max);
+  const std::string what = "an integer from " + std::to_string(min) + " to " + std::to_string(max);
   if (v.is_number_unsigned()) {
     if (v.get<uint64_t>() > uint64_t(max)) mistyped(key, what);
     return int64_t(v.get<uint64_t>());

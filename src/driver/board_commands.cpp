@@ -20,7 +20,8 @@ bool Session::stepUntilSettled(const Args& a, int64_t frames) {
     // Looked up again every frame: the game may have changed the scene.
     auto mains = engine_->findAll<Main>();
     // A paused board runs no match check, so it is not at rest, only held.
-    const bool still = !mains.empty() && !mains.front()->isPaused && !mains.front()->AnyCellMoving();
+    const bool still =
+        !mains.empty() && !mains.front()->isPaused && !mains.front()->AnyCellMoving();
     stillFrames = still ? stillFrames + 1 : 0;
   }
   return stillFrames >= 2;
@@ -57,10 +58,11 @@ Json Session::place(const Args& a) {
   Grid& g = m._arrayOfShapes;
   auto whole = [](double v, int size) { return v == std::floor(v) && v >= 0 && v < size; };
   if (!whole(cell[0], g.width()) || !whole(cell[1], g.height()))
-    a.fail("\"cell\" " + shown(a.raw("cell")) + " is not a cell of the " + std::to_string(g.width()) +
-           " by " + std::to_string(g.height()) + " board");
+    a.fail("\"cell\" " + shown(a.raw("cell")) + " is not a cell of the " +
+           std::to_string(g.width()) + " by " + std::to_string(g.height()) + " board");
   Obj templ = engine_->findTemplate(name);
-  if (!templ) a.fail("no template named \"" + name + "\" in scene \"" + engine_->sceneName() + "\"");
+  if (!templ)
+    a.fail("no template named \"" + name + "\" in scene \"" + engine_->sceneName() + "\"");
   const int x = int(cell[0]), y = int(cell[1]);
   Obj& slot = g.at(x, y);
   if (slot) {

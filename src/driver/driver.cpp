@@ -12,7 +12,9 @@ namespace gt {
 namespace driver {
 namespace {
 
-Json failure(const std::string& message) { return {{"ok", false}, {"error", message}}; }
+Json failure(const std::string& message) {
+  return {{"ok", false}, {"error", message}};
+}
 
 // Engine values are floats: 0.1f would print as 0.10000000149011612. Seven significant
 // digits are what a float holds. Game time is a double that grows without bound, so it is
@@ -59,7 +61,8 @@ Json handle(Session& session, const std::string& line) {
   } catch (const Json::exception& e) {
     return failure("bad JSON: " + parseMessage(e));
   }
-  if (!command.is_object()) return failure("a command must be a JSON object, got " + shown(command));
+  if (!command.is_object())
+    return failure("a command must be a JSON object, got " + shown(command));
   auto it = command.find("cmd");
   if (it == command.end()) return failure("missing \"cmd\"");
   if (!it->is_string()) return failure("\"cmd\" must be a string, got " + shown(*it));

@@ -30,12 +30,14 @@ static std::vector<double> point(const Args& a, std::string_view key, size_t max
 
 Json Session::tap(const Args& a) {
   a.allowOnly({"world", "object", "ui", "screen"});
-  const int given = int(a.has("world")) + int(a.has("object")) + int(a.has("ui")) + int(a.has("screen"));
+  const int given =
+      int(a.has("world")) + int(a.has("object")) + int(a.has("ui")) + int(a.has("screen"));
   if (given != 1) a.fail("give exactly one of \"world\", \"object\", \"ui\" or \"screen\"");
   Input& input = engine_->input();
   if (a.has("world")) {
     auto p = point(a, "world", 3);
-    input.injectTap(engine_->camera().worldToScreen({float(p[0]), float(p[1]), p.size() > 2 ? float(p[2]) : 0}));
+    input.injectTap(engine_->camera().worldToScreen(
+        {float(p[0]), float(p[1]), p.size() > 2 ? float(p[2]) : 0}));
   } else if (a.has("screen")) {
     auto p = point(a, "screen", 2);
     input.injectTap({float(p[0]), float(p[1])});
@@ -66,7 +68,8 @@ Json Session::key(const Args& a) {
   a.allowOnly({"key"});
   const std::string name = a.text("key");
   // The Android back key counts as Escape.
-  if (name != "Escape" && name != "Back") a.fail("unknown key \"" + name + "\" (known: Escape, Back)");
+  if (name != "Escape" && name != "Back")
+    a.fail("unknown key \"" + name + "\" (known: Escape, Back)");
   engine_->input().injectKey(Key::Escape);
   return Json::object();
 }

@@ -133,8 +133,8 @@ Json Session::call(const Args& a) {
            (known.empty() ? std::string(" (it has none)") : " (it has " + known + ")"));
   }
   if (args.size() != op->argCount)
-    a.fail(t.name + "." + name + " takes " + std::to_string(op->argCount) + " text argument(s), got " +
-           std::to_string(args.size()));
+    a.fail(t.name + "." + name + " takes " + std::to_string(op->argCount) +
+           " text argument(s), got " + std::to_string(args.size()));
   Component& c = namedComponent(a);
   op->call(c, args);
   return Json::object();
@@ -149,7 +149,8 @@ Json Session::describe(const Args& a) {
   }
   const ComponentType& t = componentType(a);
   Json fields = Json::array(), ops = Json::array();
-  for (const FieldDesc& f : t.fields) fields.push_back({{"name", f.name}, {"type", fieldTypeName(f.type)}});
+  for (const FieldDesc& f : t.fields)
+    fields.push_back({{"name", f.name}, {"type", fieldTypeName(f.type)}});
   for (const OpDesc& o : t.ops) ops.push_back({{"name", o.name}, {"args", o.argCount}});
   return {{"component", t.name}, {"fields", std::move(fields)}, {"ops", std::move(ops)}};
 }
@@ -164,7 +165,8 @@ Json Session::prefs(const Args& a) {
 Json Session::setpref(const Args& a) {
   a.allowOnly({"key", "value"});
   const std::string key = a.text("key");
-  const auto value = a.integer("value", std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+  const auto value =
+      a.integer("value", std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
   engine_->prefs().setInt(key, int32_t(value));
   return Json::object();
 }

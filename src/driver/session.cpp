@@ -8,8 +8,12 @@
 
 namespace gt::driver {
 
-Json toJson(Vec3 v) { return Json::array({v.x, v.y, v.z}); }
-Json toJson(Color c) { return Json::array({c.r, c.g, c.b, c.a}); }
+Json toJson(Vec3 v) {
+  return Json::array({v.x, v.y, v.z});
+}
+Json toJson(Color c) {
+  return Json::array({c.r, c.g, c.b, c.a});
+}
 
 Session::Session(const DriverOptions& options) : options_(options) {
   engine_ = freshEngine(options_.seed);
@@ -29,17 +33,28 @@ std::unique_ptr<Engine> Session::freshEngine(uint64_t seed) {
 Json Session::run(const std::string& cmd, const Args& a) {
   using Handler = Json (Session::*)(const Args&);
   static const std::pair<std::string_view, Handler> kCommands[] = {
-      {"load", &Session::load},         {"step", &Session::step},
-      {"tap", &Session::tap},           {"press", &Session::press},
-      {"release", &Session::release},   {"key", &Session::key},
-      {"grid", &Session::grid},         {"get", &Session::get},
-      {"set", &Session::set},           {"objects", &Session::objects},
-      {"log", &Session::log},           {"sounds", &Session::sounds},
-      {"prefs", &Session::prefs},       {"setpref", &Session::setpref},
-      {"place", &Session::place},       {"call", &Session::call},
-      {"find", &Session::find},         {"platform", &Session::platform},
-      {"screenshot", &Session::screenshot}, {"scenes", &Session::scenes},
-      {"describe", &Session::describe}, {"exit", &Session::exit},
+      {"load", &Session::load},
+      {"step", &Session::step},
+      {"tap", &Session::tap},
+      {"press", &Session::press},
+      {"release", &Session::release},
+      {"key", &Session::key},
+      {"grid", &Session::grid},
+      {"get", &Session::get},
+      {"set", &Session::set},
+      {"objects", &Session::objects},
+      {"log", &Session::log},
+      {"sounds", &Session::sounds},
+      {"prefs", &Session::prefs},
+      {"setpref", &Session::setpref},
+      {"place", &Session::place},
+      {"call", &Session::call},
+      {"find", &Session::find},
+      {"platform", &Session::platform},
+      {"screenshot", &Session::screenshot},
+      {"scenes", &Session::scenes},
+      {"describe", &Session::describe},
+      {"exit", &Session::exit},
   };
   for (const auto& [name, handler] : kCommands)
     if (name == cmd) return (this->*handler)(a);
@@ -71,8 +86,8 @@ Json Session::load(const Args& a) {
   a.allowOnly({"scene", "seed", "prefs", "prefs_path", "set"});
   // Every argument is checked before anything changes.
   const std::string scene = a.text("scene");
-  const uint64_t seed = uint64_t(
-      a.optInteger("seed", 0, std::numeric_limits<int64_t>::max()).value_or(int64_t(options_.seed)));
+  const uint64_t seed = uint64_t(a.optInteger("seed", 0, std::numeric_limits<int64_t>::max())
+                                     .value_or(int64_t(options_.seed)));
   const Json& given = a.object("prefs", false);
   std::vector<std::pair<std::string, int32_t>> records;
   for (const auto& [key, value] : given.items()) {
@@ -81,7 +96,8 @@ Json Session::load(const Args& a) {
                           : value.is_number_integer() &&
                                 value.get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
                                 value.get<int64_t>() <= std::numeric_limits<int32_t>::max();
-    if (!fits) a.fail("\"prefs\" value of \"" + key + "\" must be a 32-bit integer, got " + shown(value));
+    if (!fits)
+      a.fail("\"prefs\" value of \"" + key + "\" must be a 32-bit integer, got " + shown(value));
     records.emplace_back(key, int32_t(value.get<int64_t>()));
   }
   const std::optional<std::string> prefsPath = a.optText("prefs_path");
@@ -91,7 +107,8 @@ Json Session::load(const Args& a) {
     overrides.push_back(parseOverride(a, key, value));
 
   auto fresh = freshEngine(seed);
-  auto store = prefsPath ? std::make_unique<Prefs>(*prefsPath, &fresh->log()) : std::make_unique<Prefs>();
+  auto store =
+      prefsPath ? std::make_unique<Prefs>(*prefsPath, &fresh->log()) : std::make_unique<Prefs>();
   for (const auto& [key, value] : records) store->setInt(key, value);
   fresh->setPrefs(std::move(store));
 

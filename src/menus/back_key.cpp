@@ -3,7 +3,9 @@
 
 namespace gt {
 
-void BackKey::describe(TypeBuilder<BackKey>& t) { t.field("_scene", &BackKey::_scene); }
+void BackKey::describe(TypeBuilder<BackKey>& t) {
+  t.field("_scene", &BackKey::_scene);
+}
 
 void BackKey::onUpdate() {
   if (engine().input().keyDown(Key::Escape)) engine().requestScene(_scene);

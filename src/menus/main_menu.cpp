@@ -12,7 +12,9 @@ void MainMenu::describe(TypeBuilder<MainMenu>& t) {
       .field("MenuSound", &MainMenu::MenuSound);
 }
 
-void MainMenu::onLoad() { engine().clock().setTimeScale(1); }
+void MainMenu::onLoad() {
+  engine().clock().setTimeScale(1);
+}
 
 void MainMenu::onStart() {
   AnimateLogo();

@@ -20,7 +20,9 @@ void test::onUpdate() {
   if (ispressed) engine().log().write("Pressed");
 }
 
-void test1::describe(TypeBuilder<test1>& t) { t.op("ZadatTekst", &test1::ZadatTekst); }
+void test1::describe(TypeBuilder<test1>& t) {
+  t.op("ZadatTekst", &test1::ZadatTekst);
+}
 
 void test1::ZadatTekst(const std::string& tekst) {
   Obj label = gameObject().findChild("Text");

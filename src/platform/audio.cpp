@@ -22,7 +22,9 @@ void Audio::setMuted(bool muted) {
   device_->setMuted(muted);
 }
 
-std::vector<std::string> Audio::takePlayed() { return std::exchange(played_, {}); }
+std::vector<std::string> Audio::takePlayed() {
+  return std::exchange(played_, {});
+}
 
 // A copy (a spawned object's source) gets its own channel group when it first plays.
 SoundSource::SoundSource(const SoundSource& other) : Component(other), id_(0) {}
@@ -45,10 +47,18 @@ void SoundSource::playOneShot(ClipRef clip) {
   audio.device().play(*clip, id());
 }
 
-void SoundSource::pause() { engine().audio().device().pause(id()); }
-void SoundSource::unpause() { engine().audio().device().resume(id()); }
-void SoundSource::stop() { engine().audio().device().stop(id()); }
+void SoundSource::pause() {
+  engine().audio().device().pause(id());
+}
+void SoundSource::unpause() {
+  engine().audio().device().resume(id());
+}
+void SoundSource::stop() {
+  engine().audio().device().stop(id());
+}
 
-void registerAudioComponents(ComponentRegistry& r) { r.add<SoundSource>("SoundSource"); }
+void registerAudioComponents(ComponentRegistry& r) {
+  r.add<SoundSource>("SoundSource");
+}
 
 }  // namespace gt

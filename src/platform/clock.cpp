@@ -18,6 +18,8 @@ void Clock::beginFrame(float realSeconds) {
   time_ += delta_;
 }
 
-void Clock::reset() { *this = Clock{}; }
+void Clock::reset() {
+  *this = Clock{};
+}
 
 }  // namespace gt

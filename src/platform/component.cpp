@@ -7,31 +7,52 @@ namespace gt {
 
 const char* fieldTypeName(FieldType t) {
   switch (t) {
-    case FieldType::Int: return "integer";
-    case FieldType::Real: return "real";
-    case FieldType::Bool: return "boolean";
-    case FieldType::Text: return "text";
-    case FieldType::Vec2: return "2D vector";
-    case FieldType::Vector: return "vector";
-    case FieldType::Color: return "colour";
-    case FieldType::Rect: return "rect";
-    case FieldType::Object: return "object";
-    case FieldType::Template: return "template";
-    case FieldType::TemplateList: return "list of templates";
-    case FieldType::ObjectList: return "list of objects";
-    case FieldType::TextList: return "list of texts";
-    case FieldType::Sound: return "sound clip";
-    case FieldType::Sprite: return "sprite";
-    case FieldType::Calls: return "list of calls";
-    case FieldType::Enum: return "enumeration";
+    case FieldType::Int:
+      return "integer";
+    case FieldType::Real:
+      return "real";
+    case FieldType::Bool:
+      return "boolean";
+    case FieldType::Text:
+      return "text";
+    case FieldType::Vec2:
+      return "2D vector";
+    case FieldType::Vector:
+      return "vector";
+    case FieldType::Color:
+      return "colour";
+    case FieldType::Rect:
+      return "rect";
+    case FieldType::Object:
+      return "object";
+    case FieldType::Template:
+      return "template";
+    case FieldType::TemplateList:
+      return "list of templates";
+    case FieldType::ObjectList:
+      return "list of objects";
+    case FieldType::TextList:
+      return "list of texts";
+    case FieldType::Sound:
+      return "sound clip";
+    case FieldType::Sprite:
+      return "sprite";
+    case FieldType::Calls:
+      return "list of calls";
+    case FieldType::Enum:
+      return "enumeration";
   }
   return "?";
 }
 
 Component::~Component() = default;
 
-Obj Component::object() const { return owner_ ? owner_->handle() : Obj{}; }
-Engine& Component::engine() const { return owner_->engine(); }
+Obj Component::object() const {
+  return owner_ ? owner_->handle() : Obj{};
+}
+Engine& Component::engine() const {
+  return owner_->engine();
+}
 
 RoutineId Component::startRoutine(Routine routine) {
   return engine().scheduler().start(this, std::move(routine));
@@ -44,7 +65,8 @@ void Component::invokeRepeating(std::string_view op, float firstDelay, float per
                          (type_ ? type_->name : std::string("this component")));
     return;
   }
-  engine().scheduler().repeat(this, [this, d] { d->call(*this, {}); }, firstDelay, period);
+  engine().scheduler().repeat(
+      this, [this, d] { d->call(*this, {}); }, firstDelay, period);
 }
 
 void Component::invokeRepeating(std::function<void()> fn, float firstDelay, float period) {
@@ -55,7 +77,9 @@ Obj Component::spawn(Obj templ, Vec3 position, Quat rotation) const {
   return engine().spawn(templ, position, rotation);
 }
 
-void Component::destroy(Obj o, float delaySeconds) const { engine().destroy(o, delaySeconds); }
+void Component::destroy(Obj o, float delaySeconds) const {
+  engine().destroy(o, delaySeconds);
+}
 
 const FieldDesc* ComponentType::field(std::string_view n) const {
   for (auto& f : fields)

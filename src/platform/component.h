@@ -181,8 +181,11 @@ class TypeBuilder {
  private:
   template <class M>
   TypeBuilder& add(std::string& name, FieldType t, M C::*m) {
-    fields_.push_back({std::move(name), t,
-                       [m](Component& c) -> void* { return &(static_cast<C&>(c).*m); }, {}, {}});
+    fields_.push_back({std::move(name),
+                       t,
+                       [m](Component& c) -> void* { return &(static_cast<C&>(c).*m); },
+                       {},
+                       {}});
     return *this;
   }
   std::vector<FieldDesc>& fields_;

@@ -10,21 +10,31 @@
 
 namespace gt {
 
-enum class TextAnchor { Center, Left, Right, Top, Bottom, TopLeft, TopRight, BottomLeft, BottomRight };
+enum class TextAnchor {
+  Center,
+  Left,
+  Right,
+  Top,
+  Bottom,
+  TopLeft,
+  TopRight,
+  BottomLeft,
+  BottomRight
+};
 
 /// One drawn thing, already placed in logical screen pixels (origin top-left, y down).
 struct DrawItem {
   enum class Kind { Sprite, Text, Quad } kind = Kind::Sprite;
-  SpriteRef sprite = nullptr;  ///< Sprite: the picture; Quad: none (a filled rectangle)
-  std::string text;            ///< Text: the string (may hold '\n')
-  float fontPx = 0;            ///< Text: glyph height in logical pixels
+  SpriteRef sprite = nullptr;              ///< Sprite: the picture; Quad: none (a filled rectangle)
+  std::string text;                        ///< Text: the string (may hold '\n')
+  float fontPx = 0;                        ///< Text: glyph height in logical pixels
   TextAnchor anchor = TextAnchor::Center;  ///< Text: which point of the text `center` is
   bool bold = false;
-  Vec2 center;     ///< centre of the sprite or quad, anchor point of the text
-  Vec2 size;       ///< Sprite/Quad: drawn width and height in logical pixels (negative flips)
-  float angle = 0; ///< degrees, counter-clockwise on screen
-  Color color;     ///< tint with alpha (text: text colour times material colour)
-  bool ui = false; ///< part of the screen-space UI layer, drawn over the world
+  Vec2 center;      ///< centre of the sprite or quad, anchor point of the text
+  Vec2 size;        ///< Sprite/Quad: drawn width and height in logical pixels (negative flips)
+  float angle = 0;  ///< degrees, counter-clockwise on screen
+  Color color;      ///< tint with alpha (text: text colour times material colour)
+  bool ui = false;  ///< part of the screen-space UI layer, drawn over the world
   friend bool operator==(const DrawItem&, const DrawItem&) = default;
 };
 
@@ -32,7 +42,7 @@ struct DrawItem {
 /// nearer the camera and drawn later), ties by creation order; then the UI layer in
 /// scene order.
 struct DrawList {
-  int width = 540;   ///< logical screen size in pixels
+  int width = 540;  ///< logical screen size in pixels
   int height = 960;
   Color background{0, 0, 0, 1};
   std::vector<DrawItem> items;

@@ -188,9 +188,15 @@ void Engine::dispatchUI() {
     for (Component* c : comps) {
       if (!c->enabled()) continue;
       switch (kind) {
-        case UIEvent::Kind::PointerDown: c->onPointerDown(); break;
-        case UIEvent::Kind::PointerUp: c->onPointerUp(); break;
-        case UIEvent::Kind::Click: c->onClick(); break;
+        case UIEvent::Kind::PointerDown:
+          c->onPointerDown();
+          break;
+        case UIEvent::Kind::PointerUp:
+          c->onPointerUp();
+          break;
+        case UIEvent::Kind::Click:
+          c->onClick();
+          break;
       }
     }
   };
@@ -203,8 +209,8 @@ void Engine::dispatchUI() {
   for (const Obj& o : objects_.all()) {
     if (!o->activeInHierarchy()) continue;
     for (auto& c : o->components())
-      if (auto* ui = dynamic_cast<UIElement*>(c.get()); ui && ui->enabled() && ui->raycastTarget &&
-                                                         ui->rect.contains(p))
+      if (auto* ui = dynamic_cast<UIElement*>(c.get());
+          ui && ui->enabled() && ui->raycastTarget && ui->rect.contains(p))
         hit = o;
   }
   if (in.pointerDown) {

@@ -94,7 +94,8 @@ class Engine {
                  std::string* error = nullptr);
   /// Loads scene data given as JSON text (tests), under the file name `fileName`.
   bool loadSceneText(std::string_view fileName, std::string_view json,
-                     const std::vector<FieldOverride>& overrides = {}, std::string* error = nullptr);
+                     const std::vector<FieldOverride>& overrides = {},
+                     std::string* error = nullptr);
   const std::string& sceneName() const { return sceneName_; }
   /// Field overrides applied to every later scene load (the command line's --set), after
   /// those given to loadScene. One whose component the scene does not have is skipped.

@@ -21,13 +21,13 @@ struct UIEvent {
 /// What happened since the last frame. Backends and tests fill one of these with
 /// Input::pending(); the engine makes it current at the start of the next frame.
 struct InputFrame {
-  bool escape = false;        ///< Escape (or the Android back key) went down
-  bool fire1 = false;         ///< left mouse button or a touch went down ("Fire1")
-  bool pointerDown = false;   ///< the primary pointer button went down
-  bool pointerUp = false;     ///< the primary pointer button went up
-  bool hasPointer = false;    ///< `pointer` below was set this frame
-  Vec2 pointer;               ///< logical screen pixels
-  std::vector<UIEvent> ui;    ///< UI events aimed at named elements
+  bool escape = false;       ///< Escape (or the Android back key) went down
+  bool fire1 = false;        ///< left mouse button or a touch went down ("Fire1")
+  bool pointerDown = false;  ///< the primary pointer button went down
+  bool pointerUp = false;    ///< the primary pointer button went up
+  bool hasPointer = false;   ///< `pointer` below was set this frame
+  Vec2 pointer;              ///< logical screen pixels
+  std::vector<UIEvent> ui;   ///< UI events aimed at named elements
 };
 
 class Input {

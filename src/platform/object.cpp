@@ -9,7 +9,9 @@
 
 namespace gt {
 
-GameObject* Obj::get() const { return store_ ? store_->get(id_) : nullptr; }
+GameObject* Obj::get() const {
+  return store_ ? store_->get(id_) : nullptr;
+}
 
 GameObject* Obj::operator->() const {
   GameObject* g = get();
@@ -19,8 +21,12 @@ GameObject* Obj::operator->() const {
 
 GameObject::~GameObject() = default;
 
-Obj GameObject::handle() const { return Obj(store_, id_); }
-Engine& GameObject::engine() const { return store_->engine(); }
+Obj GameObject::handle() const {
+  return Obj(store_, id_);
+}
+Engine& GameObject::engine() const {
+  return store_->engine();
+}
 
 bool GameObject::activeInHierarchy() const {
   if (template_) return false;
@@ -95,7 +101,9 @@ Component& GameObject::add(std::unique_ptr<Component> c) {
 
 ObjectStore::ObjectStore(Engine& engine) : engine_(engine) {}
 
-ObjectStore::~ObjectStore() { clear(); }
+ObjectStore::~ObjectStore() {
+  clear();
+}
 
 GameObject* ObjectStore::get(ObjectId id) const {
   if (id.generation == 0 || id.index >= slots_.size()) return nullptr;
@@ -225,9 +233,9 @@ void ObjectStore::flush() {
   auto pending = std::move(pending_);
   pending_.clear();
   for (ObjectId id : pending) destroyNow(id);
-  order_.erase(std::remove_if(order_.begin(), order_.end(),
-                              [&](ObjectId id) { return get(id) == nullptr; }),
-               order_.end());
+  order_.erase(
+      std::remove_if(order_.begin(), order_.end(), [&](ObjectId id) { return get(id) == nullptr; }),
+      order_.end());
 }
 
 void ObjectStore::clear() {

@@ -192,7 +192,8 @@ class ObjectStore {
     uint32_t generation = 1;
   };
   void destroyNow(ObjectId id);
-  Obj cloneRecursive(const GameObject& src, Obj parent, std::vector<std::pair<ObjectId, ObjectId>>& map);
+  Obj cloneRecursive(const GameObject& src, Obj parent,
+                     std::vector<std::pair<ObjectId, ObjectId>>& map);
 
   Engine& engine_;
   std::vector<Slot> slots_;

@@ -16,13 +16,19 @@ namespace {
 constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 constexpr float kStep = 1.0f / 60.0f;  // longest sub-step
 constexpr int kMaxSubSteps = 16;
-constexpr float kSmallest = 1e-3f;     // shapes thinner than this are left out
-constexpr float kFarthest = 1e7f;      // values past this never reach the physics world
+constexpr float kSmallest = 1e-3f;  // shapes thinner than this are left out
+constexpr float kFarthest = 1e7f;   // values past this never reach the physics world
 
 // The physics library stops the program on values that are not numbers, so none get there.
-bool sane(float v) { return std::isfinite(v) && std::fabs(v) < kFarthest; }
-bool sane(Vec2 v) { return sane(v.x) && sane(v.y); }
-float saneOr(float v, float fallback) { return sane(v) ? v : fallback; }
+bool sane(float v) {
+  return std::isfinite(v) && std::fabs(v) < kFarthest;
+}
+bool sane(Vec2 v) {
+  return sane(v.x) && sane(v.y);
+}
+float saneOr(float v, float fallback) {
+  return sane(v) ? v : fallback;
+}
 
 // The point in the collider's own frame: without the object's position, rotation and offset.
 Vec2 toLocal(const GameObject& g, Vec2 offset, Vec2 world) {
@@ -87,7 +93,8 @@ void clearFixtures(b2Body* body) {
 }
 
 bool sameTransform(const b2Body* body, Vec2 p, float radians) {
-  return body->GetPosition().x == p.x && body->GetPosition().y == p.y && body->GetAngle() == radians;
+  return body->GetPosition().x == p.x && body->GetPosition().y == p.y &&
+         body->GetAngle() == radians;
 }
 
 bool hasBodyAbove(const GameObject& g) {
@@ -200,7 +207,9 @@ bool CircleCollider2D::containsPoint(Vec2 world) const {
 
 Physics::Physics(Engine& engine) : engine_(engine), world_(std::make_unique<World>()) {}
 
-Physics::~Physics() { clear(); }
+Physics::~Physics() {
+  clear();
+}
 
 Obj Physics::pointQuery(Vec2 world) const {
   const ObjectStore& store = engine_.objects();
@@ -310,7 +319,8 @@ void Physics::step(float seconds) {
         }
         World::Static& s = it->second;
         s.seen = true;
-        if (!sameTransform(s.body, pos.xy(), radians)) s.body->SetTransform(b2Vec2(pos.x, pos.y), radians);
+        if (!sameTransform(s.body, pos.xy(), radians))
+          s.body->SetTransform(b2Vec2(pos.x, pos.y), radians);
         if (!(shape == s.shape)) {
           clearFixtures(s.body);
           addFixture(s.body, shape);
@@ -363,8 +373,12 @@ void Physics::forget(RigidBody2D& rb) {
   rb.physics_ = nullptr;
 }
 
-size_t Physics::bodyCount() const { return world_->bodies.size(); }
-size_t Physics::staticCount() const { return world_->statics.size(); }
+size_t Physics::bodyCount() const {
+  return world_->bodies.size();
+}
+size_t Physics::staticCount() const {
+  return world_->statics.size();
+}
 
 void registerPhysicsComponents(ComponentRegistry& r) {
   r.add<RigidBody2D>("RigidBody2D");

@@ -38,7 +38,7 @@ class RigidBody2D : public Component {
 
  private:
   friend class Physics;
-  void* body_ = nullptr;  // the physics world's body, created on first step
+  void* body_ = nullptr;        // the physics world's body, created on first step
   Physics* physics_ = nullptr;  // the world that holds body_
   Vec2 pendingVelocity_;
   bool hasPendingVelocity_ = false;

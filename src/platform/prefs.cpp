@@ -1,6 +1,9 @@
 // Preferences store: integers by key in memory, written through to a JSON file.
 #include "platform/prefs.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -8,9 +11,6 @@
 #include <fstream>
 #include <sstream>
 #include <system_error>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "platform/log.h"
 
@@ -112,7 +112,9 @@ bool parse(std::string_view text, std::map<std::string, int32_t, std::less<>>& o
 
 }  // namespace
 
-Prefs::Prefs(fs::path file, Log* log) : file_(std::move(file)), log_(log) { load(); }
+Prefs::Prefs(fs::path file, Log* log) : file_(std::move(file)), log_(log) {
+  load();
+}
 
 fs::path Prefs::defaultFile() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
@@ -161,7 +163,9 @@ int32_t Prefs::getInt(std::string_view key) const {
   return it == values_.end() ? 0 : it->second;
 }
 
-bool Prefs::hasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+bool Prefs::hasKey(std::string_view key) const {
+  return values_.find(key) != values_.end();
+}
 
 void Prefs::setInt(std::string_view key, int32_t value) {
   auto it = values_.find(key);

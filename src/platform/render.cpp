@@ -19,15 +19,20 @@ struct AnchorName {
   TextAnchor anchor;
 };
 constexpr AnchorName kAnchors[] = {
-    {"center", TextAnchor::Center},         {"left", TextAnchor::Left},
-    {"right", TextAnchor::Right},           {"top", TextAnchor::Top},
-    {"bottom", TextAnchor::Bottom},         {"topLeft", TextAnchor::TopLeft},
-    {"topRight", TextAnchor::TopRight},     {"bottomLeft", TextAnchor::BottomLeft},
+    {"center", TextAnchor::Center},
+    {"left", TextAnchor::Left},
+    {"right", TextAnchor::Right},
+    {"top", TextAnchor::Top},
+    {"bottom", TextAnchor::Bottom},
+    {"topLeft", TextAnchor::TopLeft},
+    {"topRight", TextAnchor::TopRight},
+    {"bottomLeft", TextAnchor::BottomLeft},
     {"bottomRight", TextAnchor::BottomRight},
 };
 
 Color mix(Color a, Color b, float t) {
-  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
+          a.a + (b.a - a.a) * t};
 }
 
 }  // namespace
@@ -126,7 +131,9 @@ std::string ParticleBurst::validate() const {
   return {};
 }
 
-void ParticleBurst::onStart() { emit(); }
+void ParticleBurst::onStart() {
+  emit();
+}
 
 void ParticleBurst::onUpdate() {
   if (loop && lifetime > 0 && engine().clock().time() - startedAt_ >= lifetime) emit();
@@ -168,7 +175,8 @@ void ParticleBurst::draw(const Camera& camera, std::vector<DrawItem>& out) const
   Color tint = mix(color, endColor, k);
   for (const Particle& p : particles_) {
     Vec3 at{origin.x + (p.offset.x + p.velocity.x * travel) * sx,
-            origin.y + (p.offset.y + p.velocity.y * travel - 0.5f * gravity * t * t) * sy, origin.z};
+            origin.y + (p.offset.y + p.velocity.y * travel - 0.5f * gravity * t * t) * sy,
+            origin.z};
     DrawItem item;
     item.kind = sprite ? DrawItem::Kind::Sprite : DrawItem::Kind::Quad;
     item.sprite = sprite;

@@ -79,8 +79,8 @@ class ParticleBurst : public Renderer {
   struct Particle {
     Vec2 offset, velocity;
     float angle = 0;
-    float spin = 0;    ///< degrees per second, `spin` with a random sign and spread
-    float scale = 1;   ///< this particle's share of `size`
+    float spin = 0;   ///< degrees per second, `spin` with a random sign and spread
+    float scale = 1;  ///< this particle's share of `size`
   };
   void emit();
   std::vector<Particle> particles_;

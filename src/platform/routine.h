@@ -80,10 +80,14 @@ inline detail::WaitAwaiter waitSeconds(float seconds) {
   return {Wait{Wait::Kind::Seconds, seconds, {}}};
 }
 /// Resumes in the next frame, whatever the time scale.
-inline detail::WaitAwaiter waitFrame() { return {Wait{Wait::Kind::Frame, 0, {}}}; }
+inline detail::WaitAwaiter waitFrame() {
+  return {Wait{Wait::Kind::Frame, 0, {}}};
+}
 /// Resumes in the frame after the tween completed (or was killed); at once next frame
 /// when the id is already stale.
-inline detail::WaitAwaiter waitTween(TweenId id) { return {Wait{Wait::Kind::Tween, 0, id}}; }
+inline detail::WaitAwaiter waitTween(TweenId id) {
+  return {Wait{Wait::Kind::Tween, 0, id}};
+}
 
 /// Identifies a started routine (slot + generation); stale once it has ended.
 struct RoutineId {

@@ -15,7 +15,9 @@ using nlohmann::json;
 
 namespace {
 
-[[noreturn]] void fail(const std::string& msg) { throw FieldValueError(msg); }
+[[noreturn]] void fail(const std::string& msg) {
+  throw FieldValueError(msg);
+}
 
 [[noreturn]] void expected(const char* what, const json& got) {
   fail(std::string("expected ") + what + ", got " + describeJson(got));
@@ -33,12 +35,14 @@ int32_t integer(const json& j) {
   constexpr auto lo = double(std::numeric_limits<int32_t>::min());
   constexpr auto hi = double(std::numeric_limits<int32_t>::max());
   if (j.is_number_unsigned()) {
-    if (j.get<uint64_t>() > uint64_t(hi)) fail("the integer " + describeJson(j) + " is out of range");
+    if (j.get<uint64_t>() > uint64_t(hi))
+      fail("the integer " + describeJson(j) + " is out of range");
     return int32_t(j.get<uint64_t>());
   }
   if (j.is_number_integer()) {
     int64_t v = j.get<int64_t>();
-    if (v < int64_t(lo) || v > int64_t(hi)) fail("the integer " + describeJson(j) + " is out of range");
+    if (v < int64_t(lo) || v > int64_t(hi))
+      fail("the integer " + describeJson(j) + " is out of range");
     return int32_t(v);
   }
   // 7.0 is an integer written as a real; 7.5 is not.
@@ -127,7 +131,8 @@ CallBinding call(Engine& engine, const NameResolver& names, Component& owner, co
   b.component = text(j["component"]);
   b.op = text(j["op"]);
   if (j.contains("args")) {
-    b.args = list<std::string>(j["args"], "an array of texts", [](const json& a) { return text(a); });
+    b.args =
+        list<std::string>(j["args"], "an array of texts", [](const json& a) { return text(a); });
   }
   const ComponentType* type = engine.components().find(b.component);
   if (!type) fail("no component type '" + b.component + "'");
@@ -139,8 +144,7 @@ CallBinding call(Engine& engine, const NameResolver& names, Component& owner, co
   const GameObject* target = b.object ? b.object.get() : &owner.gameObject();
   bool carried = false;
   for (auto& c : target->components()) carried = carried || (c->type() == type);
-  if (!carried)
-    fail("object '" + target->name() + "' has no component '" + b.component + "'");
+  if (!carried) fail("object '" + target->name() + "' has no component '" + b.component + "'");
   return b;
 }
 
@@ -155,7 +159,9 @@ json vec(std::initializer_list<float> values) {
   return a;
 }
 
-json nameOf(const Obj& o) { return o ? json(o->name()) : json(nullptr); }
+json nameOf(const Obj& o) {
+  return o ? json(o->name()) : json(nullptr);
+}
 
 }  // namespace
 
@@ -219,31 +225,51 @@ Obj LiveResolver::object(std::string_view name) const {
   return findByPath(roots, name);
 }
 
-Obj LiveResolver::templ(std::string_view name) const { return engine_.findTemplate(name); }
+Obj LiveResolver::templ(std::string_view name) const {
+  return engine_.findTemplate(name);
+}
 
 void readFieldValue(Engine& engine, const NameResolver& names, Component& c, const FieldDesc& f,
                     const json& j) {
   switch (f.type) {
-    case FieldType::Int: member<int32_t>(c, f) = integer(j); return;
-    case FieldType::Real: member<float>(c, f) = number(j, "a number"); return;
+    case FieldType::Int:
+      member<int32_t>(c, f) = integer(j);
+      return;
+    case FieldType::Real:
+      member<float>(c, f) = number(j, "a number");
+      return;
     case FieldType::Bool:
       if (!j.is_boolean()) expected("true or false", j);
       member<bool>(c, f) = j.get<bool>();
       return;
-    case FieldType::Text: member<std::string>(c, f) = text(j); return;
-    case FieldType::Vec2: member<Vec2>(c, f) = vec2(j); return;
-    case FieldType::Vector: member<Vec3>(c, f) = vec3FromJson(j, 0); return;
-    case FieldType::Color: member<Color>(c, f) = colorFromJson(j); return;
-    case FieldType::Rect: member<Rect>(c, f) = rect(j); return;
-    case FieldType::Object: member<Obj>(c, f) = objectRef(names, j); return;
-    case FieldType::Template: member<Obj>(c, f) = templateRef(names, j); return;
+    case FieldType::Text:
+      member<std::string>(c, f) = text(j);
+      return;
+    case FieldType::Vec2:
+      member<Vec2>(c, f) = vec2(j);
+      return;
+    case FieldType::Vector:
+      member<Vec3>(c, f) = vec3FromJson(j, 0);
+      return;
+    case FieldType::Color:
+      member<Color>(c, f) = colorFromJson(j);
+      return;
+    case FieldType::Rect:
+      member<Rect>(c, f) = rect(j);
+      return;
+    case FieldType::Object:
+      member<Obj>(c, f) = objectRef(names, j);
+      return;
+    case FieldType::Template:
+      member<Obj>(c, f) = templateRef(names, j);
+      return;
     case FieldType::TemplateList:
-      member<std::vector<Obj>>(c, f) = list<Obj>(j, "an array of template names",
-                                                 [&](const json& e) { return templateRef(names, e); });
+      member<std::vector<Obj>>(c, f) = list<Obj>(
+          j, "an array of template names", [&](const json& e) { return templateRef(names, e); });
       return;
     case FieldType::ObjectList:
-      member<std::vector<Obj>>(c, f) = list<Obj>(j, "an array of object names",
-                                                 [&](const json& e) { return objectRef(names, e); });
+      member<std::vector<Obj>>(c, f) = list<Obj>(
+          j, "an array of object names", [&](const json& e) { return objectRef(names, e); });
       return;
     case FieldType::TextList:
       member<std::vector<std::string>>(c, f) =
@@ -285,10 +311,14 @@ void readFieldValue(Engine& engine, const NameResolver& names, Component& c, con
 
 json writeFieldValue(Component& c, const FieldDesc& f) {
   switch (f.type) {
-    case FieldType::Int: return member<int32_t>(c, f);
-    case FieldType::Real: return tidy(member<float>(c, f));
-    case FieldType::Bool: return member<bool>(c, f);
-    case FieldType::Text: return member<std::string>(c, f);
+    case FieldType::Int:
+      return member<int32_t>(c, f);
+    case FieldType::Real:
+      return tidy(member<float>(c, f));
+    case FieldType::Bool:
+      return member<bool>(c, f);
+    case FieldType::Text:
+      return member<std::string>(c, f);
     case FieldType::Vec2: {
       Vec2 v = member<Vec2>(c, f);
       return vec({v.x, v.y});
@@ -306,14 +336,16 @@ json writeFieldValue(Component& c, const FieldDesc& f) {
       return vec({v.x, v.y, v.w, v.h});
     }
     case FieldType::Object:
-    case FieldType::Template: return nameOf(member<Obj>(c, f));
+    case FieldType::Template:
+      return nameOf(member<Obj>(c, f));
     case FieldType::TemplateList:
     case FieldType::ObjectList: {
       json a = json::array();
       for (const Obj& o : member<std::vector<Obj>>(c, f)) a.push_back(nameOf(o));
       return a;
     }
-    case FieldType::TextList: return member<std::vector<std::string>>(c, f);
+    case FieldType::TextList:
+      return member<std::vector<std::string>>(c, f);
     case FieldType::Sound: {
       ClipRef clip = member<ClipRef>(c, f);
       return clip ? json(clip->path) : json(nullptr);
@@ -331,7 +363,8 @@ json writeFieldValue(Component& c, const FieldDesc& f) {
                      {"args", b.args}});
       return a;
     }
-    case FieldType::Enum: return f.getEnum ? json(f.getEnum(c)) : json(nullptr);
+    case FieldType::Enum:
+      return f.getEnum ? json(f.getEnum(c)) : json(nullptr);
   }
   return nullptr;
 }

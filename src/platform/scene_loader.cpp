@@ -141,7 +141,8 @@ class Builder : public NameResolver {
       std::string where = "physics, field '" + key + "'";
       if (key != "gravity") fail(where, "unknown field (physics has gravity)");
       try {
-        if (!v.is_array() || v.size() != 2) throw FieldValueError("expected [x, y], got " + describeJson(v));
+        if (!v.is_array() || v.size() != 2)
+          throw FieldValueError("expected [x, y], got " + describeJson(v));
         Vec3 g = vec3FromJson(v, 0);
         s.gravity = {g.x, g.y};
       } catch (const FieldValueError& e) {
@@ -159,8 +160,9 @@ class Builder : public NameResolver {
 
   void makeObject(const json& j, Obj parent, bool isTemplate, const std::string& parentPath,
                   const char* listName, size_t index, int depth, Obj templateRoot) {
-    std::string item = (parentPath.empty() ? std::string(listName) : "object '" + parentPath + "', children") +
-                       " item " + std::to_string(index);
+    std::string item =
+        (parentPath.empty() ? std::string(listName) : "object '" + parentPath + "', children") +
+        " item " + std::to_string(index);
     if (depth > kMaxDepth) fail(item, "children nested deeper than " + std::to_string(kMaxDepth));
     if (!j.is_object()) fail(item, "expected an object, got " + describeJson(j));
     if (!j.contains("name") || !j["name"].is_string() || j["name"].get<std::string>().empty())
@@ -172,7 +174,8 @@ class Builder : public NameResolver {
       if (!isKnownKey(key, {"name", "tag", "active", "position", "rotation", "scale", "components",
                             "children"}))
         fail(where, "unknown key '" + key +
-                        "' (an object has name, tag, active, position, rotation, scale, components, children)");
+                        "' (an object has name, tag, active, position, rotation, scale, "
+                        "components, children)");
 
     Obj o = engine_.objects().create(name, parent, isTemplate);
     created_.push_back(o);
@@ -183,7 +186,8 @@ class Builder : public NameResolver {
 
     if (j.contains("components")) {
       const json& comps = j["components"];
-      if (!comps.is_array()) fail(where, "\"components\" must be an array, got " + describeJson(comps));
+      if (!comps.is_array())
+        fail(where, "\"components\" must be an array, got " + describeJson(comps));
       for (size_t i = 0; i < comps.size(); ++i) {
         const json& c = comps[i];
         std::string citem = where + ", components item " + std::to_string(i);
@@ -360,8 +364,8 @@ bool buildScene(Engine& engine, std::string_view fileName, std::string_view text
     try {
       scene = json::parse(text.begin(), text.end(), nullptr, true, /*ignore_comments*/ true);
     } catch (const json::parse_error& e) {
-      throw SceneError(file + ": " + lineAndColumn(text, e.byte) + ": syntax error: " +
-                       parseDetail(e.what()));
+      throw SceneError(file + ": " + lineAndColumn(text, e.byte) +
+                       ": syntax error: " + parseDetail(e.what()));
     } catch (const json::exception& e) {
       throw SceneError(file + ": " + parseDetail(e.what()));
     }

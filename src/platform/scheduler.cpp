@@ -14,7 +14,9 @@ namespace {
 constexpr double kTimeEpsilon = 1e-6;
 }  // namespace
 
-Scheduler::~Scheduler() { clear(); }
+Scheduler::~Scheduler() {
+  clear();
+}
 
 uint32_t Scheduler::allocate(Component* owner) {
   uint32_t index;

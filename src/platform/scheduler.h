@@ -40,8 +40,8 @@ class Scheduler {
     std::function<void()> call;
     float period = 0;
     Wait wait;
-    double dueTime = 0;      // Seconds waits and repeating calls
-    uint64_t dueFrame = 0;   // Frame waits
+    double dueTime = 0;     // Seconds waits and repeating calls
+    uint64_t dueFrame = 0;  // Frame waits
     uint64_t order = 0;
     uint32_t generation = 1;
     bool live = false;

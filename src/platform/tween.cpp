@@ -7,23 +7,43 @@
 
 namespace gt {
 
-TweenValue toValue(Vec3 v) { return {v.x, v.y, v.z, 0}; }
-TweenValue toValue(Quat q) { return {q.x, q.y, q.z, q.w}; }
-TweenValue toValue(Color c) { return {c.r, c.g, c.b, c.a}; }
+TweenValue toValue(Vec3 v) {
+  return {v.x, v.y, v.z, 0};
+}
+TweenValue toValue(Quat q) {
+  return {q.x, q.y, q.z, q.w};
+}
+TweenValue toValue(Color c) {
+  return {c.r, c.g, c.b, c.a};
+}
 
 namespace {
 
-Vec3 vec(const TweenValue& v) { return {v[0], v[1], v[2]}; }
-Quat quat(const TweenValue& v) { return {v[0], v[1], v[2], v[3]}; }
-Color color(const TweenValue& v) { return {v[0], v[1], v[2], v[3]}; }
+Vec3 vec(const TweenValue& v) {
+  return {v[0], v[1], v[2]};
+}
+Quat quat(const TweenValue& v) {
+  return {v[0], v[1], v[2], v[3]};
+}
+Color color(const TweenValue& v) {
+  return {v[0], v[1], v[2], v[3]};
+}
 
 // Reads the property now; false when the target lacks what the property needs.
 bool read(GameObject& g, TweenProp p, TweenValue& out) {
   switch (p) {
-    case TweenProp::Position: out = toValue(g.position()); return true;
-    case TweenProp::LocalPosition: out = toValue(g.localPosition()); return true;
-    case TweenProp::LocalScale: out = toValue(g.localScale()); return true;
-    case TweenProp::LocalRotation: out = toValue(g.localRotation()); return true;
+    case TweenProp::Position:
+      out = toValue(g.position());
+      return true;
+    case TweenProp::LocalPosition:
+      out = toValue(g.localPosition());
+      return true;
+    case TweenProp::LocalScale:
+      out = toValue(g.localScale());
+      return true;
+    case TweenProp::LocalRotation:
+      out = toValue(g.localRotation());
+      return true;
     case TweenProp::Color:
       if (auto* r = g.get<Renderer>()) return out = toValue(r->color), true;
       return false;
@@ -39,10 +59,18 @@ bool read(GameObject& g, TweenProp p, TweenValue& out) {
 
 void write(GameObject& g, TweenProp p, const TweenValue& v) {
   switch (p) {
-    case TweenProp::Position: g.setPosition(vec(v)); break;
-    case TweenProp::LocalPosition: g.setLocalPosition(vec(v)); break;
-    case TweenProp::LocalScale: g.setLocalScale(vec(v)); break;
-    case TweenProp::LocalRotation: g.setLocalRotation(quat(v)); break;
+    case TweenProp::Position:
+      g.setPosition(vec(v));
+      break;
+    case TweenProp::LocalPosition:
+      g.setLocalPosition(vec(v));
+      break;
+    case TweenProp::LocalScale:
+      g.setLocalScale(vec(v));
+      break;
+    case TweenProp::LocalRotation:
+      g.setLocalRotation(quat(v));
+      break;
     case TweenProp::Color:
       if (auto* r = g.get<Renderer>()) r->color = color(v);
       break;
@@ -182,9 +210,9 @@ TweenId Tweens::fontSize(Obj o, float to, float s, Ease e) {
   return start({o, TweenProp::FontSize, {to, 0, 0, 0}, s, e});
 }
 
-TweenId Tweens::sequence(std::vector<TweenSpec> specs, int loops) {
+TweenId Tweens::sequence(std::vector<TweenSpec> defs, int loops) {
   std::vector<Step> steps;
-  for (auto& s : specs) {
+  for (auto& s : defs) {
     TweenValue probe;
     GameObject* g = s.target.get();
     if (g && read(*g, s.prop, probe)) steps.push_back({s, {}, false});
@@ -256,9 +284,8 @@ int Tweens::killTransform(Obj target) {
   auto list = e->tweens;
   int n = 0;
   for (uint32_t i : list)
-    n += removeSteps(i, [&](const Step& s) {
-      return s.def.target == target && isTransformProp(s.def.prop);
-    });
+    n += removeSteps(
+        i, [&](const Step& s) { return s.def.target == target && isTransformProp(s.def.prop); });
   return n;
 }
 
@@ -316,7 +343,8 @@ void Tweens::advance(float seconds) {
       if (t.loops > 0) --t.loops;
       // Restart loop: every pass starts from the values the steps first began with.
       t.current = 0;
-      if (GameObject* g = t.steps[0].def.target.get()) write(*g, t.steps[0].def.prop, t.steps[0].from);
+      if (GameObject* g = t.steps[0].def.target.get())
+        write(*g, t.steps[0].def.prop, t.steps[0].from);
       if (left <= 0) break;
       // Guard against a sequence of zero-length steps spinning forever.
       float total = 0;

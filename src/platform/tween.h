@@ -23,7 +23,9 @@ enum class TweenProp {
   FontSize,       ///< the font size of the object's TextMesh (float in value[0])
 };
 
-inline bool isTransformProp(TweenProp p) { return p <= TweenProp::LocalRotation; }
+inline bool isTransformProp(TweenProp p) {
+  return p <= TweenProp::LocalRotation;
+}
 
 using TweenValue = std::array<float, 4>;
 
@@ -39,7 +41,7 @@ struct TweenId {
 struct TweenSpec {
   Obj target;
   TweenProp prop = TweenProp::Position;
-  TweenValue end{};  ///< Vec3 in [0..2], Quat/Color in [0..3], font size in [0]
+  TweenValue end{};   ///< Vec3 in [0..2], Quat/Color in [0..3], font size in [0]
   float seconds = 0;  ///< duration in seconds of game time; 0 completes at the next advance
   Ease ease = Ease::OutQuart;
 };

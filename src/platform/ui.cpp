@@ -7,7 +7,9 @@ namespace gt {
 
 namespace {
 
-Vec2 middle(const Rect& r) { return {r.x + r.w * 0.5f, r.y + r.h * 0.5f}; }
+Vec2 middle(const Rect& r) {
+  return {r.x + r.w * 0.5f, r.y + r.h * 0.5f};
+}
 
 DrawItem picture(const Rect& rect, SpriteRef sprite, Color color) {
   DrawItem item;
@@ -70,7 +72,9 @@ void UIImage::describe(TypeBuilder<UIImage>& t) {
       .field("raycastTarget", &UIImage::raycastTarget);
 }
 
-void UIImage::draw(std::vector<DrawItem>& out) const { out.push_back(picture(rect, sprite, color)); }
+void UIImage::draw(std::vector<DrawItem>& out) const {
+  out.push_back(picture(rect, sprite, color));
+}
 
 void UIButton::describe(TypeBuilder<UIButton>& t) {
   t.field("rect", &UIButton::rect)

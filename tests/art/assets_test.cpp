@@ -19,7 +19,8 @@ namespace {
 /// The width over the height of an SVG's view box, or 0 when it has none.
 float viewBoxAspect(const std::string& svg) {
   std::smatch m;
-  static const std::regex box(R"re(viewBox="\s*[-\d.]+[\s,]+[-\d.]+[\s,]+([\d.]+)[\s,]+([\d.]+)")re");
+  static const std::regex box(
+      R"re(viewBox="\s*[-\d.]+[\s,]+[-\d.]+[\s,]+([\d.]+)[\s,]+([\d.]+)")re");
   if (!std::regex_search(svg, m, box)) return 0;
   return std::stof(m[1].str()) / std::stof(m[2].str());
 }
@@ -52,7 +53,9 @@ TEST_F(GameScene, EverySpriteDrawsSomethingAtItsOwnProportions) {
   std::map<const Sprite*, float> drawnAspect;
   for (const Obj& o : engine.objects().all()) {
     for (SpriteRenderer* r : o->getInHierarchy<SpriteRenderer>(true))
-      if (r->sprite) uses[r->sprite].insert(r->gameObject().name()), drawnAspect[r->sprite] = r->size.x / r->size.y;
+      if (r->sprite)
+        uses[r->sprite].insert(r->gameObject().name()),
+            drawnAspect[r->sprite] = r->size.x / r->size.y;
     for (ParticleBurst* b : o->getInHierarchy<ParticleBurst>(true))
       if (b->sprite) uses[b->sprite].insert(b->gameObject().name()), drawnAspect[b->sprite] = 1;
   }
@@ -86,12 +89,14 @@ bool readWav(const std::filesystem::path& file, Wav& w, std::string& why) {
            uint32_t(uint8_t(d[at + 2])) << 16 | uint32_t(uint8_t(d[at + 3])) << 24;
   };
   auto u16 = [&](size_t at) { return uint16_t(uint8_t(d[at]) | uint8_t(d[at + 1]) << 8); };
-  if (d.size() < 12 || d.compare(0, 4, "RIFF") || d.compare(8, 4, "WAVE")) return why = "not RIFF/WAVE", false;
+  if (d.size() < 12 || d.compare(0, 4, "RIFF") || d.compare(8, 4, "WAVE"))
+    return why = "not RIFF/WAVE", false;
   for (size_t at = 12; at + 8 <= d.size();) {
     uint32_t len = u32(at + 4);
     if (at + 8 + len > d.size()) return why = "chunk runs past the end", false;
     if (!d.compare(at, 4, "fmt ") && len >= 16) {
-      w.format = u16(at + 8), w.channels = u16(at + 10), w.rate = u32(at + 12), w.bits = u16(at + 22);
+      w.format = u16(at + 8), w.channels = u16(at + 10), w.rate = u32(at + 12),
+      w.bits = u16(at + 22);
     } else if (!d.compare(at, 4, "data")) {
       for (size_t i = 0; i + 1 < len; i += 2) w.samples.push_back(int16_t(u16(at + 8 + i)));
     }
@@ -104,14 +109,22 @@ bool readWav(const std::filesystem::path& file, Wav& w, std::string& why) {
 TEST_F(GameScene, EverySoundIsAShortSoftDistinctClip) {
   load();
   const std::vector<std::pair<const char*, ClipRef>> clips = {
-      {"MatchSound", main->MatchSound},         {"JokerMatchSound", main->JokerMatchSound},
-      {"RandomizeSound", main->RandomizeSound}, {"ChangeFateSound", main->ChangeFateSound},
-      {"FlappySound", main->FlappySound},       {"ResetTimeSound", main->ResetTimeSound},
-      {"BlackHoleSound", main->BlackHoleSound}, {"BombermanSound", main->BombermanSound},
-      {"FreezeSound", main->FreezeSound},       {"IncreaseTimeSound", main->IncreaseTimeSound},
-      {"BlindnessSound", main->BlindnessSound}, {"PowerSound", main->PowerSound},
-      {"MenuSound", main->MenuSound},           {"LevelUpSound", main->LevelUpSound},
-      {"TimeUpSound", main->TimeUpSound},       {"BestScoreSound", main->BestScoreSound},
+      {"MatchSound", main->MatchSound},
+      {"JokerMatchSound", main->JokerMatchSound},
+      {"RandomizeSound", main->RandomizeSound},
+      {"ChangeFateSound", main->ChangeFateSound},
+      {"FlappySound", main->FlappySound},
+      {"ResetTimeSound", main->ResetTimeSound},
+      {"BlackHoleSound", main->BlackHoleSound},
+      {"BombermanSound", main->BombermanSound},
+      {"FreezeSound", main->FreezeSound},
+      {"IncreaseTimeSound", main->IncreaseTimeSound},
+      {"BlindnessSound", main->BlindnessSound},
+      {"PowerSound", main->PowerSound},
+      {"MenuSound", main->MenuSound},
+      {"LevelUpSound", main->LevelUpSound},
+      {"TimeUpSound", main->TimeUpSound},
+      {"BestScoreSound", main->BestScoreSound},
       {"EndSound", main->EndSound}};
   std::set<std::string> paths;
   for (const auto& [field, clip] : clips) {
@@ -136,7 +149,6 @@ TEST_F(GameScene, EverySoundIsAShortSoftDistinctClip) {
     EXPECT_LT(std::abs(int(w.samples.back())), 300) << clip->path;
   }
 }
-
 
 }  // namespace
 }  // namespace gt::testing

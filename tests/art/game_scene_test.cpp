@@ -1,10 +1,11 @@
 // The game scene as shipped: its designer values, its layout on the portrait screen and a
 // whole untouched game, checked through the real scene loader and frame loop.
+#include "art/game_scene.h"
+
 #include <set>
 #include <string>
 #include <vector>
 
-#include "art/game_scene.h"
 #include "powers/bird.h"
 
 namespace gt::testing {
@@ -79,10 +80,10 @@ TEST_F(GameScene, EverySpecialCanAppearAndTheGameLastsAboutAMinute) {
 TEST_F(GameScene, GemKindsAreToldApartByNameAndTouchedAsWholeCells) {
   load();
   std::vector<Obj> kinds = main->_listOfGems;
-  for (Obj s : {main->_theJokerGem, main->_theRandomizeGem, main->_theChangeFateGem,
-                main->_theFlappyBirdGem, main->_theResetimeGem, main->_theBlackHoleGem,
-                main->_theBombGem, main->_theFreezeGem, main->_theIncreasetimeGem,
-                main->_theBlindnessGem})
+  for (Obj s :
+       {main->_theJokerGem, main->_theRandomizeGem, main->_theChangeFateGem,
+        main->_theFlappyBirdGem, main->_theResetimeGem, main->_theBlackHoleGem, main->_theBombGem,
+        main->_theFreezeGem, main->_theIncreasetimeGem, main->_theBlindnessGem})
     kinds.push_back(s);
   std::set<std::string> names = {Main::CopyName(main->_emptyGameobject)};
   EXPECT_EQ(Main::CopyName(main->_emptyGameobject), "Empty(Clone)");
@@ -117,8 +118,8 @@ TEST_F(GameScene, SpecialGemsCarryTheTagsOfTheirEffectRows) {
   const struct {
     Obj templ;
     const char* tag;
-  } rows[] = {{main->_theRandomizeGem, "RandomizeMatch"}, {main->_theResetimeGem, "ResetTime"},
-              {main->_theBlackHoleGem, "BlackHole"},      {main->_theBombGem, "Bomb"},
+  } rows[] = {{main->_theRandomizeGem, "RandomizeMatch"},  {main->_theResetimeGem, "ResetTime"},
+              {main->_theBlackHoleGem, "BlackHole"},       {main->_theBombGem, "Bomb"},
               {main->_theIncreasetimeGem, "IncreaseTime"}, {main->_theBlindnessGem, "Blindness"}};
   for (const auto& r : rows) EXPECT_EQ(r.templ->tag(), r.tag) << r.templ->name();
   for (Obj g : main->_listOfGems) EXPECT_EQ(g->tag(), "Untagged") << g->name();
@@ -189,7 +190,8 @@ TEST_F(GameScene, MenusWaitOffScreenAndFitWhereTheyAreMovedTo) {
     Vec3 start = m.o->position();
     EXPECT_FALSE(spriteBounds(m.o).overlaps(v)) << m.o->name() << " shows before it is called";
     m.o->setPosition({start.x, m.shownY, start.z});
-    EXPECT_TRUE(spriteBounds(m.o, false).inside(v)) << m.o->name() << " does not fit at y " << m.shownY;
+    EXPECT_TRUE(spriteBounds(m.o, false).inside(v))
+        << m.o->name() << " does not fit at y " << m.shownY;
     m.o->setPosition(start);
   }
   // The three buttons of the pause menu stand side by side on its panel.
@@ -228,7 +230,8 @@ TEST_F(GameScene, BarsFillFromTheirLeftEdge) {
     Box full = spriteBounds(bar);
     ASSERT_FALSE(full.empty()) << bar->name() << " draws nothing";
     EXPECT_NEAR(quarter.left, full.left, 1e-4f) << bar->name();
-    EXPECT_NEAR(quarter.right - quarter.left, 0.25f * (full.right - full.left), 1e-4f) << bar->name();
+    EXPECT_NEAR(quarter.right - quarter.left, 0.25f * (full.right - full.left), 1e-4f)
+        << bar->name();
     EXPECT_TRUE(full.inside(view())) << bar->name();
     EXPECT_FALSE(full.overlaps(boardArea())) << bar->name();
   }

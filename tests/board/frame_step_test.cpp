@@ -51,7 +51,8 @@ class PlayFixture : public BoardFixture {
   std::vector<Obj> markers() {
     std::vector<Obj> out;
     for (const Obj& o : engine.objects().all())
-      if (!o->isTemplate() && o->name() == "Indicator(Clone)" && !o->destroyRequested()) out.push_back(o);
+      if (!o->isTemplate() && o->name() == "Indicator(Clone)" && !o->destroyRequested())
+        out.push_back(o);
     return out;
   }
 };
@@ -59,10 +60,10 @@ class PlayFixture : public BoardFixture {
 TEST_F(PlayFixture, ChoiceStatesMarkerAndTheTapGuard) {
   struct Step {
     const char* what;
-    float x, y;                // the tap, in world units
-    int firstX, firstY;        // the expected first choice (-1: none)
-    bool second;               // a second choice is expected
-    bool marker;               // a live marker on the first choice's cell
+    float x, y;          // the tap, in world units
+    int firstX, firstY;  // the expected first choice (-1: none)
+    bool second;         // a second choice is expected
+    bool marker;         // a live marker on the first choice's cell
     bool reachesTimer;
   };
   const Step steps[] = {
@@ -118,7 +119,8 @@ TEST_F(PlayFixture, ATapOnAPlaceholderRefillsAndEndsTheFrame) {
   EXPECT_EQ(main->timing, timing) << "nothing else happens in that frame";
   EXPECT_NE(nameAt(4, 8), "Empty(Clone)");
   EXPECT_FALSE(hole) << "the placeholder is gone";
-  EXPECT_EQ(cell(4, 8)->position(), (Vec3{4, 10, 0})) << "spawned above; it drops from the next frame";
+  EXPECT_EQ(cell(4, 8)->position(), (Vec3{4, 10, 0}))
+      << "spawned above; it drops from the next frame";
   EXPECT_FALSE(main->_FirstObject);
 }
 
@@ -255,7 +257,7 @@ struct ButtonCase {
   std::function<void(Main&, Engine&)> state;
   const char* button;  // the name of the object tapped
   int sounds;
-  Vec3 scale;          // the button's local scale afterwards
+  Vec3 scale;  // the button's local scale afterwards
 };
 
 class ButtonTest : public PlayFixture, public ::testing::WithParamInterface<ButtonCase> {};
@@ -273,26 +275,33 @@ TEST_P(ButtonTest, ButtonsActOnlyInTheirStates) {
 
 const Vec3 kUp{1, 1, 1}, kPressed{1.1f, 1.1f, 0}, kReleased{1, 1, 0};
 void Playing(Main&, Engine&) {}
-void Paused(Main& m, Engine&) { m.isPaused = true; }
+void Paused(Main& m, Engine&) {
+  m.isPaused = true;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     States, ButtonTest,
     ::testing::Values(
         ButtonCase{"PauseWhilePlaying", Playing, "PauseButton", 1, kPressed},
-        ButtonCase{"PauseDuringTheCountdown", [](Main& m, Engine&) { m.isCountingDown = true; }, "PauseButton", 0,
+        ButtonCase{"PauseDuringTheCountdown", [](Main& m, Engine&) { m.isCountingDown = true; },
+                   "PauseButton", 0, kUp},
+        ButtonCase{"PauseAfterTheEnd", [](Main& m, Engine&) { m.isEnded = true; }, "PauseButton", 0,
                    kUp},
-        ButtonCase{"PauseAfterTheEnd", [](Main& m, Engine&) { m.isEnded = true; }, "PauseButton", 0, kUp},
         ButtonCase{"PauseWhileTheMenuMoves",
-                   [](Main& m, Engine& e) { e.tweens().move(m._PlayButton, {1, 15, -6}, 1.0f); }, "PauseButton", 0,
-                   kUp},
+                   [](Main& m, Engine& e) {
+                     e.tweens().move(m._PlayButton, {1, 15, -6}, 1.0f);
+                   },
+                   "PauseButton", 0, kUp},
         ButtonCase{"PauseWhilePausedResumes", Paused, "PauseButton", 1, kReleased},
         ButtonCase{"PlayWhilePaused", Paused, "PlayButton", 1, kReleased},
         ButtonCase{"PlayWhilePlaying", Playing, "PlayButton", 0, kUp},
-        ButtonCase{"PlayAfterTheEnd", [](Main& m, Engine&) { m.isPaused = m.isEnded = true; }, "PlayButton", 0, kUp},
-        ButtonCase{"MenuInEveryState", [](Main& m, Engine&) { m.isPaused = m.isEnded = true; }, "MenuButton", 1,
-                   kPressed},
-        ButtonCase{"ReloadDuringTheCountdown", [](Main& m, Engine&) { m.isPaused = m.isCountingDown = true; },
-                   "ReloadButton", 1, kPressed}),
+        ButtonCase{"PlayAfterTheEnd", [](Main& m, Engine&) { m.isPaused = m.isEnded = true; },
+                   "PlayButton", 0, kUp},
+        ButtonCase{"MenuInEveryState", [](Main& m, Engine&) { m.isPaused = m.isEnded = true; },
+                   "MenuButton", 1, kPressed},
+        ButtonCase{"ReloadDuringTheCountdown",
+                   [](Main& m, Engine&) { m.isPaused = m.isCountingDown = true; }, "ReloadButton",
+                   1, kPressed}),
     [](const ::testing::TestParamInfo<ButtonCase>& info) { return std::string(info.param.what); });
 
 TEST_F(PlayFixture, ReloadRestoresTimeAndTweensAndAsksForTheSameScene) {

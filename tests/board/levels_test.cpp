@@ -32,17 +32,18 @@ TEST_F(LevelsTest, ThresholdsOfTheFirstLevels) {
     const char* text;
   };
   const Case cases[] = {
-      {0, {0}, 0, 0, 250, 0, "0"},                // the start step's call
+      {0, {0}, 0, 0, 250, 0, "0"},  // the start step's call
       {0, {249}, 0, 249, 250, 249.0f / 250.0f, "0"},
-      {0, {249, 1}, 1, 0, 250, 1, "1"},           // bar full: level-up in the second call
-      {0, {249, 1, 0}, 1, 0, 500, 0, "1"},        // the next call redraws the emptied bar
-      {0, {800}, 1, 0, 250, 8.0f / 2.5f, "1"},    // a single level-up; 550 points lost
+      {0, {249, 1}, 1, 0, 250, 1, "1"},         // bar full: level-up in the second call
+      {0, {249, 1, 0}, 1, 0, 500, 0, "1"},      // the next call redraws the emptied bar
+      {0, {800}, 1, 0, 250, 8.0f / 2.5f, "1"},  // a single level-up; 550 points lost
       {0, {800, 499}, 1, 499, 500, 499.0f / 500.0f, "1"},
       {1, {500}, 2, 0, 500, 1, "2"},
       {3, {999, 1}, 4, 0, 1000, 1, "4"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "level " << c.startLevel << ", case ending at level " << c.level);
+    SCOPED_TRACE(::testing::Message()
+                 << "level " << c.startLevel << ", case ending at level " << c.level);
     main->level = c.startLevel;
     main->ScoreByLevel = 0;
     main->timing = 0.3f;
@@ -62,7 +63,7 @@ TEST_F(LevelsTest, ThresholdsOfTheFirstLevels) {
 }
 
 TEST_F(LevelsTest, UpdatePowersScalesSevenChancesByTheAmountAndThreeByTheAmountPlusATenth) {
-  float Main::*first[] = {&Main::_theRandomizePurcentToAppear, &Main::_theJokerGemPurcentToAppear,
+  float Main::*first[] = {&Main::_theRandomizePurcentToAppear,  &Main::_theJokerGemPurcentToAppear,
                           &Main::_theChangeFatePurcentToAppear, &Main::_theBlackHolePurcentToAppear,
                           &Main::_theFlappyBirdPurcentToAppear, &Main::_theResetimePurcentToAppear,
                           &Main::_theBombPurcentToAppear};

@@ -21,7 +21,10 @@ class MatchTest : public BoardFixture {
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
         const char c = rowsTopFirst[size_t(h - 1 - y)][size_t(x)];
-        Obj templ = c == 'J' ? joker : c == 'E' ? empty : c == 'R' ? randomize : gems[size_t(c - 'A')];
+        Obj templ = c == 'J'   ? joker
+                    : c == 'E' ? empty
+                    : c == 'R' ? randomize
+                               : gems[size_t(c - 'A')];
         g.at(x, y) = engine.spawn(templ, {float(x), float(y), -1}, Quat{});
       }
     return g;
@@ -55,8 +58,8 @@ TEST_F(MatchTest, TheRuleAlongAColumnAndAlongARow) {
       {"AJBB", {1, 2, 3}},       // the joker's run takes the two B
       {"JJJ", {0, 1, 2}},
       {"JAAEAA", {0, 1, 2}},
-      {"ABJBB", {1, 2, 3, 4}},   // B's run goes on through the joker
-      {"ABJCC", {2, 3, 4}},      // the joker's own run
+      {"ABJBB", {1, 2, 3, 4}},  // B's run goes on through the joker
+      {"ABJCC", {2, 3, 4}},     // the joker's own run
   };
   for (const LineCase& c : cases) {
     const std::string line = c.line;

@@ -19,7 +19,9 @@ class MessagesTest : public BoardFixture {
     start();
   }
   void stepSeconds(float s) { step(int(std::lround(s * 60.0f))); }
-  void show(const std::string& text) { main->startRoutine(main->ShowMessage(main->_Message, text)); }
+  void show(const std::string& text) {
+    main->startRoutine(main->ShowMessage(main->_Message, text));
+  }
   std::vector<Obj> alive(const std::string& name) {
     std::vector<Obj> out;
     for (const Obj& o : engine.objects().all())

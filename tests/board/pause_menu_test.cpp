@@ -35,7 +35,8 @@ class PauseMenuTest : public BoardFixture {
     return n;
   }
   bool menuMoving() {
-    return engine.tweens().isMoving(main->_PlayButton) || engine.tweens().isMoving(main->_MenuButton);
+    return engine.tweens().isMoving(main->_PlayButton) ||
+           engine.tweens().isMoving(main->_MenuButton);
   }
 };
 
@@ -197,7 +198,8 @@ class PauseMenuTapTest : public BoardFixture {
   }
   void tapObject(Obj o) { tapWorld(o->position().x, o->position().y); }
   bool menuMoving() {
-    return engine.tweens().isMoving(main->_PlayButton) || engine.tweens().isMoving(main->_MenuButton);
+    return engine.tweens().isMoving(main->_PlayButton) ||
+           engine.tweens().isMoving(main->_MenuButton);
   }
 };
 

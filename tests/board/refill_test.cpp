@@ -14,7 +14,7 @@ namespace gt::testing {
 namespace {
 
 // The refill order of the specials, by the names of the fixture's templates.
-const char* const kOrder[] = {"ChangeFate", "Blindness", "BlackHole", "Bomb",         "FlappyBird",
+const char* const kOrder[] = {"ChangeFate", "Blindness", "BlackHole",    "Bomb",      "FlappyBird",
                               "Freeze",     "Randomize", "IncreaseTime", "ResetTime", "Joker"};
 
 class RefillTest : public BoardFixture {
@@ -23,7 +23,8 @@ class RefillTest : public BoardFixture {
   Grid emptyGrid(int w, int h) {
     Grid g(w, h);
     for (int x = 0; x < w; ++x)
-      for (int y = 0; y < h; ++y) g.at(x, y) = engine.spawn(empty, {float(x), float(y), -1}, Quat{});
+      for (int y = 0; y < h; ++y)
+        g.at(x, y) = engine.spawn(empty, {float(x), float(y), -1}, Quat{});
     return g;
   }
   void setThresholds(const std::array<float, 10>& t) {
@@ -39,7 +40,8 @@ class RefillTest : public BoardFixture {
     for (int i = 0; i < 600; ++i) {
       bool moving = false;
       for (int x = 0; x < g.width(); ++x)
-        for (int y = 0; y < g.height(); ++y) moving = moving || engine.tweens().isMoving(g.at(x, y));
+        for (int y = 0; y < g.height(); ++y)
+          moving = moving || engine.tweens().isMoving(g.at(x, y));
       if (!moving) return;
       step();
     }
@@ -48,12 +50,13 @@ class RefillTest : public BoardFixture {
 
 struct ThresholdCase {
   const char* what;
-  std::array<float, 10> thresholds;  // in the refill order
+  std::array<float, 10> thresholds;    // in the refill order
   std::map<std::string, float> share;  // expected share of each special, in percent
   float normalShare;                   // of all normal kinds together
 };
 
-class RefillThresholdTest : public RefillTest, public ::testing::WithParamInterface<ThresholdCase> {};
+class RefillThresholdTest : public RefillTest,
+                            public ::testing::WithParamInterface<ThresholdCase> {};
 
 TEST_P(RefillThresholdTest, SpecialsComeByCumulativeBounds) {
   const ThresholdCase& c = GetParam();
@@ -92,16 +95,29 @@ INSTANTIATE_TEST_SUITE_P(
     Sets, RefillThresholdTest,
     ::testing::Values(
         ThresholdCase{"AllZero", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {}, 100},
-        ThresholdCase{"OnePercentEach", {1, 2, 3, 3, 3, 3, 3, 3, 3, 3},
-                      {{"ChangeFate", 1}, {"Blindness", 1}, {"BlackHole", 1}}, 97},
-        ThresholdCase{"SmallerThanAnEarlierOne", {1, 0.5f, 3, 0, 0, 0, 0, 0, 0, 0},
-                      {{"ChangeFate", 1}, {"BlackHole", 2}}, 97},
-        ThresholdCase{"HundredTakesEverything", {0, 0, 0, 100, 0, 0, 0, 0, 0, 60}, {{"Bomb", 100}}, 0},
-        ThresholdCase{"GrownPastHundred", {0, 0, 0, 20, 0, 0, 0, 0, 0, 150}, {{"Bomb", 20}, {"Joker", 80}}, 0},
-        ThresholdCase{"LaterRowsTakeWhatLiesAbove", {0, 0, 0, 0, 0, 10, 30, 30, 40, 50},
-                      {{"Freeze", 10}, {"Randomize", 20}, {"ResetTime", 10}, {"Joker", 10}}, 50},
-        ThresholdCase{"NegativeCountsAsZero", {-5, 10, 0, 0, 0, 0, 0, 0, 0, 0}, {{"Blindness", 10}}, 90}),
-    [](const ::testing::TestParamInfo<ThresholdCase>& info) { return std::string(info.param.what); });
+        ThresholdCase{"OnePercentEach",
+                      {1, 2, 3, 3, 3, 3, 3, 3, 3, 3},
+                      {{"ChangeFate", 1}, {"Blindness", 1}, {"BlackHole", 1}},
+                      97},
+        ThresholdCase{"SmallerThanAnEarlierOne",
+                      {1, 0.5f, 3, 0, 0, 0, 0, 0, 0, 0},
+                      {{"ChangeFate", 1}, {"BlackHole", 2}},
+                      97},
+        ThresholdCase{
+            "HundredTakesEverything", {0, 0, 0, 100, 0, 0, 0, 0, 0, 60}, {{"Bomb", 100}}, 0},
+        ThresholdCase{"GrownPastHundred",
+                      {0, 0, 0, 20, 0, 0, 0, 0, 0, 150},
+                      {{"Bomb", 20}, {"Joker", 80}},
+                      0},
+        ThresholdCase{"LaterRowsTakeWhatLiesAbove",
+                      {0, 0, 0, 0, 0, 10, 30, 30, 40, 50},
+                      {{"Freeze", 10}, {"Randomize", 20}, {"ResetTime", 10}, {"Joker", 10}},
+                      50},
+        ThresholdCase{
+            "NegativeCountsAsZero", {-5, 10, 0, 0, 0, 0, 0, 0, 0, 0}, {{"Blindness", 10}}, 90}),
+    [](const ::testing::TestParamInfo<ThresholdCase>& info) {
+      return std::string(info.param.what);
+    });
 
 TEST_F(RefillTest, DrawsOneRealPerGemAndAKindOnlyForNormalGems) {
   setThresholds({0, 0, 0, 10, 0, 0, 0, 0, 0, 30});  // bomb below 10, joker below 30
@@ -135,7 +151,8 @@ TEST_F(RefillTest, ColumnsCloseTheirGapsAndNewGemsFallFromAbove) {
     std::vector<Obj> placeholders;
     for (int y = 0; y < h; ++y) {
       const char letter = c.before[y];
-      Obj o = engine.spawn(letter == 'E' ? empty : gems[size_t(letter - 'p')], {0, float(y), -1}, Quat{});
+      Obj o = engine.spawn(letter == 'E' ? empty : gems[size_t(letter - 'p')], {0, float(y), -1},
+                           Quat{});
       (letter == 'E' ? placeholders.push_back(o) : void(byLetter[letter] = o));
       g.at(0, y) = o;
     }
@@ -160,7 +177,8 @@ TEST_F(RefillTest, ColumnsCloseTheirGapsAndNewGemsFallFromAbove) {
 TEST_F(RefillTest, AFullBoardOnlyReturnsItsCellsToTheirPlaces) {
   Grid g(3, 3);
   for (int x = 0; x < 3; ++x)
-    for (int y = 0; y < 3; ++y) g.at(x, y) = engine.spawn(gems[size_t((x + y) % 6)], {float(x), float(y), -1}, Quat{});
+    for (int y = 0; y < 3; ++y)
+      g.at(x, y) = engine.spawn(gems[size_t((x + y) % 6)], {float(x), float(y), -1}, Quat{});
   g.at(1, 2)->setPosition({4.5f, -2, 0});  // out of place
   const Grid before = g;
   const size_t objects = engine.objects().liveCount();
@@ -184,10 +202,12 @@ TEST_F(RefillTest, ARefillDuringTheDropsOfAnotherLandsEveryCellInItsPlace) {
   for (int framesBetween : {0, 1, 5, 12}) {
     SCOPED_TRACE(framesBetween);
     Grid g(1, 4);
-    for (int y = 0; y < 4; ++y) g.at(0, y) = engine.spawn(gems[size_t(y)], {0, float(y), -1}, Quat{});
+    for (int y = 0; y < 4; ++y)
+      g.at(0, y) = engine.spawn(gems[size_t(y)], {0, float(y), -1}, Quat{});
     // Tweens that finish early leave free places ahead of the first refill's drops.
     Obj filler = engine.spawn(gems[5], {5, 5, -1}, Quat{});
-    for (int i = 0; i < 16; ++i) engine.tweens().scaleLocal(filler, {1, 1, 1}, 0.001f, Ease::OutQuart);
+    for (int i = 0; i < 16; ++i)
+      engine.tweens().scaleLocal(filler, {1, 1, 1}, 0.001f, Ease::OutQuart);
     for (int refill = 0; refill < 2; ++refill) {
       Obj cleared = g.at(0, 0);
       g.at(0, 0) = engine.spawn(empty, {0, 0, -1}, Quat{});
@@ -199,7 +219,8 @@ TEST_F(RefillTest, ARefillDuringTheDropsOfAnotherLandsEveryCellInItsPlace) {
       }
     }
     settleGrid(g);
-    for (int y = 0; y < 4; ++y) EXPECT_EQ(g.at(0, y)->position(), (Vec3{0, float(y), -1})) << "row " << y;
+    for (int y = 0; y < 4; ++y)
+      EXPECT_EQ(g.at(0, y)->position(), (Vec3{0, float(y), -1})) << "row " << y;
   }
 }
 

@@ -103,13 +103,13 @@ TEST_F(ResolutionTest, ARunOfThreeIsScoredClearedAndRefilled) {
 
 TEST_F(ResolutionTest, PraiseAndScoreGrowWithTheCount) {
   struct Case {
-    int run;          // GemA in column 0 from row 0
-    bool crossRow;    // plus GemA at [1, 0] and [2, 0]
+    int run;        // GemA in column 0 from row 0
+    bool crossRow;  // plus GemA at [1, 0] and [2, 0]
     int count;
     const char* praise;
   };
   const Case cases[] = {
-      {3, false, 3, nullptr}, {4, false, 4, "Superb"},     {5, false, 5, "Outstanding"},
+      {3, false, 3, nullptr},     {4, false, 4, "Superb"},    {5, false, 5, "Outstanding"},
       {6, false, 6, "Marvelous"}, {7, false, 7, "Marvelous"}, {3, true, 5, "Outstanding"},
   };
   for (const Case& c : cases) {
@@ -137,11 +137,11 @@ TEST_F(ResolutionTest, PraiseAndScoreGrowWithTheCount) {
 
 struct EffectCase {
   const char* what;
-  const char* kind;    // template of the cleared object
-  const char* tag;     // its tag, or null to keep the template's
+  const char* kind;  // template of the cleared object
+  const char* tag;   // its tag, or null to keep the template's
   thePlayingEffect effect;
-  const char* sound;   // "match" or "joker"; null: nothing (frozen)
-  const char* spawned; // effect template, or null
+  const char* sound;    // "match" or "joker"; null: nothing (frozen)
+  const char* spawned;  // effect template, or null
   float lifetime;
 };
 
@@ -157,7 +157,8 @@ TEST_P(EffectTableTest, TheFirstRowThatAppliesChoosesSoundAndEffect) {
   main->Resolve(matched);
 
   const auto sounds = played();
-  EXPECT_EQ(engine.log().take(), (std::vector<std::string>{"Matched " + o->name() + " tag " + o->tag()}));
+  EXPECT_EQ(engine.log().take(),
+            (std::vector<std::string>{"Matched " + o->name() + " tag " + o->tag()}));
   if (!c.sound) {
     EXPECT_TRUE(sounds.empty());
     EXPECT_EQ(cell(3, 4), o) << "a frozen gem keeps its cell";
@@ -188,23 +189,28 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         EffectCase{"PlainGem", "GemA", nullptr, PE::None, "match", "MatchEffect", 1},
         EffectCase{"Joker", "Joker", nullptr, PE::None, "joker", "JokerEffect", 3},
-        EffectCase{"JokerWinsOverAPower", "Joker", nullptr, PE::BombermanBomb, "joker", "JokerEffect", 3},
+        EffectCase{"JokerWinsOverAPower", "Joker", nullptr, PE::BombermanBomb, "joker",
+                   "JokerEffect", 3},
         EffectCase{"RandomizeGem", "Randomize", nullptr, PE::None, "joker", "RandomizeEffect", 3},
-        EffectCase{"RandomizeTag", "GemB", "RandomizeMatch", PE::None, "joker", "RandomizeEffect", 3},
+        EffectCase{"RandomizeTag", "GemB", "RandomizeMatch", PE::None, "joker", "RandomizeEffect",
+                   3},
         EffectCase{"RandomizePower", "GemB", nullptr, PE::Randomize, "joker", "RandomizeEffect", 3},
         EffectCase{"ChangeFateGem", "ChangeFate", nullptr, PE::None, "joker", nullptr, 0},
         EffectCase{"ChangeFateTag", "GemC", "ChangeFateMatch", PE::None, "joker", nullptr, 0},
         EffectCase{"ChangeFatePower", "GemC", nullptr, PE::ChangeFate, "joker", nullptr, 0},
         EffectCase{"FlappyGem", "FlappyBird", nullptr, PE::None, "joker", "FlappyEffect", 3},
-        EffectCase{"FlappyTag", "GemD", "FlappyBirdCollision", PE::None, "joker", "FlappyEffect", 3},
-        EffectCase{"FlappyPowerHasNoRow", "GemD", nullptr, PE::FlappyBird, "match", "MatchEffect", 1},
+        EffectCase{"FlappyTag", "GemD", "FlappyBirdCollision", PE::None, "joker", "FlappyEffect",
+                   3},
+        EffectCase{"FlappyPowerHasNoRow", "GemD", nullptr, PE::FlappyBird, "match", "MatchEffect",
+                   1},
         EffectCase{"ResetTimeTag", "GemE", "ResetTime", PE::None, "joker", "ResetTimeEffect", 3},
         EffectCase{"ResetTimePower", "GemE", nullptr, PE::TimeReset, "joker", "ResetTimeEffect", 3},
         EffectCase{"BlackHolePower", "GemF", nullptr, PE::BLackHole, "joker", "BlackHoleEffect", 3},
         EffectCase{"BombGem", "Bomb", nullptr, PE::None, "joker", "BombEffect", 3},
         EffectCase{"FreezeGem", "Freeze", nullptr, PE::None, "joker", "FreezeEffect", 3},
         EffectCase{"FreezePower", "GemA", nullptr, PE::Freeze, "joker", "FreezeEffect", 3},
-        EffectCase{"IncreaseTimeTag", "GemB", "IncreaseTime", PE::None, "joker", "IncreaseTimeEffect", 3},
+        EffectCase{"IncreaseTimeTag", "GemB", "IncreaseTime", PE::None, "joker",
+                   "IncreaseTimeEffect", 3},
         EffectCase{"BlindnessPower", "GemC", nullptr, PE::Blindness, "joker", "BlindnessEffect", 3},
         EffectCase{"EarlierRowWins", "Bomb", nullptr, PE::Randomize, "joker", "RandomizeEffect", 3},
         EffectCase{"FrozenIsSkipped", "GemA", "Freeze", PE::BombermanBomb, nullptr, nullptr, 0}),

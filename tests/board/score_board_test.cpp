@@ -1,12 +1,11 @@
 // The end-of-game score board: its timeline, the texts it fills and the saved records.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
 #include <memory>
 #include <optional>
-
-#include <unistd.h>
 
 #include "common/board_fixture.h"
 
@@ -168,8 +167,8 @@ TEST_F(ScoreBoardTest, LeavingBeforeHalfASecondSavesNothing) {
 }
 
 TEST_F(ScoreBoardTest, SavedRecordsAreInTheFileAtOnce) {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("gemtap_records_" + std::to_string(::getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("gemtap_records_" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const auto file = dir / "prefs.json";

@@ -220,8 +220,10 @@ TEST_P(StartGridTest, CountdownAndSparklesStandOnTheBoard) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, StartGridTest,
-                         ::testing::Values(GridCase{1, 1, {-0.25f, 0.5f, -5}}, GridCase{7, 9, {2.75f, 4.5f, -5}},
-                                           GridCase{2, 3, {0.75f, 1.5f, -5}}, GridCase{4, 6, {1.75f, 3.5f, -5}}));
+                         ::testing::Values(GridCase{1, 1, {-0.25f, 0.5f, -5}},
+                                           GridCase{7, 9, {2.75f, 4.5f, -5}},
+                                           GridCase{2, 3, {0.75f, 1.5f, -5}},
+                                           GridCase{4, 6, {1.75f, 3.5f, -5}}));
 
 TEST(MainFieldsTest, EveryFieldOfTheBoardIsInTheTableInOrder) {
   Engine engine;
@@ -232,47 +234,115 @@ TEST(MainFieldsTest, EveryFieldOfTheBoardIsInTheTableInOrder) {
   using F = FieldType;
   // The scene files' contract: names, order and kinds.
   const std::vector<std::pair<std::string, F>> expected = {
-      {"_indicator", F::Template}, {"_currentIndicator", F::Object}, {"_FirstObject", F::Object},
-      {"_SecondObject", F::Object}, {"_listOfGems", F::TemplateList}, {"_theJokerGem", F::Template},
-      {"_theJokerGemPurcentToAppear", F::Real}, {"_theRandomizeGem", F::Template},
-      {"_theRandomizePurcentToAppear", F::Real}, {"_randomizeGemEffectWhenMatch", F::Template},
-      {"_theRandomizeNumberOfGems", F::Int}, {"RandomizeSound", F::Sound}, {"_theChangeFateGem", F::Template},
-      {"_theChangeFatePurcentToAppear", F::Real}, {"_changeFateGemEffectWhenMatch", F::Template},
-      {"ChangeFateSound", F::Sound}, {"_theFlappyBirdGem", F::Template},
-      {"_theFlappyBirdPurcentToAppear", F::Real}, {"_theFlappyBirdStartingPosition", F::Vector},
-      {"_theFlappyBirdCharacter", F::Template}, {"_currentFlappyBirdCharacter", F::Object},
-      {"_flappyBirdCharacterXVelocity", F::Int}, {"_flappyBirdGemEffectWhenMatch", F::Template},
-      {"FlappySound", F::Sound}, {"_theResetimeGem", F::Template}, {"_theResetimePurcentToAppear", F::Real},
-      {"_theResetimeGemEffectWhenMatch", F::Template}, {"_theResetimeAmount", F::Real},
-      {"ResetTimeSound", F::Sound}, {"_theBlackHoleGem", F::Template}, {"_theBlackHolePurcentToAppear", F::Real},
-      {"_theBlackHoleGemEffectWhenMatch", F::Template}, {"_theBlackHoleToAnimate", F::Template},
-      {"_theBlackNumberOfGemsToAspire", F::Int}, {"BlackHoleSound", F::Sound}, {"_theBombGem", F::Template},
-      {"_theBombPurcentToAppear", F::Real}, {"_theBombGemEffectWhenMatch", F::Template},
-      {"_theBombExplosion", F::Template}, {"_theBombNumberOfGemsToExplode", F::Int},
-      {"BombermanSound", F::Sound}, {"_theFreezeGem", F::Template}, {"_theFreezePurcentToAppear", F::Real},
-      {"_theFreezeGemEffectWhenMatch", F::Template}, {"_theFreezeEffect", F::Template},
-      {"_theFreezeTimeToStay", F::Real}, {"_theFreezeNumberOfGems", F::Int}, {"FreezeSound", F::Sound},
-      {"_theIncreasetimeGem", F::Template}, {"_theIncreasetimePurcentToAppear", F::Real},
-      {"_theIncreasetimeGemEffectWhenMatch", F::Template}, {"_theIncreasetimeAmount", F::Real},
-      {"IncreaseTimeSound", F::Sound}, {"_theBlindnessGem", F::Template}, {"_theBlindnessPurcentToAppear", F::Real},
-      {"_theBlindnessGemEffectWhenMatch", F::Template}, {"_theBlindnessToAnimate", F::Template},
-      {"_theBlindnessTimeToStay", F::Real}, {"BlindnessSound", F::Sound}, {"_Tutorial", F::Object},
-      {"_emptyGameobject", F::Template}, {"_particleEffect", F::Template},
-      {"_particleEffectWhenMatch", F::Template}, {"_particleEffectWhenMatchTheJoker", F::Template},
-      {"_canTransitDiagonally", F::Bool}, {"_scoreIncrement", F::Int}, {"_scoreTotal", F::Int},
-      {"_currentParticleEffets", F::ObjectList}, {"MatchSound", F::Sound}, {"JokerMatchSound", F::Sound},
-      {"_gridWidth", F::Int}, {"_gridHeight", F::Int}, {"progress", F::Real}, {"_timerCoef", F::Real},
-      {"_Time", F::Object}, {"_PauseButton", F::Object}, {"isPaused", F::Bool}, {"isEnded", F::Bool},
-      {"isCountingDown", F::Bool}, {"_thePlayingEffect", F::Enum}, {"_ReloadButton", F::Object},
-      {"_PlayButton", F::Object}, {"_MenuButton", F::Object}, {"_PausedBackground", F::Object},
-      {"timing", F::Real}, {"_TimeIsUp", F::Object}, {"_Message", F::Template},
-      {"_MessageEffectWhenShown", F::Template}, {"_BestScoreReached", F::Bool}, {"_BestLevelReached", F::Bool},
-      {"_CurrentScore", F::Object}, {"_BestScore", F::Object}, {"_CurrentLevel", F::Object},
-      {"_BestLevel", F::Object}, {"_ScoreBoard", F::Object}, {"_Level", F::Object},
-      {"_LevelTextValue", F::Object}, {"_CountDown", F::Template}, {"PowerSound", F::Sound},
-      {"MenuSound", F::Sound}, {"level", F::Int}, {"maxProgress", F::Real}, {"ScoreByLevel", F::Real},
-      {"_Amount", F::Real}, {"LevelUpSound", F::Sound}, {"TimeUpSound", F::Sound},
-      {"BestScoreSound", F::Sound}, {"EndSound", F::Sound}, {"ListOfMessages", F::TextList},
+      {"_indicator", F::Template},
+      {"_currentIndicator", F::Object},
+      {"_FirstObject", F::Object},
+      {"_SecondObject", F::Object},
+      {"_listOfGems", F::TemplateList},
+      {"_theJokerGem", F::Template},
+      {"_theJokerGemPurcentToAppear", F::Real},
+      {"_theRandomizeGem", F::Template},
+      {"_theRandomizePurcentToAppear", F::Real},
+      {"_randomizeGemEffectWhenMatch", F::Template},
+      {"_theRandomizeNumberOfGems", F::Int},
+      {"RandomizeSound", F::Sound},
+      {"_theChangeFateGem", F::Template},
+      {"_theChangeFatePurcentToAppear", F::Real},
+      {"_changeFateGemEffectWhenMatch", F::Template},
+      {"ChangeFateSound", F::Sound},
+      {"_theFlappyBirdGem", F::Template},
+      {"_theFlappyBirdPurcentToAppear", F::Real},
+      {"_theFlappyBirdStartingPosition", F::Vector},
+      {"_theFlappyBirdCharacter", F::Template},
+      {"_currentFlappyBirdCharacter", F::Object},
+      {"_flappyBirdCharacterXVelocity", F::Int},
+      {"_flappyBirdGemEffectWhenMatch", F::Template},
+      {"FlappySound", F::Sound},
+      {"_theResetimeGem", F::Template},
+      {"_theResetimePurcentToAppear", F::Real},
+      {"_theResetimeGemEffectWhenMatch", F::Template},
+      {"_theResetimeAmount", F::Real},
+      {"ResetTimeSound", F::Sound},
+      {"_theBlackHoleGem", F::Template},
+      {"_theBlackHolePurcentToAppear", F::Real},
+      {"_theBlackHoleGemEffectWhenMatch", F::Template},
+      {"_theBlackHoleToAnimate", F::Template},
+      {"_theBlackNumberOfGemsToAspire", F::Int},
+      {"BlackHoleSound", F::Sound},
+      {"_theBombGem", F::Template},
+      {"_theBombPurcentToAppear", F::Real},
+      {"_theBombGemEffectWhenMatch", F::Template},
+      {"_theBombExplosion", F::Template},
+      {"_theBombNumberOfGemsToExplode", F::Int},
+      {"BombermanSound", F::Sound},
+      {"_theFreezeGem", F::Template},
+      {"_theFreezePurcentToAppear", F::Real},
+      {"_theFreezeGemEffectWhenMatch", F::Template},
+      {"_theFreezeEffect", F::Template},
+      {"_theFreezeTimeToStay", F::Real},
+      {"_theFreezeNumberOfGems", F::Int},
+      {"FreezeSound", F::Sound},
+      {"_theIncreasetimeGem", F::Template},
+      {"_theIncreasetimePurcentToAppear", F::Real},
+      {"_theIncreasetimeGemEffectWhenMatch", F::Template},
+      {"_theIncreasetimeAmount", F::Real},
+      {"IncreaseTimeSound", F::Sound},
+      {"_theBlindnessGem", F::Template},
+      {"_theBlindnessPurcentToAppear", F::Real},
+      {"_theBlindnessGemEffectWhenMatch", F::Template},
+      {"_theBlindnessToAnimate", F::Template},
+      {"_theBlindnessTimeToStay", F::Real},
+      {"BlindnessSound", F::Sound},
+      {"_Tutorial", F::Object},
+      {"_emptyGameobject", F::Template},
+      {"_particleEffect", F::Template},
+      {"_particleEffectWhenMatch", F::Template},
+      {"_particleEffectWhenMatchTheJoker", F::Template},
+      {"_canTransitDiagonally", F::Bool},
+      {"_scoreIncrement", F::Int},
+      {"_scoreTotal", F::Int},
+      {"_currentParticleEffets", F::ObjectList},
+      {"MatchSound", F::Sound},
+      {"JokerMatchSound", F::Sound},
+      {"_gridWidth", F::Int},
+      {"_gridHeight", F::Int},
+      {"progress", F::Real},
+      {"_timerCoef", F::Real},
+      {"_Time", F::Object},
+      {"_PauseButton", F::Object},
+      {"isPaused", F::Bool},
+      {"isEnded", F::Bool},
+      {"isCountingDown", F::Bool},
+      {"_thePlayingEffect", F::Enum},
+      {"_ReloadButton", F::Object},
+      {"_PlayButton", F::Object},
+      {"_MenuButton", F::Object},
+      {"_PausedBackground", F::Object},
+      {"timing", F::Real},
+      {"_TimeIsUp", F::Object},
+      {"_Message", F::Template},
+      {"_MessageEffectWhenShown", F::Template},
+      {"_BestScoreReached", F::Bool},
+      {"_BestLevelReached", F::Bool},
+      {"_CurrentScore", F::Object},
+      {"_BestScore", F::Object},
+      {"_CurrentLevel", F::Object},
+      {"_BestLevel", F::Object},
+      {"_ScoreBoard", F::Object},
+      {"_Level", F::Object},
+      {"_LevelTextValue", F::Object},
+      {"_CountDown", F::Template},
+      {"PowerSound", F::Sound},
+      {"MenuSound", F::Sound},
+      {"level", F::Int},
+      {"maxProgress", F::Real},
+      {"ScoreByLevel", F::Real},
+      {"_Amount", F::Real},
+      {"LevelUpSound", F::Sound},
+      {"TimeUpSound", F::Sound},
+      {"BestScoreSound", F::Sound},
+      {"EndSound", F::Sound},
+      {"ListOfMessages", F::TextList},
   };
   ASSERT_EQ(type->fields.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
@@ -292,7 +362,8 @@ TEST(MainFieldsTest, EveryFieldOfTheBoardIsInTheTableInOrder) {
   EXPECT_EQ(m._thePlayingEffect, thePlayingEffect::BombermanBomb);
   EXPECT_TRUE(m.isCountingDown);
 
-  for (const char* op : {"DoShapeEffect", "DoEmptyDown", "ShowMenu", "HideMenu", "ShowBoardScore"}) {
+  for (const char* op :
+       {"DoShapeEffect", "DoEmptyDown", "ShowMenu", "HideMenu", "ShowBoardScore"}) {
     ASSERT_NE(type->op(op), nullptr) << op;
     EXPECT_EQ(type->op(op)->argCount, 0u);
   }
@@ -306,7 +377,9 @@ struct ValidateCase {
 
 class ValidateTest : public BoardFixture, public ::testing::WithParamInterface<ValidateCase> {};
 
-TEST_F(StartTest, TheDesignerDataOfTheTestBoardPasses) { EXPECT_EQ(main->validate(), ""); }
+TEST_F(StartTest, TheDesignerDataOfTheTestBoardPasses) {
+  EXPECT_EQ(main->validate(), "");
+}
 
 TEST_P(ValidateTest, BrokenDesignerDataIsNamedByItsField) {
   GetParam().breakIt(*main);
@@ -314,7 +387,9 @@ TEST_P(ValidateTest, BrokenDesignerDataIsNamedByItsField) {
   EXPECT_NE(message.find(GetParam().field), std::string::npos) << message;
 }
 
-void Rename(Obj o, const char* name) { o->setName(name); }
+void Rename(Obj o, const char* name) {
+  o->setName(name);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ValidateTest,
@@ -323,16 +398,22 @@ INSTANTIATE_TEST_SUITE_P(
         ValidateCase{"NegativeRows", [](Main& m) { m._gridHeight = -3; }, "'_gridHeight'"},
         ValidateCase{"AbsurdWidth", [](Main& m) { m._gridWidth = 1 << 30; }, "'_gridWidth'"},
         ValidateCase{"NoGemKinds", [](Main& m) { m._listOfGems.clear(); }, "'_listOfGems'"},
-        ValidateCase{"MissingGemKind", [](Main& m) { m._listOfGems.push_back({}); }, "'_listOfGems[6]'"},
-        ValidateCase{"NoPlaceholder", [](Main& m) { m._emptyGameobject = {}; }, "'_emptyGameobject'"},
+        ValidateCase{"MissingGemKind", [](Main& m) { m._listOfGems.push_back({}); },
+                     "'_listOfGems[6]'"},
+        ValidateCase{"NoPlaceholder", [](Main& m) { m._emptyGameobject = {}; },
+                     "'_emptyGameobject'"},
         ValidateCase{"PlaceholderMisnamed", [](Main& m) { Rename(m._emptyGameobject, "Blank"); },
                      "'_emptyGameobject'"},
         ValidateCase{"MissingSpecial", [](Main& m) { m._theBombGem = {}; }, "'_theBombGem'"},
-        ValidateCase{"SpecialNamedEmpty", [](Main& m) { Rename(m._theJokerGem, "Empty"); }, "'_theJokerGem'"},
-        ValidateCase{"TwoKindsOfOneName", [](Main& m) { Rename(m._theFreezeGem, "GemC"); }, "'_theFreezeGem'"},
+        ValidateCase{"SpecialNamedEmpty", [](Main& m) { Rename(m._theJokerGem, "Empty"); },
+                     "'_theJokerGem'"},
+        ValidateCase{"TwoKindsOfOneName", [](Main& m) { Rename(m._theFreezeGem, "GemC"); },
+                     "'_theFreezeGem'"},
         ValidateCase{"GemKindTwice", [](Main& m) { m._listOfGems.push_back(m._listOfGems[0]); },
                      "'_listOfGems[6]'"}),
-    [](const ::testing::TestParamInfo<ValidateCase>& info) { return std::string(info.param.what); });
+    [](const ::testing::TestParamInfo<ValidateCase>& info) {
+      return std::string(info.param.what);
+    });
 
 TEST_F(StartTest, SparklesRepeatEveryFifthOfASecondOnceThePlayBegins) {
   // The repeating call comes 1 s after the start step, then every 0.21 s; the calls of

@@ -47,12 +47,12 @@ TEST_F(TimerTest, BarShowsClampedProgressKeepsItsHeightAndFlattensDepth) {
     bool ended;
   };
   const Case cases[] = {
-      {-0.5f, 1.0f, 0.0f, false},           // after a reset-time power: empty, never ends
-      {0.0f, 0.5f, 0.001f * 0.5f, false},   // the first tick of a game
+      {-0.5f, 1.0f, 0.0f, false},          // after a reset-time power: empty, never ends
+      {0.0f, 0.5f, 0.001f * 0.5f, false},  // the first tick of a game
       {0.499f, 1.0f, 0.5f, false},
-      {0.0f, 1000.0f, 1.0f, true},          // progress exactly 1: the game ends
-      {1.7f, 1.0f, 1.0f, true},             // overrun after an increase-time power
-      {5.0f, 0.0f, 0.0f, false},            // no time limit
+      {0.0f, 1000.0f, 1.0f, true},  // progress exactly 1: the game ends
+      {1.7f, 1.0f, 1.0f, true},     // overrun after an increase-time power
+      {5.0f, 0.0f, 0.0f, false},    // no time limit
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "timing " << c.timing << " coef " << c.coef);

@@ -27,8 +27,8 @@ class BoardFixture : public ::testing::Test {
   Main* main = nullptr;
   Obj board;
   std::vector<Obj> gems;  // GemA..GemF
-  Obj empty, joker, randomize, changeFate, flappy, resetTime, blackHole, bomb, freeze,
-      increaseTime, blindness;
+  Obj empty, joker, randomize, changeFate, flappy, resetTime, blackHole, bomb, freeze, increaseTime,
+      blindness;
 
   /// Override to change the designer values before start().
   virtual void configure(Main& m) { (void)m; }
@@ -148,7 +148,9 @@ class BoardFixture : public ::testing::Test {
     for (int i = 0; i < frames; ++i) engine.frame(kFrame);
   }
   /// "Fire1" and the primary pointer button go down in the next frame at a world point.
-  void tapWorld(float x, float y) { engine.input().injectTap(engine.camera().worldToScreen({x, y, 0})); }
+  void tapWorld(float x, float y) {
+    engine.input().injectTap(engine.camera().worldToScreen({x, y, 0}));
+  }
   /// Replaces the object of cell [x, y] by a fresh copy of `templ` at rest there.
   Obj place(int x, int y, Obj templ) {
     Obj& cell = main->_arrayOfShapes.at(x, y);

@@ -12,13 +12,16 @@ namespace {
 TEST_F(DriverTest, TheProgramSpeaksTheProtocolOnStdout) {
   const auto script = root / "script.jsonl";
   const auto errors = root / "stderr.txt";
-  std::ofstream(script) << R"({"cmd":"load","scene":"Game","prefs":{"Tutorial":1}})" "\n"
-                        << R"({"cmd":"load","scene":"Nowhere"})" "\n"
+  std::ofstream(script) << R"({"cmd":"load","scene":"Game","prefs":{"Tutorial":1}})"
+                           "\n"
+                        << R"({"cmd":"load","scene":"Nowhere"})"
+                           "\n"
                         << "\n"
-                        << R"({"cmd":"step","frames":30})" "\n"
+                        << R"({"cmd":"step","frames":30})"
+                           "\n"
                         << "not json\n";
-  const std::string command = std::string("'") + GEMTAP_BINARY + "' --driver --seed 3 < '" + script.string() +
-                              "' 2> '" + errors.string() + "'";
+  const std::string command = std::string("'") + GEMTAP_BINARY + "' --driver --seed 3 < '" +
+                              script.string() + "' 2> '" + errors.string() + "'";
   FILE* pipe = popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::string out;
@@ -30,7 +33,8 @@ TEST_F(DriverTest, TheProgramSpeaksTheProtocolOnStdout) {
 
   std::vector<Json> replies;
   std::istringstream lines(out);
-  for (std::string line; std::getline(lines, line);) replies.push_back(Json::parse(line, nullptr, false));
+  for (std::string line; std::getline(lines, line);)
+    replies.push_back(Json::parse(line, nullptr, false));
   ASSERT_EQ(replies.size(), 4u) << out;
   EXPECT_EQ(replies[0], Json::parse(R"({"ok":true,"scene":"Game","frame":1})"));
   EXPECT_EQ(replies[1]["ok"], false);

@@ -103,7 +103,8 @@ TEST_F(DriverTest, InputArrivesInTheNextSteppedFrame) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
-    Json get = {{"cmd", "get"}, {"component", "DriverProbe"}, {"object", c.object}, {"fields", c.fields}};
+    Json get = {
+        {"cmd", "get"}, {"component", "DriverProbe"}, {"object", c.object}, {"fields", c.fields}};
     auto r = run({kLoadLab, c.command, get.dump(), R"({"cmd":"step"})", get.dump(), get.dump()});
     ASSERT_EQ(r.size(), 6u);
     EXPECT_EQ(r[1], Json::parse(R"({"ok":true})"));
@@ -129,7 +130,8 @@ TEST_F(DriverTest, TapsLandAtTheirWorldPoint) {
 }
 
 TEST_F(DriverTest, OfTwoObjectsOfOneNameTheActiveOneIsMeant) {
-  auto r = run({kLoadLab, R"({"cmd":"get","component":"DriverProbe","object":"Twin","fields":["count"]})",
+  auto r = run({kLoadLab,
+                R"({"cmd":"get","component":"DriverProbe","object":"Twin","fields":["count"]})",
                 R"({"cmd":"tap","object":"Twin"})", R"({"cmd":"step"})",
                 R"({"cmd":"get","component":"DriverProbe","object":"Hub","fields":["tapAt"]})"});
   ASSERT_EQ(r.size(), 5u);
@@ -139,12 +141,17 @@ TEST_F(DriverTest, OfTwoObjectsOfOneNameTheActiveOneIsMeant) {
 
 TEST_F(DriverTest, OverridesAndSeedApplyBeforeTheLoadStep) {
   const char* get = R"({"cmd":"get","component":"DriverProbe","fields":["countAtLoad","roll"]})";
-  const char* getOther = R"({"cmd":"get","component":"DriverProbe","object":"Other","fields":["countAtLoad"]})";
+  const char* getOther =
+      R"({"cmd":"get","component":"DriverProbe","object":"Other","fields":["countAtLoad"]})";
   auto r = run({
       R"({"cmd":"load","scene":"Lab","seed":7,"set":{"DriverProbe.count":5,"Other/DriverProbe.count":8}})",
-      get, getOther,
-      R"({"cmd":"load","scene":"Lab","seed":7})", get, getOther,
-      R"({"cmd":"load","scene":"Lab","seed":8})", get,
+      get,
+      getOther,
+      R"({"cmd":"load","scene":"Lab","seed":7})",
+      get,
+      getOther,
+      R"({"cmd":"load","scene":"Lab","seed":8})",
+      get,
   });
   ASSERT_EQ(r.size(), 8u);
   EXPECT_EQ(r[1]["values"]["countAtLoad"], 5);  // the first carrier
@@ -163,8 +170,12 @@ TEST_F(DriverTest, PrefsPathReadsTheFileAndWritesThrough) {
     before.setInt("HighScore", 300);
     before.setInt("Tutorial", 0);
   }
-  Json load = {{"cmd", "load"}, {"scene", "Lab"}, {"prefs_path", file.string()}, {"prefs", {{"Tutorial", 1}}}};
-  auto r = run({load.dump(), R"({"cmd":"prefs"})", R"({"cmd":"setpref","key":"HighLevel","value":4})"});
+  Json load = {{"cmd", "load"},
+               {"scene", "Lab"},
+               {"prefs_path", file.string()},
+               {"prefs", {{"Tutorial", 1}}}};
+  auto r =
+      run({load.dump(), R"({"cmd":"prefs"})", R"({"cmd":"setpref","key":"HighLevel","value":4})"});
   ASSERT_EQ(r.size(), 3u);
   EXPECT_EQ(r[1]["prefs"], Json::parse(R"({"HighScore":300,"Tutorial":1})"));
   EXPECT_EQ(r[2]["ok"], true);
@@ -184,32 +195,45 @@ TEST_F(DriverTest, BadCommandsGetOneClearErrorEach) {
       {R"({"frames":3})", "missing \"cmd\""},
       {R"({"cmd":42})", "\"cmd\" must be a string, got 42"},
       {R"({"cmd":"jump"})", "unknown command \"jump\""},
-      {R"({"cmd":"step","frames":-1})", "step: \"frames\" must be an integer from 0 to 1000000, got -1"},
+      {R"({"cmd":"step","frames":-1})",
+       "step: \"frames\" must be an integer from 0 to 1000000, got -1"},
       {R"({"cmd":"step","frames":"30"})", "step: \"frames\" must be an integer"},
       {R"({"cmd":"step","frame":30})", "step: unknown argument \"frame\""},
       {R"({"cmd":"load"})", "load: missing \"scene\""},
       {R"({"cmd":"load","scene":"Nowhere"})", "scene \"Nowhere\" is not in the scene registry"},
-      {R"({"cmd":"load","scene":"Lab","prefs":{"A":1.5}})", "load: \"prefs\" value of \"A\" must be a 32-bit integer"},
-      {R"({"cmd":"load","scene":"Lab","prefs":{"A":18446744073709551615}})", "\"A\" must be a 32-bit integer"},
-      {R"({"cmd":"load","scene":"Lab","set":{"count":1}})", "\"set\" key \"count\" must be \"Component.field\""},
+      {R"({"cmd":"load","scene":"Lab","prefs":{"A":1.5}})",
+       "load: \"prefs\" value of \"A\" must be a 32-bit integer"},
+      {R"({"cmd":"load","scene":"Lab","prefs":{"A":18446744073709551615}})",
+       "\"A\" must be a 32-bit integer"},
+      {R"({"cmd":"load","scene":"Lab","set":{"count":1}})",
+       "\"set\" key \"count\" must be \"Component.field\""},
       {R"({"cmd":"load","scene":"Lab","set":{"DriverProbe.nope":1}})", "nope"},
       {R"({"cmd":"tap"})", "tap: give exactly one of"},
-      {R"({"cmd":"tap","world":[1]})", "tap: \"world\" must be an array of 2 or 3 numbers, got [1]"},
-      {R"({"cmd":"tap","screen":[10,1e300]})", "tap: \"screen\" must be a point with coordinates within"},
+      {R"({"cmd":"tap","world":[1]})",
+       "tap: \"world\" must be an array of 2 or 3 numbers, got [1]"},
+      {R"({"cmd":"tap","screen":[10,1e300]})",
+       "tap: \"screen\" must be a point with coordinates within"},
       {R"({"cmd":"tap","object":"Ghost"})", "tap: no object named \"Ghost\" in scene \"Lab\""},
       {R"({"cmd":"press","ui":7})", "press: \"ui\" must be a string, got 7"},
       {R"({"cmd":"key","key":"Space"})", "key: unknown key \"Space\""},
       {R"({"cmd":"grid"})", "grid: scene \"Lab\" has no Main"},
       {R"({"cmd":"place","cell":[0,0],"template":"Gem"})", "place: scene \"Lab\" has no Main"},
       {R"({"cmd":"get","component":"Nope"})", "get: unknown component type \"Nope\""},
-      {R"({"cmd":"get","component":"DriverProbe","fields":["nope"]})", "get: DriverProbe has no field \"nope\""},
-      {R"({"cmd":"get","component":"DriverProbe","object":"Sign"})", "get: object \"Sign\" has no DriverProbe"},
+      {R"({"cmd":"get","component":"DriverProbe","fields":["nope"]})",
+       "get: DriverProbe has no field \"nope\""},
+      {R"({"cmd":"get","component":"DriverProbe","object":"Sign"})",
+       "get: object \"Sign\" has no DriverProbe"},
       {R"({"cmd":"get","component":"UIText"})", "get: no object of scene \"Lab\" has a UIText"},
-      {R"({"cmd":"set","component":"DriverProbe","values":{"count":"many"}})", "set: DriverProbe.count: "},
-      {R"({"cmd":"call","component":"DriverProbe","op":"Fly"})", "call: DriverProbe has no operation \"Fly\" (it has Say, Beep, Go)"},
-      {R"({"cmd":"call","component":"DriverProbe","op":"Say"})", "call: DriverProbe.Say takes 1 text argument(s), got 0"},
-      {R"({"cmd":"call","component":"DriverProbe","op":"Beep","args":[1]})", "call: \"args\" must be an array of strings"},
-      {R"({"cmd":"setpref","key":"A","value":4294967296})", "setpref: \"value\" must be an integer"},
+      {R"({"cmd":"set","component":"DriverProbe","values":{"count":"many"}})",
+       "set: DriverProbe.count: "},
+      {R"({"cmd":"call","component":"DriverProbe","op":"Fly"})",
+       "call: DriverProbe has no operation \"Fly\" (it has Say, Beep, Go)"},
+      {R"({"cmd":"call","component":"DriverProbe","op":"Say"})",
+       "call: DriverProbe.Say takes 1 text argument(s), got 0"},
+      {R"({"cmd":"call","component":"DriverProbe","op":"Beep","args":[1]})",
+       "call: \"args\" must be an array of strings"},
+      {R"({"cmd":"setpref","key":"A","value":4294967296})",
+       "setpref: \"value\" must be an integer"},
       {R"({"cmd":"objects"})", "objects: missing \"name\""},
       {R"({"cmd":"screenshot","path":""})", "screenshot: \"path\" must not be empty"},
   };
@@ -224,7 +248,8 @@ TEST_F(DriverTest, BadCommandsGetOneClearErrorEach) {
     SCOPED_TRACE(cases[i].line);
     EXPECT_EQ(reply["ok"], false);
     ASSERT_TRUE(reply["error"].is_string());
-    EXPECT_NE(reply["error"].get<std::string>().find(cases[i].error), std::string::npos) << reply["error"];
+    EXPECT_NE(reply["error"].get<std::string>().find(cases[i].error), std::string::npos)
+        << reply["error"];
   }
   // Nothing broke: the scene loaded first is still there, untouched by the failed loads.
   EXPECT_EQ(r.back()["scene"], "Lab");
@@ -232,8 +257,10 @@ TEST_F(DriverTest, BadCommandsGetOneClearErrorEach) {
 }
 
 TEST_F(DriverTest, FailedLoadKeepsTheSceneAndItsLogLines) {
-  auto r = run({kLoadLab, R"({"cmd":"log"})", R"({"cmd":"load","scene":"Lab","set":{"Hub/DriverProbe.count":"x"}})",
-                R"({"cmd":"log"})", R"({"cmd":"get","component":"DriverProbe","fields":["count","frames"]})"});
+  auto r = run({kLoadLab, R"({"cmd":"log"})",
+                R"({"cmd":"load","scene":"Lab","set":{"Hub/DriverProbe.count":"x"}})",
+                R"({"cmd":"log"})",
+                R"({"cmd":"get","component":"DriverProbe","fields":["count","frames"]})"});
   ASSERT_EQ(r.size(), 5u);
   ASSERT_EQ(r[2]["ok"], false);
   const std::string error = r[2]["error"];

@@ -24,12 +24,18 @@ const char* kLayout[] = {
 
 std::string gemName(char c) {
   switch (c) {
-    case 'R': return "GemRed";
-    case 'O': return "GemOrange";
-    case 'Y': return "GemYellow";
-    case 'G': return "GemGreen";
-    case 'B': return "GemBlue";
-    default: return "GemPurple";
+    case 'R':
+      return "GemRed";
+    case 'O':
+      return "GemOrange";
+    case 'Y':
+      return "GemYellow";
+    case 'G':
+      return "GemGreen";
+    case 'B':
+      return "GemBlue";
+    default:
+      return "GemPurple";
   }
 }
 
@@ -37,8 +43,10 @@ std::vector<std::string> placeLayout() {
   std::vector<std::string> lines;
   for (int row = 0; row < 9; ++row)
     for (int column = 0; column < 7; ++column)
-      lines.push_back(Json({{"cmd", "place"}, {"cell", {column, row}},
-                            {"template", gemName(kLayout[8 - row][column])}}).dump());
+      lines.push_back(Json({{"cmd", "place"},
+                            {"cell", {column, row}},
+                            {"template", gemName(kLayout[8 - row][column])}})
+                          .dump());
   return lines;
 }
 
@@ -51,11 +59,14 @@ const char* kMainState =
     R"({"cmd":"get","component":"Main","fields":["_scoreTotal","isPaused","isCountingDown","isEnded"]})";
 
 TEST_F(GameSession, PlaysAMoveOnABoardLaidOutByPlace) {
-  Json load = {{"cmd", "load"}, {"scene", "Game"}, {"seed", 7}, {"prefs", {{"Tutorial", 1}}},
+  Json load = {{"cmd", "load"},
+               {"scene", "Game"},
+               {"seed", 7},
+               {"prefs", {{"Tutorial", 1}}},
                {"set", {{"Main._timerCoef", 0.05}, {"Board/Main._scoreIncrement", 7}}}};
-  std::vector<std::string> start = {load.dump(),
-                                    R"({"cmd":"get","component":"Main","fields":["_timerCoef","_scoreIncrement"]})",
-                                    R"({"cmd":"step","frames":300})", kMainState};
+  std::vector<std::string> start = {
+      load.dump(), R"({"cmd":"get","component":"Main","fields":["_timerCoef","_scoreIncrement"]})",
+      R"({"cmd":"step","frames":300})", kMainState};
   std::vector<std::string> move = {
       R"({"cmd":"step"})",
       R"({"cmd":"grid"})",
@@ -116,32 +127,35 @@ TEST_F(GameSession, PauseTimeUpRecordsAndTheMenuOnTheSameStore) {
     Prefs earlier(prefsFile(), nullptr);
     earlier.setInt("HighScore", 100);
   }
-  Json load = {{"cmd", "load"}, {"scene", "Game"}, {"seed", 7}, {"prefs_path", prefsFile()},
+  Json load = {{"cmd", "load"},
+               {"scene", "Game"},
+               {"seed", 7},
+               {"prefs_path", prefsFile()},
                {"prefs", {{"Tutorial", 1}}}};
   const char* timing = R"({"cmd":"get","component":"Main","fields":["isPaused","timing"]})";
   Json shot = {{"cmd", "screenshot"}, {"path", (root / "board.png").string()}};
   auto r = run({
-      load.dump(),                                    // 0
+      load.dump(),  // 0
       R"({"cmd":"step","frames":300})",
       R"({"cmd":"tap","object":"PauseButton"})",
       R"({"cmd":"step","frames":60})",
-      timing,                                         // 4
+      timing,  // 4
       R"({"cmd":"platform"})",
       R"({"cmd":"step","frames":60})",
-      timing,                                         // 7
+      timing,  // 7
       R"({"cmd":"tap","object":"PlayButton"})",
       R"({"cmd":"step","frames":60})",
-      timing,                                         // 10
+      timing,  // 10
       R"({"cmd":"platform"})",
       shot.dump(),
       R"({"cmd":"set","component":"Main","values":{"timing":3.59,"_scoreTotal":250}})",
       R"({"cmd":"step","frames":600})",
-      kMainState,                                     // 15
+      kMainState,  // 15
       R"({"cmd":"prefs"})",
       R"({"cmd":"sounds"})",
       R"({"cmd":"tap","object":"MenuButton"})",
       R"({"cmd":"step","frames":30})",
-      R"({"cmd":"objects","name":"BestScoreValue"})", // 20
+      R"({"cmd":"objects","name":"BestScoreValue"})",  // 20
       R"({"cmd":"key","key":"Escape"})",
       R"({"cmd":"step"})",
       R"({"cmd":"platform"})",

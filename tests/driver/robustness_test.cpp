@@ -33,9 +33,21 @@ const char* kCommands[] = {
 };
 
 // Values that fit no argument, or fit the wrong one.
-const Json kOddValues[] = {nullptr, true, -1, 4294967296.0, 1e308, -0.5, "", "Hub", "\xff\xfe", Json::array(),
-                           Json::parse("[1e9,-1e9]"), Json::parse("[[1]]"), Json::object(),
-                           Json::parse(R"({"a":{"b":1}})"), std::string(5000, 'x')};
+const Json kOddValues[] = {nullptr,
+                           true,
+                           -1,
+                           4294967296.0,
+                           1e308,
+                           -0.5,
+                           "",
+                           "Hub",
+                           "\xff\xfe",
+                           Json::array(),
+                           Json::parse("[1e9,-1e9]"),
+                           Json::parse("[[1]]"),
+                           Json::object(),
+                           Json::parse(R"({"a":{"b":1}})"),
+                           std::string(5000, 'x')};
 
 std::string damage(const std::string& line, std::mt19937& rng) {
   Json j = Json::parse(line);
@@ -43,13 +55,21 @@ std::string damage(const std::string& line, std::mt19937& rng) {
   for (auto& [k, v] : j.items()) keys.push_back(k);
   const std::string& key = keys[rng() % keys.size()];
   switch (rng() % 5) {
-    case 0: return line.substr(0, 1 + rng() % (line.size() - 1));  // cut short
-    case 1: j.erase(key); break;
-    case 2: j[key] = kOddValues[rng() % std::size(kOddValues)]; break;
-    case 3: j["extra"] = 1; break;
+    case 0:
+      return line.substr(0, 1 + rng() % (line.size() - 1));  // cut short
+    case 1:
+      j.erase(key);
+      break;
+    case 2:
+      j[key] = kOddValues[rng() % std::size(kOddValues)];
+      break;
+    case 3:
+      j["extra"] = 1;
+      break;
     default:
       for (auto& [k, v] : j.items())
-        if (v.is_array() && !v.empty()) v[rng() % v.size()] = kOddValues[rng() % std::size(kOddValues)];
+        if (v.is_array() && !v.empty())
+          v[rng() % v.size()] = kOddValues[rng() % std::size(kOddValues)];
       break;
   }
   return j.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -63,7 +83,8 @@ TEST_F(DriverTest, DamagedCommandsEachGetOneReply) {
     lines.push_back(rng() % 4 == 0 ? base : damage(base, rng));
   }
   // A few lines that are not commands at all.
-  for (const char* junk : {"{", "}", "null", "\"cmd\"", "{\"cmd\":\"step\"}{}", "\x01\x02", "[{\"cmd\":\"step\"}]"})
+  for (const char* junk :
+       {"{", "}", "null", "\"cmd\"", "{\"cmd\":\"step\"}{}", "\x01\x02", "[{\"cmd\":\"step\"}]"})
     lines.push_back(junk);
   lines.push_back(R"({"cmd":"platform"})");
   auto replies = run(lines);
@@ -78,7 +99,7 @@ TEST_F(DriverTest, DamagedCommandsEachGetOneReply) {
       EXPECT_EQ(r["error"].get<std::string>().find("internal error"), std::string::npos) << r;
     }
   }
-  EXPECT_GT(failures, 100u);             // the damage was seen as such
+  EXPECT_GT(failures, 100u);              // the damage was seen as such
   EXPECT_EQ(replies.back()["ok"], true);  // and the driver still answers
 }
 

@@ -15,7 +15,8 @@ std::vector<float> depths(Engine& engine, const std::string& name) {
   std::vector<float> out;
   for (const Obj& o : engine.objects().all()) {
     if (o->isTemplate() || o->name() != name) continue;
-    for (Renderer* r : o->getInHierarchy<Renderer>(true)) out.push_back(r->gameObject().position().z);
+    for (Renderer* r : o->getInHierarchy<Renderer>(true))
+      out.push_back(r->gameObject().position().z);
   }
   return out;
 }
@@ -41,10 +42,10 @@ TEST_F(GameScene, AnnouncementsShowOverTheBoardButBehindMenusAndTheScoreBoard) {
   struct Layer {
     const char* name;
     bool inFront;  // of the announcement
-  } layers[] = {{"PausePanel", true},     {"PlayButton", true},  {"MenuButton", true},
-                {"ReloadButton", true},   {"TimeUpBanner", true}, {"ScoreBoard", true},
-                {"Veil(Clone)", false},   {"FlappyBird(Clone)", false},
-                {"GemRed(Clone)", false}, {"HudTop", false}};
+  } layers[] = {{"PausePanel", true},   {"PlayButton", true},         {"MenuButton", true},
+                {"ReloadButton", true}, {"TimeUpBanner", true},       {"ScoreBoard", true},
+                {"Veil(Clone)", false}, {"FlappyBird(Clone)", false}, {"GemRed(Clone)", false},
+                {"HudTop", false}};
   for (const Layer& l : layers) {
     const std::vector<float> zs = depths(engine, l.name);
     ASSERT_FALSE(zs.empty()) << "nothing named " << l.name;
@@ -62,7 +63,8 @@ TEST_F(GameScene, AnnouncementsShowOverTheBoardButBehindMenusAndTheScoreBoard) {
   ASSERT_FALSE(countdown.empty()) << "the last countdown text has gone already";
   for (float z : depths(engine, "PausePanel"))
     for (float c : countdown)
-      EXPECT_LT(z, c) << "the pause menu at z " << z << " is crossed by a countdown text at z " << c;
+      EXPECT_LT(z, c) << "the pause menu at z " << z << " is crossed by a countdown text at z "
+                      << c;
 }
 
 }  // namespace

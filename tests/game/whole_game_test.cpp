@@ -6,11 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <nlohmann/json.hpp>
-#include <algorithm>
 #include <string>
 
 #include "platform/log.h"
@@ -31,7 +31,10 @@ class Driver {
     if (pid_ == 0) {
       dup2(in[0], STDIN_FILENO);
       dup2(out[1], STDOUT_FILENO);
-      close(in[0]); close(in[1]); close(out[0]); close(out[1]);
+      close(in[0]);
+      close(in[1]);
+      close(out[0]);
+      close(out[1]);
       setenv("SDL_VIDEODRIVER", "offscreen", 1);
       setenv("SDL_AUDIODRIVER", "dummy", 1);
       execl(GEMTAP_BINARY, GEMTAP_BINARY, "--driver", "--mute", static_cast<char*>(nullptr));
@@ -64,7 +67,8 @@ class Driver {
   }
   json raw(const json& cmd) {
     const std::string line = cmd.dump() + "\n";
-    if (write(to_, line.data(), line.size()) != ssize_t(line.size())) return {{"ok", false}, {"error", "write"}};
+    if (write(to_, line.data(), line.size()) != ssize_t(line.size()))
+      return {{"ok", false}, {"error", "write"}};
     std::string reply;
     while (true) {
       const auto nl = buffer_.find('\n');
@@ -106,7 +110,8 @@ class Driver {
       bool moving = false;
       const json grid = send({{"cmd", "grid"}});
       for (const auto& column : grid["cells"])
-        for (const auto& cell : column) moving = moving || (cell.is_object() && cell.value("moving", false));
+        for (const auto& cell : column)
+          moving = moving || (cell.is_object() && cell.value("moving", false));
       if (!moving) return true;
       step(5);
     }
@@ -162,7 +167,9 @@ class WholeGameTest : public ::testing::Test {
         const std::string name = cell["name"];
         if (name != a && name != "Empty(Clone)") b = name;
       }
-    const auto templ = [](std::string n) { return n.substr(0, n.size() - std::string("(Clone)").size()); };
+    const auto templ = [](std::string n) {
+      return n.substr(0, n.size() - std::string("(Clone)").size());
+    };
     if (b.empty()) return false;
     struct Put {
       int x, y;
@@ -193,7 +200,8 @@ TEST_F(WholeGameTest, FirstGameSavesItsRecordsAndTheSecondShowsThem) {
     const int32_t beforeSwap = d.main({"_scoreTotal"})["_scoreTotal"];
     ASSERT_TRUE(playOneSwap(d));
     d.step(120);
-    EXPECT_GT(d.main({"_scoreTotal"})["_scoreTotal"].get<int32_t>(), beforeSwap) << "the swap scored";
+    EXPECT_GT(d.main({"_scoreTotal"})["_scoreTotal"].get<int32_t>(), beforeSwap)
+        << "the swap scored";
 
     // The pause menu stops the timer at once and time itself once the menu is in.
     const std::string pause = d.main({"_PauseButton"})["_PauseButton"];

@@ -1,9 +1,9 @@
 // The back key of a page: Escape goes to the page's `_scene`, and a page file whose back
 // key names no scene does not load.
+#include "menus/back_key.h"
+
 #include <filesystem>
 #include <fstream>
-
-#include "menus/back_key.h"
 
 #include "menu_fixture.h"
 
@@ -35,10 +35,17 @@ TEST_F(BackKeyTest, EscapeGoesBackAndNothingElseDoes) {
     page->add<UIButton>();
     step();
     switch (c.input) {
-      case Input::None: break;
-      case Input::Tap: engine.input().injectTap({52, 52}); break;
-      case Input::Click: engine.sendUIEvent({UIEvent::Kind::Click, page}); break;
-      case Input::Escape: engine.input().injectKey(Key::Escape); break;
+      case Input::None:
+        break;
+      case Input::Tap:
+        engine.input().injectTap({52, 52});
+        break;
+      case Input::Click:
+        engine.sendUIEvent({UIEvent::Kind::Click, page});
+        break;
+      case Input::Escape:
+        engine.input().injectKey(Key::Escape);
+        break;
     }
     step(2);
     EXPECT_EQ(engine.sceneName(), c.leaves ? c.target : "Dog");

@@ -72,10 +72,8 @@ TEST_F(MainMenuTest, OnlyAnObjectNamedLikeThePlayButtonStartsTheGame) {
     Vec3 at;
     bool starts;
   } cases[] = {
-      {"empty space", {3, 0, 0}, false},
-      {"the logo", {0, 2, 0}, false},
-      {"another button", {-3, -2, 0}, false},
-      {"a second object named PlayButton", {3, 3, 0}, true},
+      {"empty space", {3, 0, 0}, false},      {"the logo", {0, 2, 0}, false},
+      {"another button", {-3, -2, 0}, false}, {"a second object named PlayButton", {3, 3, 0}, true},
       {"the play button", {0, -2, 0}, true},
   };
   for (const Case& c : cases) {
@@ -91,8 +89,8 @@ TEST_F(MainMenuTest, OnlyAnObjectNamedLikeThePlayButtonStartsTheGame) {
     tapWorld(c.at);
     step();
     Obj hit = engine.physics().pointQuery(c.at.xy());
-    EXPECT_EQ(engine.audio().takePlayed(), c.starts ? std::vector<std::string>{"menu"}
-                                                    : std::vector<std::string>{});
+    EXPECT_EQ(engine.audio().takePlayed(),
+              c.starts ? std::vector<std::string>{"menu"} : std::vector<std::string>{});
     EXPECT_EQ(engine.clock().timeScale(), c.starts ? 1.0f : 0.5f);
     if (c.starts) {
       // The tapped object shrinks in the frame of the tap, then the game replaces the menu.
@@ -164,7 +162,8 @@ TEST_F(MainMenuTest, TheLogoPulsesInAnEndlessRestartingLoop) {
   ASSERT_EQ(engine.tweens().size(), 1u);
   EXPECT_EQ(engine.tweens().transformTweens(logo), 0) << "sequence steps are nested";
   auto near = [](Vec3 a, Vec3 b) {
-    return std::abs(a.x - b.x) < 2e-3f && std::abs(a.y - b.y) < 2e-3f && std::abs(a.z - b.z) < 6e-3f;
+    return std::abs(a.x - b.x) < 2e-3f && std::abs(a.y - b.y) < 2e-3f &&
+           std::abs(a.z - b.z) < 6e-3f;
   };
   // Checked a few frames before each end, where the elastic curve has settled to
   // within a few thousandths, so that rounding of frame times cannot cross a boundary.
@@ -173,12 +172,10 @@ TEST_F(MainMenuTest, TheLogoPulsesInAnEndlessRestartingLoop) {
     Vec3 scale;
     bool restarted;  // just after a pass ended
   } checks[] = {
-      {355, {1.1f, 1.1f, -2}, false},   // near the end of the first tween (6 s)
-      {655, {0.9f, 0.9f, -2}, false},   // near the end of the pass (11 s)
-      {663, {1, 1, 1}, true},           // the second pass starts again from (1, 1, 1)
-      {1015, {1.1f, 1.1f, -2}, false},
-      {1315, {0.9f, 0.9f, -2}, false},
-      {1323, {1, 1, 1}, true},
+      {355, {1.1f, 1.1f, -2}, false},  // near the end of the first tween (6 s)
+      {655, {0.9f, 0.9f, -2}, false},  // near the end of the pass (11 s)
+      {663, {1, 1, 1}, true},          // the second pass starts again from (1, 1, 1)
+      {1015, {1.1f, 1.1f, -2}, false}, {1315, {0.9f, 0.9f, -2}, false}, {1323, {1, 1, 1}, true},
   };
   int at = 0;
   for (const Check& c : checks) {

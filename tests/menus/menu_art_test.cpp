@@ -17,13 +17,15 @@ namespace {
 const std::filesystem::path kAssets = std::filesystem::path(GEMTAP_SOURCE_DIR) / "assets";
 
 const std::vector<std::string> kMenuScenes{
-    "MainMenu", "SceneChrTree", "HappiBirt", "SceneHome", "SceneLittleLamb", "SceneMerryChr", "ChrTree",
-    "HappyBirt", "Home", "LittleLamb", "MerryChr", "Dog", "Piano"};
+    "MainMenu",      "SceneChrTree", "HappiBirt", "SceneHome", "SceneLittleLamb",
+    "SceneMerryChr", "ChrTree",      "HappyBirt", "Home",      "LittleLamb",
+    "MerryChr",      "Dog",          "Piano"};
 
 /// The width over the height of an SVG's view box, or 0 when it has none.
 float viewBoxAspect(const std::string& svg) {
   std::smatch m;
-  static const std::regex box(R"re(viewBox="\s*[-\d.]+[\s,]+[-\d.]+[\s,]+([\d.]+)[\s,]+([\d.]+)")re");
+  static const std::regex box(
+      R"re(viewBox="\s*[-\d.]+[\s,]+[-\d.]+[\s,]+([\d.]+)[\s,]+([\d.]+)")re");
   if (!std::regex_search(svg, m, box)) return 0;
   return std::stof(m[1].str()) / std::stof(m[2].str());
 }
@@ -65,7 +67,8 @@ TEST(MenuArt, EveryPictureIsDrawnAtItsOwnProportions) {
       float aspect = viewBoxAspect(u.sprite->bytes);
       ASSERT_GT(aspect, 0) << u.sprite->path << " has no view box";
       ASSERT_GT(u.h, 0) << u.by;
-      EXPECT_NEAR(aspect / (u.w / u.h), 1.0f, 0.02f) << u.sprite->path << " is stretched where " << u.by << " draws it";
+      EXPECT_NEAR(aspect / (u.w / u.h), 1.0f, 0.02f)
+          << u.sprite->path << " is stretched where " << u.by << " draws it";
     }
   }
   EXPECT_GE(checked, 100u) << "the scenes draw their pictures";
@@ -79,10 +82,12 @@ TEST(MenuArt, TheLogoShowsTheBoardsSixGems) {
   static const std::regex firstPolygon(R"re(<polygon points="([^"]+)")re");
   for (const char* colour : {"red", "orange", "yellow", "green", "blue", "purple"}) {
     SCOPED_TRACE(colour);
-    const std::string gem = readFile(kAssets / "sprites/game" / (std::string("gem_") + colour + ".svg"));
+    const std::string gem =
+        readFile(kAssets / "sprites/game" / (std::string("gem_") + colour + ".svg"));
     std::smatch m;
     ASSERT_TRUE(std::regex_search(gem, m, firstPolygon));
-    EXPECT_NE(logo.find(m[1].str()), std::string::npos) << "the logo lacks the board's " << colour << " gem";
+    EXPECT_NE(logo.find(m[1].str()), std::string::npos)
+        << "the logo lacks the board's " << colour << " gem";
   }
   EXPECT_EQ(logo.find("<circle"), std::string::npos) << "a round gem the board does not have";
   EXPECT_EQ(logo.find("<path"), std::string::npos) << "a drop-shaped gem the board does not have";

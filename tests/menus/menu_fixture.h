@@ -19,9 +19,9 @@ namespace gt::testing {
 /// Every scene a menu button can open, and the game scene.
 inline const std::vector<std::string>& appSceneNames() {
   static const std::vector<std::string> names{
-      "MainMenu", "Game",       "SceneChrTree", "HappiBirt", "SceneHome",
-      "SceneLittleLamb", "SceneMerryChr", "ChrTree", "HappyBirt", "Home",
-      "LittleLamb", "MerryChr", "Dog", "Piano"};
+      "MainMenu",        "Game",          "SceneChrTree", "HappiBirt", "SceneHome",
+      "SceneLittleLamb", "SceneMerryChr", "ChrTree",      "HappyBirt", "Home",
+      "LittleLamb",      "MerryChr",      "Dog",          "Piano"};
   return names;
 }
 

@@ -19,8 +19,9 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 
 const std::vector<std::string> kMenuScenes{
-    "MainMenu", "SceneChrTree", "HappiBirt", "SceneHome", "SceneLittleLamb", "SceneMerryChr", "ChrTree",
-    "HappyBirt", "Home", "LittleLamb", "MerryChr", "Dog", "Piano"};
+    "MainMenu",      "SceneChrTree", "HappiBirt", "SceneHome", "SceneLittleLamb",
+    "SceneMerryChr", "ChrTree",      "HappyBirt", "Home",      "LittleLamb",
+    "MerryChr",      "Dog",          "Piano"};
 
 class MenuScenes : public ::testing::Test {
  protected:
@@ -84,11 +85,18 @@ TEST_F(MenuScenes, EveryButtonReachesAnOperationOfItsTarget) {
 // Where the back key of each page leads: the page it opens from, or the main menu for
 // the pages that open from it (and for the piano and the dog, which open from many
 // pages). The main menu has no entry: there the key quits.
-const std::map<std::string, std::string> kParent{
-    {"SceneChrTree", "MainMenu"}, {"HappiBirt", "MainMenu"},        {"SceneHome", "MainMenu"},
-    {"SceneLittleLamb", "MainMenu"}, {"SceneMerryChr", "MainMenu"}, {"ChrTree", "SceneChrTree"},
-    {"HappyBirt", "HappiBirt"},     {"Home", "SceneHome"},          {"LittleLamb", "SceneLittleLamb"},
-    {"MerryChr", "SceneMerryChr"},  {"Dog", "MainMenu"},            {"Piano", "MainMenu"}};
+const std::map<std::string, std::string> kParent{{"SceneChrTree", "MainMenu"},
+                                                 {"HappiBirt", "MainMenu"},
+                                                 {"SceneHome", "MainMenu"},
+                                                 {"SceneLittleLamb", "MainMenu"},
+                                                 {"SceneMerryChr", "MainMenu"},
+                                                 {"ChrTree", "SceneChrTree"},
+                                                 {"HappyBirt", "HappiBirt"},
+                                                 {"Home", "SceneHome"},
+                                                 {"LittleLamb", "SceneLittleLamb"},
+                                                 {"MerryChr", "SceneMerryChr"},
+                                                 {"Dog", "MainMenu"},
+                                                 {"Piano", "MainMenu"}};
 
 TEST_F(MenuScenes, TheBackKeyOfEveryPageGoesToItsParent) {
   for (const std::string& scene : kMenuScenes) {
@@ -101,8 +109,10 @@ TEST_F(MenuScenes, TheBackKeyOfEveryPageGoesToItsParent) {
     ASSERT_TRUE(load(parent->second));
     bool opens = false;
     for (Obj button : buttons())
-      for (const CallBinding& b : button->get<UIButton>()->onClickCalls) opens = opens || sceneOf(b) == scene;
-    EXPECT_TRUE(opens || scene == "Dog" || scene == "Piano") << parent->second << " has no button to it";
+      for (const CallBinding& b : button->get<UIButton>()->onClickCalls)
+        opens = opens || sceneOf(b) == scene;
+    EXPECT_TRUE(opens || scene == "Dog" || scene == "Piano")
+        << parent->second << " has no button to it";
 
     ASSERT_TRUE(load(scene));
     engine.input().injectKey(Key::Escape);
@@ -196,7 +206,9 @@ TEST_F(MenuScenes, TheSettingsButtonShowsAndHidesTheSettingsPanel) {
   struct Click {
     const char* button;
     bool shownAfter;
-  } clicks[] = {{"SettingsButton", true}, {"CloseSettings", false}, {"SettingsButton", true},
+  } clicks[] = {{"SettingsButton", true},
+                {"CloseSettings", false},
+                {"SettingsButton", true},
                 {"SettingsButton", false}};
   Obj play = engine.find("PlayButton");
   const Vec2 playAt = engine.camera().worldToScreen(play->position());

@@ -1,7 +1,7 @@
+#include "menus/navigation.h"
+
 #include <map>
 #include <set>
-
-#include "menus/navigation.h"
 
 #include "menu_fixture.h"
 #include "scene_table.h"
@@ -12,8 +12,7 @@ namespace {
 using testing::SceneLink;
 using NavigationTables = testing::MenuFixture;
 
-class Navigation : public testing::MenuFixture,
-                   public ::testing::WithParamInterface<SceneLink> {};
+class Navigation : public testing::MenuFixture, public ::testing::WithParamInterface<SceneLink> {};
 
 // Each operation opens exactly its scene: called the way a UI button calls it, from a
 // page that is not that scene, the named scene replaces the page before the next frame.
@@ -39,7 +38,9 @@ TEST_P(Navigation, OpensExactlyItsScene) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AppScenes, Navigation, ::testing::ValuesIn(testing::sceneLinks()),
-                         [](const auto& info) { return info.param.component + "_" + info.param.op; });
+                         [](const auto& info) {
+                           return info.param.component + "_" + info.param.op;
+                         });
 
 // No navigation component offers more than the table: a button bound to an op outside
 // it would open a scene nobody asked for.

@@ -103,8 +103,11 @@ TEST_F(UIBehaviours, TestFollowsEventsSentToItsElement) {
     K kind;
     int framesAfter;
     size_t pressedLines;
-  } script[] = {{K::PointerDown, 3, 3}, {K::PointerUp, 2, 3}, {K::PointerDown, 1, 4},
-                {K::PointerDown, 1, 5}, {K::PointerUp, 1, 5}};
+  } script[] = {{K::PointerDown, 3, 3},
+                {K::PointerUp, 2, 3},
+                {K::PointerDown, 1, 4},
+                {K::PointerDown, 1, 5},
+                {K::PointerUp, 1, 5}};
   for (const Step& s : script) {
     engine.sendUIEvent({s.kind, holder});
     step(s.framesAfter);

@@ -1,8 +1,8 @@
+#include "platform/easing.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-#include "platform/easing.h"
 
 namespace gt {
 namespace {
@@ -15,17 +15,13 @@ struct KnownPoint {
 
 // Values of Penner's equations at their well-known points (amplitude 1, period 0.3).
 const KnownPoint kPoints[] = {
-    {Ease::Linear, 0.25f, 0.25f},
-    {Ease::InQuart, 0.0f, 0.0f},
-    {Ease::InQuart, 0.5f, 0.0625f},
-    {Ease::InQuart, 1.0f, 1.0f},
-    {Ease::OutQuart, 0.0f, 0.0f},
-    {Ease::OutQuart, 0.5f, 0.9375f},
-    {Ease::OutQuart, 1.0f, 1.0f},
-    {Ease::OutElastic, 0.0f, 0.0f},
-    {Ease::OutElastic, 0.075f, 1.0f},        // first crossing of 1 (t = period / 4)
-    {Ease::OutElastic, 0.15f, 1.3535534f},   // first peak: 1 + 2^-1.5
-    {Ease::OutElastic, 0.3f, 0.875f},        // first trough: 1 - 2^-3
+    {Ease::Linear, 0.25f, 0.25f},          {Ease::InQuart, 0.0f, 0.0f},
+    {Ease::InQuart, 0.5f, 0.0625f},        {Ease::InQuart, 1.0f, 1.0f},
+    {Ease::OutQuart, 0.0f, 0.0f},          {Ease::OutQuart, 0.5f, 0.9375f},
+    {Ease::OutQuart, 1.0f, 1.0f},          {Ease::OutElastic, 0.0f, 0.0f},
+    {Ease::OutElastic, 0.075f, 1.0f},       // first crossing of 1 (t = period / 4)
+    {Ease::OutElastic, 0.15f, 1.3535534f},  // first peak: 1 + 2^-1.5
+    {Ease::OutElastic, 0.3f, 0.875f},       // first trough: 1 - 2^-3
     {Ease::OutElastic, 1.0f, 1.0f},
 };
 
@@ -48,7 +44,8 @@ TEST(Easing, QuarticInAndOutMirrorEachOther) {
 
 TEST(Easing, ElasticSettlesTowardsOne) {
   float late = 0;
-  for (float t = 0.8f; t <= 1.0f; t += 0.01f) late = std::max(late, std::fabs(ease(Ease::OutElastic, t) - 1));
+  for (float t = 0.8f; t <= 1.0f; t += 0.01f)
+    late = std::max(late, std::fabs(ease(Ease::OutElastic, t) - 1));
   EXPECT_LT(late, 0.01f);
 }
 

@@ -43,7 +43,13 @@ class PhysicsTest : public ::testing::Test {
   }
 };
 
-enum class Twist { None, SecondInactive, SecondParentInactive, SecondColliderOff, SecondIsTemplate };
+enum class Twist {
+  None,
+  SecondInactive,
+  SecondParentInactive,
+  SecondColliderOff,
+  SecondIsTemplate
+};
 
 struct OrderCase {
   const char* what;
@@ -70,15 +76,16 @@ TEST_P(PointQueryOrder, ReportsTheNearestThenTheLatest) {
   EXPECT_FALSE(engine.physics().pointQuery({4, 3}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Physics, PointQueryOrder,
-                         ::testing::Values(OrderCase{"lower z wins though made first", -2, -1, Twist::None, "First"},
-                                           OrderCase{"lower z wins made last", 0, -1, Twist::None, "Second"},
-                                           OrderCase{"a tie goes to the one made last", -1, -1, Twist::None, "Second"},
-                                           OrderCase{"inactive objects are not hit", -1, -2, Twist::SecondInactive, "First"},
-                                           OrderCase{"nor those under inactive parents", -1, -2,
-                                                     Twist::SecondParentInactive, "First"},
-                                           OrderCase{"nor disabled colliders", -1, -2, Twist::SecondColliderOff, "First"},
-                                           OrderCase{"nor templates", -1, -2, Twist::SecondIsTemplate, "First"}));
+INSTANTIATE_TEST_SUITE_P(
+    Physics, PointQueryOrder,
+    ::testing::Values(
+        OrderCase{"lower z wins though made first", -2, -1, Twist::None, "First"},
+        OrderCase{"lower z wins made last", 0, -1, Twist::None, "Second"},
+        OrderCase{"a tie goes to the one made last", -1, -1, Twist::None, "Second"},
+        OrderCase{"inactive objects are not hit", -1, -2, Twist::SecondInactive, "First"},
+        OrderCase{"nor those under inactive parents", -1, -2, Twist::SecondParentInactive, "First"},
+        OrderCase{"nor disabled colliders", -1, -2, Twist::SecondColliderOff, "First"},
+        OrderCase{"nor templates", -1, -2, Twist::SecondIsTemplate, "First"}));
 
 TEST_F(PhysicsTest, PointQueryFollowsTurnedScaledAndOffsetShapesAsTheyAreNow) {
   Obj bar = box("Bar", {5, 5, 0}, {2, 1});
@@ -91,7 +98,7 @@ TEST_F(PhysicsTest, PointQueryFollowsTurnedScaledAndOffsetShapesAsTheyAreNow) {
   struct {
     Vec2 at;
     const char* hit;
-  } cases[] = {{{5, 5.9f}, "Bar"}, {{5.4f, 5}, "Bar"}, {{5.9f, 5}, ""},  {{5, 6.1f}, ""},
+  } cases[] = {{{5, 5.9f}, "Bar"},  {{5.4f, 5}, "Bar"},  {{5.9f, 5}, ""}, {{5, 6.1f}, ""},
                {{2.9f, 0}, "Disc"}, {{1.1f, 0}, "Disc"}, {{0.9f, 0}, ""}, {{2, 0.95f}, "Disc"}};
   for (auto& c : cases) {
     Obj got = engine.physics().pointQuery(c.at);

@@ -1,13 +1,14 @@
+#include "platform/prefs.h"
+
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "platform/log.h"
-#include "platform/prefs.h"
 
 namespace gt {
 namespace {
@@ -37,7 +38,8 @@ class PrefsTest : public ::testing::Test {
   std::vector<fs::path> asideFiles() const {
     std::vector<fs::path> out;
     for (auto& e : fs::directory_iterator(dir))
-      if (e.path().filename().string().find(".damaged-") != std::string::npos) out.push_back(e.path());
+      if (e.path().filename().string().find(".damaged-") != std::string::npos)
+        out.push_back(e.path());
     return out;
   }
 };
@@ -63,11 +65,11 @@ TEST_F(PrefsTest, ValuesSurviveARestartAndMissingKeysReadZero) {
 
 TEST_F(PrefsTest, DamagedFilesAreKeptAsideAndTheGameStartsWithNoRecords) {
   const char* damaged[] = {
-      "{\"HighScore\": 12",              // cut short
-      "{\"HighScore\": \"a lot\"}",      // not an integer
-      "{\"HighScore\": 99999999999}",    // out of range
-      "\x00\x01garbage",                 // not JSON at all
-      "{\"HighScore\": 5} trailing",     // junk after the object
+      "{\"HighScore\": 12",            // cut short
+      "{\"HighScore\": \"a lot\"}",    // not an integer
+      "{\"HighScore\": 99999999999}",  // out of range
+      "\x00\x01garbage",               // not JSON at all
+      "{\"HighScore\": 5} trailing",   // junk after the object
   };
   for (const char* text : damaged) {
     SCOPED_TRACE(text);

@@ -1,4 +1,5 @@
-// Drawn components of the world: what sprites, world texts and particle bursts put in the draw list.
+// Drawn components of the world: what sprites, world texts and particle bursts put in the draw
+// list.
 #include "platform/render.h"
 
 #include <gtest/gtest.h>
@@ -52,9 +53,28 @@ TEST_F(RenderTest, SpritesArePlacedTurnedAndScaledInScreenPixels) {
     float angle;
   } cases[] = {
       {"a root", {}, 0, {1, 1, 1}, {1, 2, 0}, {2, 1, 1}, 30, {1, 1}, {366, 288}, {192, 96}, 30},
-      {"a child of a turned, scaled parent", {1, 0, 0}, 90, {2, 2, 1}, {1, 0, 0}, {1, -1, 1}, 0, {0.5f, 1},
-       {366, 288}, {96, -192}, 90},
-      {"off screen to the left", {}, 0, {1, 1, 1}, {-4, 0, 0}, {1, 1, 1}, -45, {1, 2}, {-114, 480}, {96, 192}, -45},
+      {"a child of a turned, scaled parent",
+       {1, 0, 0},
+       90,
+       {2, 2, 1},
+       {1, 0, 0},
+       {1, -1, 1},
+       0,
+       {0.5f, 1},
+       {366, 288},
+       {96, -192},
+       90},
+      {"off screen to the left",
+       {},
+       0,
+       {1, 1, 1},
+       {-4, 0, 0},
+       {1, 1, 1},
+       -45,
+       {1, 2},
+       {-114, 480},
+       {96, 192},
+       -45},
   };
   for (const Case& c : cases) {
     Obj parent = engine.objects().create("Parent");
@@ -127,7 +147,9 @@ TEST_F(RenderTest, ASceneDrawsFarThingsFirstAndTheUILast) {
       {"name": "Front", "position": [0, 0, -2], "components": [{"type": "TextMesh", "text": "front"}]},
       {"name": "Back", "position": [1, 1, 5], "components": [{"type": "TextMesh", "text": "back", "fontSize": 10}]},
       {"name": "Hidden", "active": false, "components": [{"type": "TextMesh", "text": "hidden"}]}
-    ]})", {}, &error)) << error;
+    ]})",
+                                   {}, &error))
+      << error;
   frames(1);
   DrawList list = engine.draw();
   ASSERT_EQ(list.items.size(), 3u);
@@ -164,7 +186,8 @@ TEST_F(BurstTest, FliesOutInEveryDirectionShrinksAndFades) {
   frames(1);
   auto start = drawn(*burst);
   ASSERT_EQ(start.size(), 16u);
-  for (auto& p : start) EXPECT_NEAR(std::hypot(p.center.x - 270, p.center.y - 480), 0, 0.1f * 2 * 96);
+  for (auto& p : start)
+    EXPECT_NEAR(std::hypot(p.center.x - 270, p.center.y - 480), 0, 0.1f * 2 * 96);
 
   frames(30);  // half its life
   auto mid = drawn(*burst);
@@ -174,7 +197,8 @@ TEST_F(BurstTest, FliesOutInEveryDirectionShrinksAndFades) {
     const DrawItem& p = mid[i];
     EXPECT_EQ(p.kind, DrawItem::Kind::Quad);
     float dx = p.center.x - 270, dy = p.center.y - 480;
-    EXPECT_GT(std::hypot(dx, dy), std::hypot(start[i].center.x - 270, start[i].center.y - 480) + 10);
+    EXPECT_GT(std::hypot(dx, dy),
+              std::hypot(start[i].center.x - 270, start[i].center.y - 480) + 10);
     ++quadrants[(dx >= 0 ? 0 : 1) + (dy >= 0 ? 0 : 2)];
     EXPECT_NEAR(p.color.a, 0.5f, 1e-3);
     EXPECT_LT(p.size.x, start[i].size.x);
@@ -205,7 +229,8 @@ TEST_F(BurstTest, GravityPullsEveryParticleDownByTheSameAmount) {
   ASSERT_FALSE(light.empty());
   for (size_t i = 0; i < light.size(); ++i) {
     EXPECT_NEAR(pulled[i].center.x, light[i].center.x, 1e-3);
-    EXPECT_NEAR(pulled[i].center.y - light[i].center.y, 0.5f * 8 * 0.25f * 96, 0.01);  // y is down on screen
+    EXPECT_NEAR(pulled[i].center.y - light[i].center.y, 0.5f * 8 * 0.25f * 96,
+                0.01);  // y is down on screen
   }
 }
 

@@ -65,9 +65,9 @@ class Probe : public Component {
 /// An engine on a scratch assets folder holding one sprite and one sound.
 class SceneTest : public ::testing::Test {
  protected:
-  fs::path root = fs::temp_directory_path() /
-                  ("gemtap_scene_" + std::to_string(::getpid()) + "_" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  fs::path root =
+      fs::temp_directory_path() / ("gemtap_scene_" + std::to_string(::getpid()) + "_" +
+                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
   Engine engine{EngineConfig{root, 7}};
 
   void SetUp() override {
@@ -206,7 +206,8 @@ TEST_F(SceneTest, SettingAFieldThatDoesNotFitKeepsItsValue) {
       {"number", "\"seven\"", "field 'number': expected an integer, got \"seven\""},
       {"number", "{", "field 'number': the value is not JSON: {"},
       {"target", "\"Nobody\"", "field 'target': no object named 'Nobody' in the scene"},
-      {"shapes", "[\"GemA\", 3]", "field 'shapes': item 1: expected the name of a template or null, got 3"},
+      {"shapes", "[\"GemA\", 3]",
+       "field 'shapes': item 1: expected the name of a template or null, got 3"},
       {"tint", "[2, 0, 0]", "field 'tint': colour parts go from 0 to 1, got [2,0,0]"},
   };
   for (const Case& c : cases) {
@@ -225,8 +226,8 @@ struct BadScene {
 };
 
 std::string withObject(const std::string& component) {
-  return R"({"templates": [{"name": "GemA"}], "objects": [{"name": "Board", "components": [)" + component +
-         "]}, {\"name\": \"Menu\"}]}";
+  return R"({"templates": [{"name": "GemA"}], "objects": [{"name": "Board", "components": [)" +
+         component + "]}, {\"name\": \"Menu\"}]}";
 }
 
 class BadSceneTest : public SceneTest, public ::testing::WithParamInterface<BadScene> {};
@@ -234,7 +235,8 @@ class BadSceneTest : public SceneTest, public ::testing::WithParamInterface<BadS
 TEST_P(BadSceneTest, StopsTheLoadWithAMessageNamingThePlace) {
   const BadScene& c = GetParam();
   // A lone component is put on an object of a small scene; anything else is the whole file.
-  std::string json = std::string(c.json).starts_with("{\"type\"") ? withObject(c.json) : std::string(c.json);
+  std::string json =
+      std::string(c.json).starts_with("{\"type\"") ? withObject(c.json) : std::string(c.json);
   size_t before = engine.objects().liveCount();
   std::string error;
   EXPECT_FALSE(load(json, &error));
@@ -264,64 +266,83 @@ const BadScene kBadScenes[] = {
     {"bad position", R"({"objects": [{"name": "A", "position": [0, "up"]}]})",
      "test.json: object 'A', field 'position': expected [x, y, z], got [0,\"up\"]"},
     {"rotation out of range", R"({"objects": [{"name": "A", "rotation": 1e300}]})",
-     "test.json: object 'A', field 'rotation': expected degrees about z or a quaternion [x, y, z, w], got 1e+300"},
+     "test.json: object 'A', field 'rotation': expected degrees about z or a quaternion [x, y, z, "
+     "w], got 1e+300"},
     {"bad camera", R"({"camera": {"size": 0}})",
      "test.json: camera, field 'size': expected a number above 0, got 0"},
     {"bad gravity", R"({"physics": {"gravity": [0]}})",
      "test.json: physics, field 'gravity': expected [x, y], got [0]"},
     {"unknown field", R"({"type": "Probe", "numbr": 3})",
-     "test.json: object 'Board', component 'Probe', field 'numbr': unknown field (did you mean 'number'?)"},
+     "test.json: object 'Board', component 'Probe', field 'numbr': unknown field (did you mean "
+     "'number'?)"},
     {"wrong type", R"({"type": "Probe", "number": "seven"})",
-     "test.json: object 'Board', component 'Probe', field 'number': expected an integer, got \"seven\""},
+     "test.json: object 'Board', component 'Probe', field 'number': expected an integer, got "
+     "\"seven\""},
     {"real for an integer", R"({"type": "Probe", "number": 7.5})",
      "test.json: object 'Board', component 'Probe', field 'number': expected an integer, got 7.5"},
     {"integer too large", R"({"type": "Probe", "number": 3000000000})",
-     "test.json: object 'Board', component 'Probe', field 'number': the integer 3000000000 is out of range"},
+     "test.json: object 'Board', component 'Probe', field 'number': the integer 3000000000 is out "
+     "of range"},
     {"colour in 0..255", R"({"type": "Probe", "tint": [255, 0, 0]})",
-     "test.json: object 'Board', component 'Probe', field 'tint': colour parts go from 0 to 1, got [255,0,0]"},
+     "test.json: object 'Board', component 'Probe', field 'tint': colour parts go from 0 to 1, got "
+     "[255,0,0]"},
     {"bad colour text", R"({"type": "Probe", "tint": "#ff00zz"})",
-     "test.json: object 'Board', component 'Probe', field 'tint': expected a colour [r, g, b, a] or "
+     "test.json: object 'Board', component 'Probe', field 'tint': expected a colour [r, g, b, a] "
+     "or "
      "\"#rrggbb\", got \"#ff00zz\""},
     {"missing object", R"({"type": "Probe", "target": "Nobody"})",
-     "test.json: object 'Board', component 'Probe', field 'target': no object named 'Nobody' in the scene"},
+     "test.json: object 'Board', component 'Probe', field 'target': no object named 'Nobody' in "
+     "the scene"},
     {"a template is not an object", R"({"type": "Probe", "target": "GemA"})",
-     "test.json: object 'Board', component 'Probe', field 'target': no object named 'GemA' in the scene"},
+     "test.json: object 'Board', component 'Probe', field 'target': no object named 'GemA' in the "
+     "scene"},
     {"missing template in a list", R"({"type": "Probe", "shapes": ["GemA", "GemZ"]})",
-     "test.json: object 'Board', component 'Probe', field 'shapes': item 1: no template named 'GemZ' in the scene"},
+     "test.json: object 'Board', component 'Probe', field 'shapes': item 1: no template named "
+     "'GemZ' in the scene"},
     {"missing sprite", R"({"type": "Probe", "picture": "sprites/none.svg"})",
-     "test.json: object 'Board', component 'Probe', field 'picture': sprite \"sprites/none.svg\" not found ..."},
+     "test.json: object 'Board', component 'Probe', field 'picture': sprite \"sprites/none.svg\" "
+     "not found ..."},
     {"sprite outside the assets", R"({"type": "Probe", "picture": "../secret.svg"})",
-     "test.json: object 'Board', component 'Probe', field 'picture': asset path \"../secret.svg\" may not "
+     "test.json: object 'Board', component 'Probe', field 'picture': asset path \"../secret.svg\" "
+     "may not "
      "leave the assets folder"},
     {"absolute sound path", R"({"type": "Probe", "clip": "/etc/passwd"})",
-     "test.json: object 'Board', component 'Probe', field 'clip': asset path \"/etc/passwd\" must be "
+     "test.json: object 'Board', component 'Probe', field 'clip': asset path \"/etc/passwd\" must "
+     "be "
      "relative to the assets folder"},
-    {"call to an unknown operation", R"({"type": "Probe", "calls": [{"component": "Probe", "op": "Pokee"}]})",
-     "test.json: object 'Board', component 'Probe', field 'calls': item 0: component 'Probe' has no "
+    {"call to an unknown operation",
+     R"({"type": "Probe", "calls": [{"component": "Probe", "op": "Pokee"}]})",
+     "test.json: object 'Board', component 'Probe', field 'calls': item 0: component 'Probe' has "
+     "no "
      "operation 'Pokee'"},
     {"call to a component the object lacks",
      R"({"type": "Probe", "calls": [{"object": "Menu", "component": "Probe", "op": "Poke"}]})",
-     "test.json: object 'Board', component 'Probe', field 'calls': item 0: object 'Menu' has no component 'Probe'"},
+     "test.json: object 'Board', component 'Probe', field 'calls': item 0: object 'Menu' has no "
+     "component 'Probe'"},
     {"unknown component", R"({"type": "SpriteRender"})",
      "test.json: object 'Board', component 'SpriteRender': unknown component type (did you mean "
      "'SpriteRenderer'?)"},
     {"failed check", R"({"type": "Probe", "number": -1})",
      "test.json: object 'Board', component 'Probe': field 'number': must not be -1"},
     {"failed platform check", R"({"type": "TextMesh", "anchor": "middle"})",
-     "test.json: object 'Board', component 'TextMesh': field 'anchor': unknown anchor 'middle' (center, left, "
+     "test.json: object 'Board', component 'TextMesh': field 'anchor': unknown anchor 'middle' "
+     "(center, left, "
      "right, top, bottom, topLeft, topRight, bottomLeft, bottomRight)"},
     {"error in a child",
      R"({"objects": [{"name": "Menu", "children": [{"name": "Button", "components": [{"type": "UIButton", "rect": [0, 0, -5, 10]}]}]}]})",
-     "test.json: object 'Menu/Button', component 'UIButton', field 'rect': width and height may not be "
+     "test.json: object 'Menu/Button', component 'UIButton', field 'rect': width and height may "
+     "not be "
      "negative, got [0,0,-5,10]"},
-    {"error in a template", R"({"templates": [{"name": "Bird", "components": [{"type": "RigidBody2D", "mass": 0}]}]})",
+    {"error in a template",
+     R"({"templates": [{"name": "Bird", "components": [{"type": "RigidBody2D", "mass": 0}]}]})",
      "test.json: template 'Bird', component 'RigidBody2D': field 'mass': must be above 0"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Messages, BadSceneTest, ::testing::ValuesIn(kBadScenes),
                          [](const auto& info) {
                            std::string n;
-                           for (char ch : std::string(info.param.what)) n += std::isalnum(ch) ? ch : '_';
+                           for (char ch : std::string(info.param.what))
+                             n += std::isalnum(ch) ? ch : '_';
                            return n;
                          });
 
@@ -332,8 +353,8 @@ TEST_F(SceneTest, AFailedLoadLeavesThePreviousSceneAsItWas) {
   size_t live = engine.objects().liveCount();
   Obj solo = engine.find("Solo");
   std::string error;
-  EXPECT_FALSE(engine.loadSceneText("Broken.json", withObject(R"({"type": "Probe", "number": -1})"), {},
-                                    &error));
+  EXPECT_FALSE(engine.loadSceneText("Broken.json", withObject(R"({"type": "Probe", "number": -1})"),
+                                    {}, &error));
   EXPECT_EQ(engine.sceneName(), "Other");
   EXPECT_EQ(engine.objects().liveCount(), live);
   EXPECT_TRUE(solo);
@@ -355,7 +376,9 @@ TEST_F(SceneTest, NamesResolveInFileOrderAndInsideTheirTemplate) {
       {"name": "Glow", "tag": "third"},
       {"name": "Reader", "components": [{"type": "Probe", "target": "Glow", "targets": ["Twin", "Twin/Glow"]}]}
     ]
-  })", &error)) << error;
+  })",
+                   &error))
+      << error;
   Probe* reader = probeOn("Reader");
   ASSERT_NE(reader, nullptr);
   EXPECT_EQ(reader->target->tag(), "first");  // depth first: the child of the first Twin
@@ -382,8 +405,10 @@ TEST_F(SceneTest, OverridesApplyBeforeTheChecks) {
   // B's value fails its check unless the override mends it.
   EXPECT_FALSE(load(scene, &error));
   ASSERT_TRUE(load(scene, &error,
-                   {{"B", "Probe", "number", "5"}, {"", "Probe", "words", "\"first\""},
-                    {"T", "Probe", "real", "2.5"}, {"", "SpriteRenderer", "x", "1"}}))
+                   {{"B", "Probe", "number", "5"},
+                    {"", "Probe", "words", "\"first\""},
+                    {"T", "Probe", "real", "2.5"},
+                    {"", "SpriteRenderer", "x", "1"}}))
       << error;
   EXPECT_EQ(probeOn("A")->words, "first");
   EXPECT_EQ(probeOn("B")->number, 5);
@@ -395,13 +420,17 @@ TEST_F(SceneTest, OverridesApplyBeforeTheChecks) {
     const char* message;
   } cases[] = {
       {{"", "Probe", "numbr", "1"},
-       "test.json: override 'Probe.numbr': object 'A', component 'Probe', field 'numbr': unknown field "
+       "test.json: override 'Probe.numbr': object 'A', component 'Probe', field 'numbr': unknown "
+       "field "
        "(did you mean 'number'?)"},
       {{"A", "Probe", "number", "\"x\""},
-       "test.json: override 'A/Probe.number': object 'A', component 'Probe', field 'number': expected an "
+       "test.json: override 'A/Probe.number': object 'A', component 'Probe', field 'number': "
+       "expected an "
        "integer, got \"x\""},
-      {{"", "Probe", "number", "-1"}, "test.json: object 'A', component 'Probe': field 'number': must not be -1"},
-      {{"", "Probez", "number", "1"}, "test.json: override 'Probez.number': no component type 'Probez'"},
+      {{"", "Probe", "number", "-1"},
+       "test.json: object 'A', component 'Probe': field 'number': must not be -1"},
+      {{"", "Probez", "number", "1"},
+       "test.json: override 'Probez.number': no component type 'Probez'"},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(load(scene, &error, {{"B", "Probe", "number", "5"}, c.o}));

@@ -56,10 +56,11 @@ TEST_F(TweenTest, KillByTargetTakesOnlyThatTargetsTweensNestedOnesIncluded) {
   engine.tweens().scaleLocal(a, {2, 2, 2}, 1);
   engine.tweens().color(a, {0, 0, 0, 0}, 1);
   TweenId other = engine.tweens().move(b, {5, 5, 0}, 1);
-  TweenId seq = engine.tweens().sequence({{a, TweenProp::LocalScale, toValue(Vec3{3, 3, 3}), 1, Ease::Linear},
-                                          {b, TweenProp::LocalScale, toValue(Vec3{3, 3, 3}), 1, Ease::Linear}});
+  TweenId seq = engine.tweens().sequence(
+      {{a, TweenProp::LocalScale, toValue(Vec3{3, 3, 3}), 1, Ease::Linear},
+       {b, TweenProp::LocalScale, toValue(Vec3{3, 3, 3}), 1, Ease::Linear}});
   EXPECT_EQ(engine.tweens().transformTweens(a), 2);  // the nested step does not count
-  EXPECT_EQ(engine.tweens().killTransform(a), 3);     // two plain tweens and the nested step
+  EXPECT_EQ(engine.tweens().killTransform(a), 3);    // two plain tweens and the nested step
   EXPECT_EQ(engine.tweens().transformTweens(a), 0);
   EXPECT_TRUE(engine.tweens().alive(other));
   EXPECT_TRUE(engine.tweens().alive(seq));  // it goes on with its step on b
@@ -86,9 +87,10 @@ TEST_F(TweenTest, PauseAllHoldsWhatExistsAndLaterTweensRun) {
 
 TEST_F(TweenTest, RestartLoopStartsEveryPassFromTheFirstValues) {
   a->setLocalScale({1, 1, 1});
-  engine.tweens().sequence({{a, TweenProp::LocalScale, toValue(Vec3{2, 2, 2}), 0.5f, Ease::Linear},
-                            {a, TweenProp::LocalScale, toValue(Vec3{0.5f, 0.5f, 0.5f}), 0.5f, Ease::Linear}},
-                           -1);
+  engine.tweens().sequence(
+      {{a, TweenProp::LocalScale, toValue(Vec3{2, 2, 2}), 0.5f, Ease::Linear},
+       {a, TweenProp::LocalScale, toValue(Vec3{0.5f, 0.5f, 0.5f}), 0.5f, Ease::Linear}},
+      -1);
   for (int pass = 0; pass < 3; ++pass) {
     frames(30);
     EXPECT_NEAR(a->localScale().x, 2.0f, 1e-3f) << "pass " << pass;

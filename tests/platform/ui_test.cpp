@@ -129,15 +129,16 @@ TEST_F(UITest, AClickCallsEveryBindingAndLogsThoseThatFindNothing) {
 
   // Bindings made by code may name what is not there: one line each, the rest still run.
   Obj bare = engine.objects().create("Bare");
-  button.onClickCalls = {{bare, "Counter", "Add", {}},
-                         {{}, "Counter", "Fly", {}},
-                         {{}, "Counter", "Add", {}}};
+  button.onClickCalls = {
+      {bare, "Counter", "Add", {}}, {{}, "Counter", "Fly", {}}, {{}, "Counter", "Add", {}}};
   size_t lines = engine.log().lines().size();
   button.onClick();
   EXPECT_EQ(counter("Play").adds, 2);
   ASSERT_EQ(engine.log().lines().size(), lines + 2);
-  EXPECT_EQ(engine.log().lines()[lines], "button 'Play': Counter.Add not called: 'Bare' has no component 'Counter'");
-  EXPECT_EQ(engine.log().lines()[lines + 1], "button 'Play': Counter.Fly not called: 'Play' has no such operation");
+  EXPECT_EQ(engine.log().lines()[lines],
+            "button 'Play': Counter.Add not called: 'Bare' has no component 'Counter'");
+  EXPECT_EQ(engine.log().lines()[lines + 1],
+            "button 'Play': Counter.Fly not called: 'Play' has no such operation");
 }
 
 TEST_F(UITest, ATapOnTheCanvasClicksTheTopmostTarget) {

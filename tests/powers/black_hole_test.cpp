@@ -281,8 +281,8 @@ TEST_F(BlackHoleTest, AGemClearedInTheFrameOfItsTurnIsNotSwallowedAgain) {
     for (const Obj& g : gems)
       for (const Obj& o : live(Main::CopyName(g)))
         ASSERT_TRUE(inGrid(o) || o->destroyRequested())
-            << "a gem left on screen outside the grid at " << o->position().x << "," << o->position().y
-            << " scale " << o->localScale().x;
+            << "a gem left on screen outside the grid at " << o->position().x << ","
+            << o->position().y << " scale " << o->localScale().x;
   }
 }
 
@@ -293,7 +293,8 @@ TEST_F(BlackHoleTest, AFallingGemFliesIntoTheHoleToo) {
   begin();
   main->_theBlackNumberOfGemsToAspire = 1;
   Obj filler = main->_arrayOfShapes.at(6, 8);
-  for (int i = 0; i < 16; ++i) engine.tweens().scaleLocal(filler, {1, 1, 1}, 0.001f, Ease::OutQuart);
+  for (int i = 0; i < 16; ++i)
+    engine.tweens().scaleLocal(filler, {1, 1, 1}, 0.001f, Ease::OutQuart);
   Obj upLeft = main->_arrayOfShapes.at(2, 5);  // the first slot of ring 1
   upLeft->setPosition({2, 5.9f, -1});
   engine.tweens().move(upLeft, {2, 5, -1}, 1.0f, Ease::OutQuart);
