@@ -41,25 +41,36 @@ struct OptionDesc {
   Value value;
 };
 constexpr OptionDesc kOptions[] = {
-    {"--help", Value::None},       {"-h", Value::None},           {"--fullscreen", Value::None},
-    {"--mute", Value::None},       {"--headless", Value::None},   {"--driver", Value::None},
-    {"--scene", Value::Text},      {"--prefs", Value::Text},      {"--assets", Value::Text},
-    {"--screenshot", Value::Text}, {"--set", Value::Text},        {"--seed", Value::Seed},
+    {"--help", Value::None},       {"-h", Value::None},
+    {"--fullscreen", Value::None}, {"--mute", Value::None},
+    {"--headless", Value::None},   {"--driver", Value::None},
+    {"--scene", Value::Text},      {"--prefs", Value::Text},
+    {"--assets", Value::Text},     {"--screenshot", Value::Text},
+    {"--set", Value::Text},        {"--seed", Value::Seed},
     {"--frames", Value::Count},    {"--screenshot-frame", Value::Count},
     {"--size", Value::Size},       {"--renderer", Value::Renderer},
 };
 
 std::string apply(AppOptions& o, std::string_view name, std::string_view v) {
   int n = 0;
-  if (name == "--help" || name == "-h") o.help = true;
-  else if (name == "--fullscreen") o.window.fullscreen = true;
-  else if (name == "--mute") o.mute = true;
-  else if (name == "--headless") o.headless = true;
-  else if (name == "--driver") o.driver = true;
-  else if (name == "--scene") o.scene = v;
-  else if (name == "--prefs") o.prefs = std::string(v);
-  else if (name == "--assets") o.assets = std::string(v);
-  else if (name == "--screenshot") o.screenshot = std::string(v);
+  if (name == "--help" || name == "-h")
+    o.help = true;
+  else if (name == "--fullscreen")
+    o.window.fullscreen = true;
+  else if (name == "--mute")
+    o.mute = true;
+  else if (name == "--headless")
+    o.headless = true;
+  else if (name == "--driver")
+    o.driver = true;
+  else if (name == "--scene")
+    o.scene = v;
+  else if (name == "--prefs")
+    o.prefs = std::string(v);
+  else if (name == "--assets")
+    o.assets = std::string(v);
+  else if (name == "--screenshot")
+    o.screenshot = std::string(v);
   else if (name == "--set") {
     FieldOverride f;
     std::string error;
@@ -77,10 +88,14 @@ std::string apply(AppOptions& o, std::string_view name, std::string_view v) {
     if (!parseSize(v, o.window.width, o.window.height))
       return "--size: expected WIDTHxHEIGHT such as 540x960, got '" + std::string(v) + "'";
   } else if (name == "--renderer") {
-    if (v == "auto") o.window.renderer = RendererChoice::Auto;
-    else if (v == "software") o.window.renderer = RendererChoice::Software;
-    else if (v == "accelerated") o.window.renderer = RendererChoice::Accelerated;
-    else return "--renderer: expected auto, software or accelerated, got '" + std::string(v) + "'";
+    if (v == "auto")
+      o.window.renderer = RendererChoice::Auto;
+    else if (v == "software")
+      o.window.renderer = RendererChoice::Software;
+    else if (v == "accelerated")
+      o.window.renderer = RendererChoice::Accelerated;
+    else
+      return "--renderer: expected auto, software or accelerated, got '" + std::string(v) + "'";
   }
   return {};
 }
@@ -147,9 +162,11 @@ int runHeadless(Engine& engine, const AppOptions& o, std::ostream& err) {
 
 // Frames paced at 60 a second: the game timer counts frames, so a faster display must
 // not make the game faster. Idle frames that draw the same picture are not presented.
-int runWindow(Engine& engine, SdlWindow& window, MixerAudio* mixer, const AppOptions& o, std::ostream& err) {
+int runWindow(Engine& engine, SdlWindow& window, MixerAudio* mixer, const AppOptions& o,
+              std::ostream& err) {
   using Clock = std::chrono::steady_clock;
-  const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrameSeconds));
+  const auto period =
+      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrameSeconds));
   const int shotFrame = o.screenshot.empty() ? 0 : o.screenshotFrame;
   const int lastFrame = o.frames ? o.frames : shotFrame;  // 0: until closed
   auto last = Clock::now();
@@ -176,8 +193,8 @@ int runWindow(Engine& engine, SdlWindow& window, MixerAudio* mixer, const AppOpt
     next += period;
     if (Clock::now() > next + 2 * period) next = Clock::now() + period;  // fell behind: catch up
   }
-  engine.log().write("window: drew " + std::to_string(window.presented()) + " of " + std::to_string(f) +
-                     " frames (" + std::to_string(window.presentedInPart()) +
+  engine.log().write("window: drew " + std::to_string(window.presented()) + " of " +
+                     std::to_string(f) + " frames (" + std::to_string(window.presentedInPart()) +
                      " of them in part; the others showed nothing new)");
   return ok ? 0 : 1;
 }
@@ -227,8 +244,10 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
       return r;
     }
     if (d->value != Value::None) {
-      if (inlineValue) value = a.substr(eq + 1);
-      else if (i + 1 < args.size()) value = args[++i];
+      if (inlineValue)
+        value = a.substr(eq + 1);
+      else if (i + 1 < args.size())
+        value = args[++i];
       else {
         r.error = std::string(name) + " needs a value";
         return r;
@@ -239,15 +258,19 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
       return r;
     }
   }
-  if (o.screenshotFrame && o.screenshot.empty()) r.error = "--screenshot-frame needs --screenshot";
+  if (o.screenshotFrame && o.screenshot.empty())
+    r.error = "--screenshot-frame needs --screenshot";
   else if (o.frames && o.screenshotFrame > o.frames)
-    r.error = "--screenshot-frame " + std::to_string(o.screenshotFrame) + " is after the last frame (--frames " +
-              std::to_string(o.frames) + ")";
+    r.error = "--screenshot-frame " + std::to_string(o.screenshotFrame) +
+              " is after the last frame (--frames " + std::to_string(o.frames) + ")";
   if (!r.error.empty()) return r;
-  if (!o.screenshot.empty() && !o.screenshotFrame) o.screenshotFrame = o.frames ? o.frames : kDefaultScreenshotFrame;
+  if (!o.screenshot.empty() && !o.screenshotFrame)
+    o.screenshotFrame = o.frames ? o.frames : kDefaultScreenshotFrame;
   if (o.headless && !o.frames) {
-    if (o.screenshot.empty()) r.error = "--headless needs --frames N (or a --screenshot)";
-    else o.frames = o.screenshotFrame;
+    if (o.screenshot.empty())
+      r.error = "--headless needs --frames N (or a --screenshot)";
+    else
+      o.frames = o.screenshotFrame;
   }
   return r;
 }
@@ -255,15 +278,18 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
 std::string usage() {
   return "usage: gemtap [options]\n"
          "\n"
-         "  --scene NAME            start scene (default \"MainMenu\", else the first scene there is)\n"
-         "  --seed N                seed of the run's random numbers (default: a fresh one, logged)\n"
+         "  --scene NAME            start scene (default \"MainMenu\", else the first scene there "
+         "is)\n"
+         "  --seed N                seed of the run's random numbers (default: a fresh one, "
+         "logged)\n"
          "  --prefs PATH            the records file (default: the user's data folder)\n"
          "  --size WxH              window size (default 540x960; the scene keeps its aspect)\n"
          "  --fullscreen            fill the screen\n"
          "  --mute                  no sound\n"
          "  --renderer KIND         auto, software or accelerated (default auto: software when\n"
          "                          the only OpenGL is a software one)\n"
-         "  --headless              no window: fixed 1/60 s frames (needs --frames or --screenshot)\n"
+         "  --headless              no window: fixed 1/60 s frames (needs --frames or "
+         "--screenshot)\n"
          "  --frames N              stop after N frames (headless or in a window)\n"
          "  --screenshot PATH       write frame --screenshot-frame as a PNG; in a window the run\n"
          "                          then stops unless --frames asks for more\n"
@@ -310,7 +336,8 @@ int runApp(const std::vector<std::string>& args, const std::filesystem::path& ex
   registerGameComponents(engine);
   registerDemoComponents(engine.components());
   if (!o.seed) engine.log().write("seed " + std::to_string(seed));
-  engine.setPrefs(std::make_unique<Prefs>(o.prefs.empty() ? defaultPrefsFile() : o.prefs, &engine.log()));
+  engine.setPrefs(
+      std::make_unique<Prefs>(o.prefs.empty() ? defaultPrefsFile() : o.prefs, &engine.log()));
   engine.setStandingOverrides(o.overrides);
 
   std::unique_ptr<SdlWindow> window;

@@ -9,7 +9,9 @@
 namespace gt {
 
 void DemoPulse::describe(TypeBuilder<DemoPulse>& t) {
-  t.field("growTo", &DemoPulse::growTo).field("fadeTo", &DemoPulse::fadeTo).field("seconds", &DemoPulse::seconds);
+  t.field("growTo", &DemoPulse::growTo)
+      .field("fadeTo", &DemoPulse::fadeTo)
+      .field("seconds", &DemoPulse::seconds);
 }
 
 void DemoPulse::onStart() {
@@ -26,7 +28,9 @@ void DemoPulse::onStart() {
                    {self, TweenProp::TextColor, toValue(c), half, Ease::OutQuart}});
 }
 
-void DemoSpin::describe(TypeBuilder<DemoSpin>& t) { t.field("speed", &DemoSpin::speed); }
+void DemoSpin::describe(TypeBuilder<DemoSpin>& t) {
+  t.field("speed", &DemoSpin::speed);
+}
 
 void DemoSpin::onUpdate() {
   GameObject& o = gameObject();
@@ -45,7 +49,9 @@ void DemoCounter::describe(TypeBuilder<DemoCounter>& t) {
       .op("Count", &DemoCounter::Count);
 }
 
-void DemoCounter::onStart() { showCount(); }
+void DemoCounter::onStart() {
+  showCount();
+}
 
 void DemoCounter::showCount() const {
   if (!label) return;

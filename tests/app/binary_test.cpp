@@ -34,8 +34,9 @@ class Binary : public ::testing::Test {
  protected:
   fs::path dir;
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("gemtap_binary_" + std::to_string(::getpid()) + "_" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = fs::temp_directory_path() /
+          ("gemtap_binary_" + std::to_string(::getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir);
   }
   void TearDown() override { fs::remove_all(dir); }
@@ -45,8 +46,8 @@ class Binary : public ::testing::Test {
               const std::string& input = "") {
     const fs::path in = dir / "in.txt", out = dir / "out.txt", err = dir / "err.txt";
     std::ofstream(in) << input;
-    const std::string cmd = "env " + env + " " + GEMTAP_BINARY + " " + args + " <" + in.string() + " >" +
-                            out.string() + " 2>" + err.string();
+    const std::string cmd = "env " + env + " " + GEMTAP_BINARY + " " + args + " <" + in.string() +
+                            " >" + out.string() + " 2>" + err.string();
     Outcome r;
     const int status = std::system(cmd.c_str());
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -61,8 +62,8 @@ TEST_F(Binary, HelpListsTheOptionsOnStandardOutput) {
   Outcome r = run("--help");
   EXPECT_EQ(r.code, 0);
   EXPECT_NE(r.out.find("usage: gemtap"), std::string::npos) << r.out;
-  for (const char* o : {"--scene", "--seed", "--prefs", "--size", "--fullscreen", "--mute", "--headless",
-                        "--frames", "--driver", "--screenshot", "--set", "--assets"})
+  for (const char* o : {"--scene", "--seed", "--prefs", "--size", "--fullscreen", "--mute",
+                        "--headless", "--frames", "--driver", "--screenshot", "--set", "--assets"})
     EXPECT_NE(r.out.find(o), std::string::npos) << o;
   EXPECT_EQ(r.err, "");
 }
@@ -89,19 +90,28 @@ TEST_F(Binary, FailuresToStartAreClearMessagesNotCrashes) {
     std::vector<std::string> says;
   };
   const Case cases[] = {
-      {"--headless --frames 1 --assets " + (dir / "nowhere").string(), "", {"no scenes folder", "--assets"}},
-      {"--headless --frames 1 --scene NoSuchScene " + prefs(), "", {"no scene 'NoSuchScene'", "Demo"}},
-      {"--frames 1 --scene Demo " + prefs(), "SDL_VIDEODRIVER=no-such-display SDL_AUDIODRIVER=dummy",
+      {"--headless --frames 1 --assets " + (dir / "nowhere").string(),
+       "",
+       {"no scenes folder", "--assets"}},
+      {"--headless --frames 1 --scene NoSuchScene " + prefs(),
+       "",
+       {"no scene 'NoSuchScene'", "Demo"}},
+      {"--frames 1 --scene Demo " + prefs(),
+       "SDL_VIDEODRIVER=no-such-display SDL_AUDIODRIVER=dummy",
        {"--headless", "SDL_VIDEODRIVER=offscreen"}},
-      {"--frames 1 --scene Demo " + prefs(), "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy",
+      {"--frames 1 --scene Demo " + prefs(),
+       "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy",
        {"no display", "--headless", "SDL_VIDEODRIVER=offscreen"}},
-      {"--headless --scene Demo --screenshot " + (dir / "no" / "dir" / "x.png").string() + " " + prefs(), "",
+      {"--headless --scene Demo --screenshot " + (dir / "no" / "dir" / "x.png").string() + " " +
+           prefs(),
+       "",
        {"screenshot", "x.png"}},
   };
   for (const Case& c : cases) {
     Outcome r = run(c.args, c.env.empty() ? "SDL_AUDIODRIVER=dummy" : c.env);
     EXPECT_EQ(r.code, 1) << c.args << "\n" << r.err;
-    for (const auto& s : c.says) EXPECT_NE(r.err.find(s), std::string::npos) << c.args << ": " << r.err;
+    for (const auto& s : c.says)
+      EXPECT_NE(r.err.find(s), std::string::npos) << c.args << ": " << r.err;
   }
 }
 
@@ -120,7 +130,8 @@ TEST_F(Binary, TheDriverSpeaksTheProtocolAndKnowsTheDemo) {
   EXPECT_EQ(lines[0], "{\"ok\":true,\"scene\":\"Demo\",\"frame\":1}");
   EXPECT_EQ(lines[1], "{\"ok\":true}");
   EXPECT_NE(lines[2].find("\"frame\":3"), std::string::npos) << lines[2];
-  EXPECT_EQ(lines[3], "{\"ok\":true,\"values\":{\"count\":1}}") << "the tap reached the demo's counter";
+  EXPECT_EQ(lines[3], "{\"ok\":true,\"values\":{\"count\":1}}")
+      << "the tap reached the demo's counter";
 }
 
 // The demo scene's picture at frame 100: what must show where (logical 540 by 960 pixels).
@@ -142,10 +153,14 @@ void expectDemo(const fs::path& png) {
       for (int x = x0; x < x1; ++x) n += pred(at(x, y));
     return n;
   };
-  auto gold = [](std::array<int, 3> c) { return c[0] > 200 && c[1] > 140 && c[1] < 230 && c[2] < 120; };
+  auto gold = [](std::array<int, 3> c) {
+    return c[0] > 200 && c[1] > 140 && c[1] < 230 && c[2] < 120;
+  };
   auto white = [](std::array<int, 3> c) { return c[0] > 220 && c[1] > 220 && c[2] > 220; };
   auto blue = [](std::array<int, 3> c) { return c[2] > 180 && c[0] < 120; };
-  auto indigo = [](std::array<int, 3> c) { return c[0] < 70 && c[1] < 50 && c[2] > c[0] && c[2] < 110; };
+  auto indigo = [](std::array<int, 3> c) {
+    return c[0] < 70 && c[1] < 50 && c[2] > c[0] && c[2] < 110;
+  };
   // The deep indigo backdrop in an empty stretch at the side.
   EXPECT_GT(count(5, 460, 25, 480, indigo), 350) << "backdrop";
   // The pulsing gold title near the top.
@@ -159,7 +174,9 @@ void expectDemo(const fs::path& png) {
   EXPECT_GT(count(176, 575, 196, 600, blue), 300) << "ball resting on the floor";
   EXPECT_EQ(count(176, 330, 196, 360, blue), 0) << "the ball is no longer where it started";
   // The floor's purple panel colour.
-  auto panel = [](std::array<int, 3> c) { return std::abs(c[0] - 0x3a) < 20 && std::abs(c[1] - 0x24) < 20 && std::abs(c[2] - 0x70) < 24; };
+  auto panel = [](std::array<int, 3> c) {
+    return std::abs(c[0] - 0x3a) < 20 && std::abs(c[1] - 0x24) < 20 && std::abs(c[2] - 0x70) < 24;
+  };
   EXPECT_GT(count(80, 632, 460, 640, panel), 1500) << "floor";
   // Sparkles of the looping burst around its centre (270, 426).
   EXPECT_GT(count(150, 300, 390, 560, gold), 20) << "particles";
@@ -172,17 +189,20 @@ void expectDemo(const fs::path& png) {
 
 TEST_F(Binary, HeadlessScreenshotOfTheDemoShowsTheScene) {
   const fs::path png = dir / "demo.png";
-  Outcome r = run("--headless --scene Demo --seed 3 --screenshot " + png.string() + " --screenshot-frame 100 " + prefs());
+  Outcome r = run("--headless --scene Demo --seed 3 --screenshot " + png.string() +
+                  " --screenshot-frame 100 " + prefs());
   ASSERT_EQ(r.code, 0) << r.err;
   expectDemo(png);
 }
 
 TEST_F(Binary, WindowScreenshotOfTheDemoShowsTheScene) {
   const fs::path png = dir / "demo.png";
-  Outcome r = run("--scene Demo --seed 3 --mute --screenshot " + png.string() + " --screenshot-frame 100 " + prefs(),
-              "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy");
+  Outcome r = run("--scene Demo --seed 3 --mute --screenshot " + png.string() +
+                      " --screenshot-frame 100 " + prefs(),
+                  "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy");
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_NE(r.err.find("window: "), std::string::npos) << "the renderer choice is logged: " << r.err;
+  EXPECT_NE(r.err.find("window: "), std::string::npos)
+      << "the renderer choice is logged: " << r.err;
   expectDemo(png);
 }
 

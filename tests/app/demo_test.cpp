@@ -1,7 +1,9 @@
-// The demo scene: the button's click counts, sounds and drops a ball; the body lands; the title pulses.
+// The demo scene: the button's click counts, sounds and drops a ball; the body lands; the title
+// pulses.
+#include "app/demo.h"
+
 #include <gtest/gtest.h>
 
-#include "app/demo.h"
 #include "app/registry.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
@@ -29,7 +31,8 @@ class DemoScene : public ::testing::Test {
   }
   size_t live(std::string_view name) const {
     size_t n = 0;
-    for (const Obj& o : const_cast<Engine&>(engine).objects().all()) n += o->name() == name && !o->isTemplate();
+    for (const Obj& o : const_cast<Engine&>(engine).objects().all())
+      n += o->name() == name && !o->isTemplate();
     return n;
   }
   std::string label() {

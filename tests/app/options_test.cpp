@@ -18,33 +18,50 @@ struct Good {
 
 TEST(Options, EachOptionSetsItsSetting) {
   const Good cases[] = {
-      {{}, [](auto& o) { return o.scene.empty() && !o.seed && !o.headless && o.frames == 0 && !o.help; },
+      {{},
+       [](auto& o) {
+         return o.scene.empty() && !o.seed && !o.headless && o.frames == 0 && !o.help;
+       },
        "defaults"},
       {{"--help"}, [](auto& o) { return o.help; }, "--help"},
       {{"-h"}, [](auto& o) { return o.help; }, "-h"},
       {{"--scene", "Game"}, [](auto& o) { return o.scene == "Game"; }, "--scene NAME"},
       {{"--scene=Game"}, [](auto& o) { return o.scene == "Game"; }, "--scene=NAME"},
-      {{"--seed", "18446744073709551615"}, [](auto& o) { return o.seed && *o.seed == UINT64_MAX; }, "largest seed"},
+      {{"--seed", "18446744073709551615"},
+       [](auto& o) { return o.seed && *o.seed == UINT64_MAX; },
+       "largest seed"},
       {{"--prefs", "/tmp/x.json"}, [](auto& o) { return o.prefs == "/tmp/x.json"; }, "--prefs"},
-      {{"--size", "720x1280"}, [](auto& o) { return o.window.width == 720 && o.window.height == 1280; }, "--size"},
+      {{"--size", "720x1280"},
+       [](auto& o) { return o.window.width == 720 && o.window.height == 1280; },
+       "--size"},
       {{"--fullscreen", "--mute"}, [](auto& o) { return o.window.fullscreen && o.mute; }, "flags"},
-      {{"--renderer", "software"}, [](auto& o) { return o.window.renderer == RendererChoice::Software; }, "software"},
-      {{"--renderer=accelerated"}, [](auto& o) { return o.window.renderer == RendererChoice::Accelerated; },
+      {{"--renderer", "software"},
+       [](auto& o) { return o.window.renderer == RendererChoice::Software; },
+       "software"},
+      {{"--renderer=accelerated"},
+       [](auto& o) { return o.window.renderer == RendererChoice::Accelerated; },
        "accelerated"},
-      {{"--headless", "--frames", "30"}, [](auto& o) { return o.headless && o.frames == 30; }, "headless"},
-      {{"--screenshot", "a.png"}, [](auto& o) { return o.screenshot == "a.png" && o.screenshotFrame == 60; },
+      {{"--headless", "--frames", "30"},
+       [](auto& o) { return o.headless && o.frames == 30; },
+       "headless"},
+      {{"--screenshot", "a.png"},
+       [](auto& o) { return o.screenshot == "a.png" && o.screenshotFrame == 60; },
        "a screenshot without a frame count is taken at frame 60"},
-      {{"--frames", "10", "--screenshot", "a.png"}, [](auto& o) { return o.screenshotFrame == 10; },
+      {{"--frames", "10", "--screenshot", "a.png"},
+       [](auto& o) { return o.screenshotFrame == 10; },
        "a screenshot defaults to the last frame"},
       {{"--headless", "--screenshot", "a.png", "--screenshot-frame", "5"},
-       [](auto& o) { return o.frames == 5 && o.screenshotFrame == 5; }, "a headless screenshot sets the frame count"},
-      {{"--driver", "--assets", "/a"}, [](auto& o) { return o.driver && o.assets == "/a"; }, "driver"},
+       [](auto& o) { return o.frames == 5 && o.screenshotFrame == 5; },
+       "a headless screenshot sets the frame count"},
+      {{"--driver", "--assets", "/a"},
+       [](auto& o) { return o.driver && o.assets == "/a"; },
+       "driver"},
       {{"--set", "Main._timerCoef=2", "--set=Board/Main._scoreIncrement=10"},
        [](auto& o) {
-         return o.overrides.size() == 2 && o.overrides[0].object.empty() && o.overrides[0].component == "Main" &&
-                o.overrides[0].field == "_timerCoef" && o.overrides[0].json == "2" &&
-                o.overrides[1].object == "Board" && o.overrides[1].component == "Main" &&
-                o.overrides[1].json == "10";
+         return o.overrides.size() == 2 && o.overrides[0].object.empty() &&
+                o.overrides[0].component == "Main" && o.overrides[0].field == "_timerCoef" &&
+                o.overrides[0].json == "2" && o.overrides[1].object == "Board" &&
+                o.overrides[1].component == "Main" && o.overrides[1].json == "10";
        },
        "repeated --set"},
   };
@@ -75,7 +92,8 @@ TEST(Options, BadOnesAreRefusedNamingTheOption) {
       {{"--mute=yes"}, "--mute takes no value"},
       {{"--headless"}, "--headless needs --frames"},
       {{"--screenshot-frame", "3"}, "--screenshot-frame needs --screenshot"},
-      {{"--frames", "3", "--screenshot", "a.png", "--screenshot-frame", "4"}, "is after the last frame"},
+      {{"--frames", "3", "--screenshot", "a.png", "--screenshot-frame", "4"},
+       "is after the last frame"},
       {{"--set", "Main._timerCoef"}, "--set: expected Component.field=JSON"},
       {{"--set", "Main=2"}, "--set: expected Component.field=JSON"},
       {{"--set", "Main.=2"}, "--set: expected Component.field=JSON"},
@@ -85,15 +103,16 @@ TEST(Options, BadOnesAreRefusedNamingTheOption) {
   };
   for (const Bad& c : cases) {
     ParsedOptions p = parseOptions(c.args);
-    EXPECT_NE(p.error.find(c.says), std::string::npos) << "args[0]=" << c.args[0] << " error: " << p.error;
+    EXPECT_NE(p.error.find(c.says), std::string::npos)
+        << "args[0]=" << c.args[0] << " error: " << p.error;
   }
 }
 
 TEST(Options, UsageListsEveryOption) {
   const std::string text = usage();
-  for (const char* o : {"--scene", "--seed", "--prefs", "--size", "--fullscreen", "--mute", "--renderer",
-                        "--headless", "--frames", "--screenshot", "--screenshot-frame", "--set", "--driver",
-                        "--assets", "--help"})
+  for (const char* o : {"--scene", "--seed", "--prefs", "--size", "--fullscreen", "--mute",
+                        "--renderer", "--headless", "--frames", "--screenshot",
+                        "--screenshot-frame", "--set", "--driver", "--assets", "--help"})
     EXPECT_NE(text.find(o), std::string::npos) << o;
 }
 

@@ -1,7 +1,10 @@
 // Drawing lists into pictures: colours, flips, turns, tints, texts, scaling, caches, bad input.
+#include "platform/sdl/painter.h"
+
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -9,10 +12,8 @@
 #include <filesystem>
 #include <limits>
 #include <string>
-#include <unistd.h>
 
 #include "platform/sdl/offscreen.h"
-#include "platform/sdl/painter.h"
 
 namespace gt {
 namespace {
@@ -53,8 +54,9 @@ Picture fromSurface(SDL_Surface* s) {
   if (std::abs(got.r - want.r) <= tol && std::abs(got.g - want.g) <= tol &&
       std::abs(got.b - want.b) <= tol)
     return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "got (" << got.r << "," << got.g << "," << got.b << ") want ("
-                                       << want.r << "," << want.g << "," << want.b << ")";
+  return ::testing::AssertionFailure()
+         << "got (" << got.r << "," << got.g << "," << got.b << ") want (" << want.r << ","
+         << want.g << "," << want.b << ")";
 }
 
 constexpr RGBA kBackground{32, 16, 64, 255};
@@ -63,9 +65,11 @@ constexpr RGBA kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255};
 // A 2:1 picture, red on the left half and blue on the right; and a white square.
 const char* kHalves =
     "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='50' viewBox='0 0 100 50'>"
-    "<rect width='50' height='50' fill='#ff0000'/><rect x='50' width='50' height='50' fill='#0000ff'/></svg>";
+    "<rect width='50' height='50' fill='#ff0000'/><rect x='50' width='50' height='50' "
+    "fill='#0000ff'/></svg>";
 const char* kWhite =
-    "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect width='10' height='10' fill='#fff'/></svg>";
+    "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect width='10' height='10' "
+    "fill='#fff'/></svg>";
 
 class PainterTest : public ::testing::Test {
  protected:
@@ -136,7 +140,11 @@ TEST_F(PainterTest, SpritesLandWhereTheyAreDrawnFlippedAndTurned) {
       {"upright", {80, 40}, 0, {-20, 0}, {20, 0}},
       {"mirrored left to right", {-80, 40}, 0, {20, 0}, {-20, 0}},
       {"mirrored top to bottom keeps left and right", {80, -40}, 0, {-20, 0}, {20, 0}},
-      {"a quarter turn counter-clockwise puts the left half at the bottom", {80, 40}, 90, {0, 20}, {0, -20}},
+      {"a quarter turn counter-clockwise puts the left half at the bottom",
+       {80, 40},
+       90,
+       {0, 20},
+       {0, -20}},
       {"a quarter turn clockwise puts the left half on top", {80, 40}, -90, {0, -20}, {0, 20}},
   };
   for (const Case& c : cases) {
@@ -145,8 +153,10 @@ TEST_F(PainterTest, SpritesLandWhereTheyAreDrawnFlippedAndTurned) {
     l.items.push_back(sprite(&halves, {100, 100}, c.size, c.angle));
     Picture p = render(l);
     ASSERT_EQ(p.w, 200);
-    EXPECT_TRUE(near(p.at(static_cast<int>(100 + c.redAt.x), static_cast<int>(100 + c.redAt.y)), kRed));
-    EXPECT_TRUE(near(p.at(static_cast<int>(100 + c.blueAt.x), static_cast<int>(100 + c.blueAt.y)), kBlue));
+    EXPECT_TRUE(
+        near(p.at(static_cast<int>(100 + c.redAt.x), static_cast<int>(100 + c.redAt.y)), kRed));
+    EXPECT_TRUE(
+        near(p.at(static_cast<int>(100 + c.blueAt.x), static_cast<int>(100 + c.blueAt.y)), kBlue));
     EXPECT_TRUE(near(p.at(100, 160), kBackground)) << "nothing drawn outside the sprite";
   }
 }
@@ -198,8 +208,9 @@ TEST_F(PainterTest, TextsAreWhiteWithADarkOutlineAndFollowTheirAnchor) {
     TextAnchor anchor;
     bool rightOfAnchor, leftOfAnchor;  // where the glyphs must be horizontally
   };
-  const Case cases[] = {
-      {TextAnchor::Left, true, false}, {TextAnchor::Right, false, true}, {TextAnchor::Center, true, true}};
+  const Case cases[] = {{TextAnchor::Left, true, false},
+                        {TextAnchor::Right, false, true},
+                        {TextAnchor::Center, true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.anchor));
     DrawList l = list(400, 200);
@@ -225,7 +236,8 @@ TEST_F(PainterTest, MultiLineTextsStackTheirLines) {
 }
 
 TEST_F(PainterTest, BadItemsDrawNothingAndNeverStopTheFrame) {
-  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN(),
+              inf = std::numeric_limits<float>::infinity();
   DrawList l = list();
   l.items.push_back(sprite(&halves, {nan, 100}, {80, 40}));
   l.items.push_back(sprite(&halves, {100, 100}, {inf, 40}));
@@ -306,7 +318,8 @@ TEST_F(ScaledPainterTest, LogicalCoordinatesScaleToTheOutputAndRastersAreCached)
   EXPECT_TRUE(near(p.at(100, 140), kBackground));
   EXPECT_EQ(painter.stats().rasterised, 1u);
   painter.draw(l);
-  EXPECT_EQ(painter.stats().rasterised, 1u) << "the same sprite at the same size is not rasterised again";
+  EXPECT_EQ(painter.stats().rasterised, 1u)
+      << "the same sprite at the same size is not rasterised again";
   l.items[0].size = {44, 22};
   painter.draw(l);
   EXPECT_EQ(painter.stats().rasterised, 2u);
@@ -315,16 +328,18 @@ TEST_F(ScaledPainterTest, LogicalCoordinatesScaleToTheOutputAndRastersAreCached)
 TEST_F(ScaledPainterTest, AWideScreenIsLetterboxedAndTurnedPicturesStayInPlace) {
   Painter painter(renderer, nullptr);
   DrawList l = list(200, 100);  // on 400 by 400: scale 2, a 100 px bar above and below
-  l.items.push_back(sprite(&halves, {50, 50}, {40, 20}, 90));   // turned: red half at the bottom
-  l.items.push_back(sprite(&white, {150, 50}, {40, 300}));      // taller than the screen
+  l.items.push_back(sprite(&halves, {50, 50}, {40, 20}, 90));  // turned: red half at the bottom
+  l.items.push_back(sprite(&white, {150, 50}, {40, 300}));     // taller than the screen
   painter.draw(l);
   Picture p = fromSurface(surface);
-  EXPECT_TRUE(near(p.at(100, 200 + 20), kRed)) << "turned copies are scaled and placed like the others";
+  EXPECT_TRUE(near(p.at(100, 200 + 20), kRed))
+      << "turned copies are scaled and placed like the others";
   EXPECT_TRUE(near(p.at(100, 200 - 20), kBlue));
   EXPECT_TRUE(near(p.at(300, 200), {255, 255, 255, 255}));
   EXPECT_TRUE(near(p.at(300, 50), kBackground)) << "nothing is drawn in the bars";
   EXPECT_TRUE(near(p.at(300, 350), kBackground));
-  const Vec2 centre = painter.outputToLogical({200, 200}), corner = painter.outputToLogical({0, 100});
+  const Vec2 centre = painter.outputToLogical({200, 200}),
+             corner = painter.outputToLogical({0, 100});
   EXPECT_FLOAT_EQ(centre.x, 100);
   EXPECT_FLOAT_EQ(centre.y, 50);
   EXPECT_FLOAT_EQ(corner.x, 0);

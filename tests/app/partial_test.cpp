@@ -29,9 +29,18 @@ TEST(MergeDamage, NearRectanglesJoinFarOnesStayApartAndMostOfTheScreenIsAFullRed
       {"one", {{10, 10, 20, 20}}, false, {{10, 10, 20, 20}}},
       {"two overlapping", {{10, 10, 20, 20}, {20, 20, 20, 20}}, false, {{10, 10, 30, 30}}},
       {"two within the gap", {{10, 10, 20, 20}, {35, 10, 5, 5}}, false, {{10, 10, 30, 20}}},
-      {"two far apart", {{10, 10, 20, 20}, {100, 80, 10, 10}}, false, {{10, 10, 20, 20}, {100, 80, 10, 10}}},
-      {"a chain joined by a union", {{0, 0, 10, 10}, {40, 40, 10, 10}, {12, 12, 30, 30}}, false, {{0, 0, 50, 50}}},
-      {"cut to the output", {{-10, -10, 30, 30}, {190, 90, 50, 50}}, false, {{0, 0, 20, 20}, {190, 90, 10, 10}}},
+      {"two far apart",
+       {{10, 10, 20, 20}, {100, 80, 10, 10}},
+       false,
+       {{10, 10, 20, 20}, {100, 80, 10, 10}}},
+      {"a chain joined by a union",
+       {{0, 0, 10, 10}, {40, 40, 10, 10}, {12, 12, 30, 30}},
+       false,
+       {{0, 0, 50, 50}}},
+      {"cut to the output",
+       {{-10, -10, 30, 30}, {190, 90, 50, 50}},
+       false,
+       {{0, 0, 20, 20}, {190, 90, 10, 10}}},
       {"off the output and empty", {{300, 0, 10, 10}, {5, 5, 0, 10}}, false, {}},
       {"most of the output", {{0, 0, 200, 70}}, true, {}},
   };
@@ -66,8 +75,10 @@ struct Canvas {
     SDL_RenderFlush(renderer);
     SDL_RenderFlush(o.renderer);
     for (int y = 0; y < surface->h; ++y) {
-      auto* a = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch);
-      auto* b = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(o.surface->pixels) + y * o.surface->pitch);
+      auto* a = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
+                                                  y * surface->pitch);
+      auto* b = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(o.surface->pixels) +
+                                                  y * o.surface->pitch);
       for (int x = 0; x < surface->w; ++x)
         if (a[x] != b[x]) return "pixel " + std::to_string(x) + "," + std::to_string(y);
     }
@@ -107,7 +118,9 @@ struct Output {
   const char* scene;
   int w, h;
 };
-void PrintTo(const Output& r, std::ostream* os) { *os << r.scene << " " << r.w << "x" << r.h; }
+void PrintTo(const Output& r, std::ostream* os) {
+  *os << r.scene << " " << r.w << "x" << r.h;
+}
 class PartialRedraw : public ::testing::TestWithParam<Output> {};
 
 TEST_P(PartialRedraw, EqualsAFullRedrawEveryFrame) {
@@ -142,12 +155,14 @@ TEST_P(PartialRedraw, EqualsAFullRedrawEveryFrame) {
     shown = std::move(now);
   }
   EXPECT_GT(inPart, frames / 2) << "most frames change only part of the screen";
-  std::printf("%s at %dx%d: %d of %d changed frames drawn in part\n", run.scene, run.w, run.h, inPart, frames);
+  std::printf("%s at %dx%d: %d of %d changed frames drawn in part\n", run.scene, run.w, run.h,
+              inPart, frames);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, PartialRedraw,
                          ::testing::Values(Output{"MainMenu", 540, 960}, Output{"Game", 540, 960},
-                                           Output{"MainMenu", 700, 1000}, Output{"Game", 611, 1087}));
+                                           Output{"MainMenu", 700, 1000},
+                                           Output{"Game", 611, 1087}));
 
 }  // namespace
 }  // namespace gt

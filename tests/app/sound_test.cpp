@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -109,7 +109,8 @@ TEST_F(SoundDevice, AClipThatCannotBeDecodedIsReportedOnceAndSkipped) {
 TEST_F(SoundDevice, OpensOnTheFirstClipAndClosesAfterAQuietSpell) {
   auto device = openMixerAudio(log);
   EXPECT_FALSE(device->isOpen());
-  EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "nothing of SDL's sound is started before a clip plays";
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u)
+      << "nothing of SDL's sound is started before a clip plays";
   device->tick(60);
   EXPECT_FALSE(device->isOpen());
   device->play(clip, 1);
@@ -140,8 +141,10 @@ class EnvVar {
     ::setenv(name, value, 1);
   }
   ~EnvVar() {
-    if (had_) ::setenv(name_, saved_.c_str(), 1);
-    else ::unsetenv(name_);
+    if (had_)
+      ::setenv(name_, saved_.c_str(), 1);
+    else
+      ::unsetenv(name_);
   }
 
  private:

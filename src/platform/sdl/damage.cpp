@@ -6,7 +6,8 @@
 namespace gt {
 
 bool overlaps(const PixelRect& a, const PixelRect& b) {
-  return !a.empty() && !b.empty() && a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+  return !a.empty() && !b.empty() && a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h &&
+         b.y < a.y + a.h;
 }
 
 PixelRect unite(const PixelRect& a, const PixelRect& b) {
@@ -23,8 +24,8 @@ PixelRect intersect(const PixelRect& a, const PixelRect& b) {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
-Damage mergeDamage(std::vector<PixelRect> rects, int width, int height, int gap, std::size_t maxRects,
-                   double fullShare) {
+Damage mergeDamage(std::vector<PixelRect> rects, int width, int height, int gap,
+                   std::size_t maxRects, double fullShare) {
   Damage d;
   const PixelRect screen{0, 0, width, height};
   std::vector<PixelRect> out;
@@ -36,7 +37,8 @@ Damage mergeDamage(std::vector<PixelRect> rects, int width, int height, int gap,
     merged = false;
     for (size_t i = 0; i < out.size() && !merged; ++i)
       for (size_t j = i + 1; j < out.size(); ++j) {
-        const PixelRect grown{out[i].x - gap, out[i].y - gap, out[i].w + 2 * gap, out[i].h + 2 * gap};
+        const PixelRect grown{out[i].x - gap, out[i].y - gap, out[i].w + 2 * gap,
+                              out[i].h + 2 * gap};
         if (overlaps(grown, out[j])) {
           out[i] = unite(out[i], out[j]);
           out.erase(out.begin() + static_cast<long>(j));

@@ -20,15 +20,15 @@ PixelRect intersect(const PixelRect& a, const PixelRect& b);
 
 /// What to draw again.
 struct Damage {
-  bool full = false;              ///< the whole output (most of it changed)
-  std::vector<PixelRect> rects;   ///< else these, disjoint, inside the output
+  bool full = false;             ///< the whole output (most of it changed)
+  std::vector<PixelRect> rects;  ///< else these, disjoint, inside the output
 };
 
 /// Merges changed rectangles into a few disjoint ones inside a `width` by `height` output:
 /// rectangles that touch or lie within `gap` pixels of each other become one, too many
 /// become their union, and when the result covers more than `fullShare` of the output the
 /// answer is a full redraw.
-Damage mergeDamage(std::vector<PixelRect> rects, int width, int height, int gap = 8, std::size_t maxRects = 12,
-                   double fullShare = 0.6);
+Damage mergeDamage(std::vector<PixelRect> rects, int width, int height, int gap = 8,
+                   std::size_t maxRects = 12, double fullShare = 0.6);
 
 }  // namespace gt

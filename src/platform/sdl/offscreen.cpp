@@ -32,7 +32,8 @@ bool renderPng(const DrawList& list, const std::filesystem::path& png, std::stri
   bool ok = false;
   if (SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface)) {
     {
-      Painter painter(renderer, [](const std::string& m) { std::fprintf(stderr, "%s\n", m.c_str()); });
+      Painter painter(renderer,
+                      [](const std::string& m) { std::fprintf(stderr, "%s\n", m.c_str()); });
       painter.draw(list);
     }
     SDL_RenderPresent(renderer);

@@ -22,10 +22,16 @@ constexpr size_t kDefaultBudget = 96u << 20;
 constexpr uint64_t kSweepEvery = 120;  // frames between sweeps of long-unused entries
 constexpr uint64_t kMaxIdle = 600;     // frames an entry may stay unused
 
-bool finite(float v) { return std::isfinite(v); }
-bool finite(Vec2 v) { return finite(v.x) && finite(v.y); }
+bool finite(float v) {
+  return std::isfinite(v);
+}
+bool finite(Vec2 v) {
+  return finite(v.x) && finite(v.y);
+}
 
-Uint8 channel(float c) { return static_cast<Uint8>(std::clamp(c, 0.0f, 1.0f) * 255.0f + 0.5f); }
+Uint8 channel(float c) {
+  return static_cast<Uint8>(std::clamp(c, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
 
 // Sizes above 32 px go in steps of 4 px, so a scale tween makes a handful of rasters,
 // not one per frame; an SVG raster is then copied texel for texel (see copy()).
@@ -102,7 +108,8 @@ struct Painter::Impl {
     if (s->format->BytesPerPixel != 4 || SDL_MUSTLOCK(s)) return false;
     const Uint32 mask = s->format->Amask;
     for (int y = 0; y < s->h; ++y) {
-      const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+      const Uint32* row =
+          reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
       for (int x = 0; x < s->w; ++x)
         if ((row[x] & mask) != mask) return false;
     }
@@ -121,7 +128,8 @@ struct Painter::Impl {
   const Entry& sprite(SpriteRef s, int w, int h) {
     SpriteKey key{s, s->svg ? w : 0, s->svg ? h : 0};
     auto it = sprites.find(key);
-    if (it != sprites.end() && it->second.path == s->path && it->second.sourceSize == s->bytes.size()) {
+    if (it != sprites.end() && it->second.path == s->path &&
+        it->second.sourceSize == s->bytes.size()) {
       it->second.lastUsed = frame;
       return it->second;
     }
@@ -143,7 +151,8 @@ struct Painter::Impl {
       ++rasterised;
     }
     if (!e.texture)
-      once("sprite '" + s->path + "': cannot decode the picture (" + IMG_GetError() + "); not drawn");
+      once("sprite '" + s->path + "': cannot decode the picture (" + IMG_GetError() +
+           "); not drawn");
     e.bytes = static_cast<size_t>(e.w) * e.h * 4;
     bytes += e.bytes;
     return sprites[key] = std::move(e);
@@ -241,9 +250,11 @@ struct Painter::Impl {
     }
     if (!t) return;
     tint(t, item.color);
-    SDL_SetTextureBlendMode(t, solid && item.color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(t,
+                            solid && item.color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_FRect dst{item.center.x - aw / 2, item.center.y - ah / 2, aw, ah};
-    int flip = (item.size.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (item.size.y < 0 ? SDL_FLIP_VERTICAL : 0);
+    int flip =
+        (item.size.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (item.size.y < 0 ? SDL_FLIP_VERTICAL : 0);
     copy(t, dst, item.angle, nullptr, flip, texels.x > 0 ? &texels : nullptr);
   }
 
@@ -291,8 +302,8 @@ struct Painter::Impl {
 
   // One axis of the cut: the whole texels that cover the visible span [lo, hi] of the
   // destination [at, at + len], and the destination span those texels fill exactly.
-  static void clipAxis(float at, float len, float lo, float hi, int texels, bool flipped, int& srcAt,
-                       int& srcLen, float& outAt, float& outLen) {
+  static void clipAxis(float at, float len, float lo, float hi, int texels, bool flipped,
+                       int& srcAt, int& srcLen, float& outAt, float& outLen) {
     float u0 = (std::max(at, lo) - at) / len, u1 = (std::min(at + len, hi) - at) / len;
     if (flipped) std::tie(u0, u1) = std::pair(1 - u1, 1 - u0);
     srcAt = std::clamp(static_cast<int>(std::floor(u0 * texels)), 0, texels - 1);
@@ -316,18 +327,32 @@ struct Painter::Impl {
     const float gw = w - 2 * pad, gh = h - 3 * pad;  // the glyphs without outline and shadow
     float x0 = item.center.x - gw / 2, y0 = item.center.y - gh / 2;
     switch (item.anchor) {
-      case TextAnchor::Left: case TextAnchor::TopLeft: case TextAnchor::BottomLeft:
-        x0 = item.center.x; break;
-      case TextAnchor::Right: case TextAnchor::TopRight: case TextAnchor::BottomRight:
-        x0 = item.center.x - gw; break;
-      default: break;
+      case TextAnchor::Left:
+      case TextAnchor::TopLeft:
+      case TextAnchor::BottomLeft:
+        x0 = item.center.x;
+        break;
+      case TextAnchor::Right:
+      case TextAnchor::TopRight:
+      case TextAnchor::BottomRight:
+        x0 = item.center.x - gw;
+        break;
+      default:
+        break;
     }
     switch (item.anchor) {
-      case TextAnchor::Top: case TextAnchor::TopLeft: case TextAnchor::TopRight:
-        y0 = item.center.y; break;
-      case TextAnchor::Bottom: case TextAnchor::BottomLeft: case TextAnchor::BottomRight:
-        y0 = item.center.y - gh; break;
-      default: break;
+      case TextAnchor::Top:
+      case TextAnchor::TopLeft:
+      case TextAnchor::TopRight:
+        y0 = item.center.y;
+        break;
+      case TextAnchor::Bottom:
+      case TextAnchor::BottomLeft:
+      case TextAnchor::BottomRight:
+        y0 = item.center.y - gh;
+        break;
+      default:
+        break;
     }
     dst = {x0 - pad, y0 - pad, w, h};
     pivot = {item.center.x - dst.x, item.center.y - dst.y};
@@ -336,8 +361,8 @@ struct Painter::Impl {
 
   static SDL_FRect snapped(SDL_FRect d, SDL_Point texels) {
     return {std::floor(d.x + (d.w - static_cast<float>(texels.x)) / 2 + 0.5f),
-            std::floor(d.y + (d.h - static_cast<float>(texels.y)) / 2 + 0.5f), static_cast<float>(texels.x),
-            static_cast<float>(texels.y)};
+            std::floor(d.y + (d.h - static_cast<float>(texels.y)) / 2 + 0.5f),
+            static_cast<float>(texels.x), static_cast<float>(texels.y)};
   }
 
   void drawText(const DrawItem& item) {
@@ -411,7 +436,8 @@ struct Painter::Impl {
     float x1 = x0 + d.w * pxScale, y1 = y0 + d.h * pxScale;
     if (whole && texW != 0)
       *whole = texW != static_cast<int>(d.w * pxScale) || texH != static_cast<int>(d.h * pxScale) ||
-               d.w * pxScale > 2 * std::max(view.w, view.h) || d.h * pxScale > 2 * std::max(view.w, view.h);
+               d.w * pxScale > 2 * std::max(view.w, view.h) ||
+               d.h * pxScale > 2 * std::max(view.w, view.h);
     if (std::fmod(item.angle, 360.0f) != 0) {
       const float cx = x0 + pivot.x * pxScale, cy = y0 + pivot.y * pxScale;
       float r = 0;
@@ -433,8 +459,10 @@ struct Painter::Impl {
     SDL_RenderSetClipRect(renderer, area);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer, channel(bg.r), channel(bg.g), channel(bg.b), 255);
-    if (area) SDL_RenderFillRect(renderer, area);
-    else SDL_RenderClear(renderer);
+    if (area)
+      SDL_RenderFillRect(renderer, area);
+    else
+      SDL_RenderClear(renderer);
   }
 };
 
@@ -475,7 +503,8 @@ PixelRect Painter::bounds(const DrawList& list, const DrawItem& item) {
 Damage Painter::drawChanges(const DrawList& shown, const DrawList& now) {
   Impl& m = *impl_;
   Damage damage;
-  if (shown.width != now.width || shown.height != now.height || !(shown.background == now.background)) {
+  if (shown.width != now.width || shown.height != now.height ||
+      !(shown.background == now.background)) {
     damage.full = true;
   } else {
     const SDL_Rect clip = m.layout(now);
@@ -543,7 +572,9 @@ Painter::Stats Painter::stats() const {
   return s;
 }
 
-void Painter::setBudget(size_t bytes) { impl_->budget = bytes; }
+void Painter::setBudget(size_t bytes) {
+  impl_->budget = bytes;
+}
 
 Vec2 Painter::outputToLogical(Vec2 p) const {
   return {(p.x - impl_->offX) / impl_->pxScale, (p.y - impl_->offY) / impl_->pxScale};

@@ -48,8 +48,8 @@ class Painter {
   struct Stats {
     size_t spriteTextures = 0;
     size_t textTextures = 0;
-    size_t bytes = 0;        ///< estimated texture memory of both caches
-    uint64_t rasterised = 0; ///< sprite rasterisations so far (cache misses)
+    size_t bytes = 0;         ///< estimated texture memory of both caches
+    uint64_t rasterised = 0;  ///< sprite rasterisations so far (cache misses)
   };
   Stats stats() const;
   /// The cache's byte budget (tests lower it to see eviction).

@@ -1,4 +1,5 @@
-// The SDL2_mixer sound device: opened while sounds play, clips decoded per opening, one channel group per source.
+// The SDL2_mixer sound device: opened while sounds play, clips decoded per opening, one channel
+// group per source.
 #include "platform/sdl/sdl_audio.h"
 
 #include <SDL.h>
@@ -32,7 +33,8 @@ void quietAlsa() {
   if (void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL)) {
     using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
     using SetHandler = int (*)(Handler);
-    if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler"))) set(&silentAlsa);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler")))
+      set(&silentAlsa);
   }
 }
 #else
@@ -44,7 +46,8 @@ constexpr int kMaxChannels = 64;
 constexpr double kRunawayRatio = 2;  // sound taken per second of clock that no real device reaches
 
 double wallSeconds() {
-  return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+  return static_cast<double>(SDL_GetPerformanceCounter()) /
+         static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
 }  // namespace
@@ -70,11 +73,11 @@ struct MixerAudio::Impl {
   bool silenced = false;  // for good: no device, or a sink that never waits
   bool muted = false;
   bool audioInit = false;
-  double quiet = 0;       // seconds with nothing playing
+  double quiet = 0;  // seconds with nothing playing
   double bytesPerSecond = 0;
   SinkPace pace;
   std::map<std::string, Mix_Chunk*> chunks;  // decoded for the device as opened now
-  std::vector<int> owner;  // the source each channel last played for (0: none)
+  std::vector<int> owner;                    // the source each channel last played for (0: none)
 
   explicit Impl(Log& l) : log(l) {}
 
@@ -168,7 +171,8 @@ void MixerAudio::play(const AudioClip& clip, int source) {
   int channel = Mix_PlayChannel(-1, chunk, 0);
   if (channel < 0 && m.owner.size() < static_cast<size_t>(kMaxChannels)) {
     // Every channel is busy: grow the pool once and try again.
-    m.owner.resize(static_cast<size_t>(Mix_AllocateChannels(static_cast<int>(m.owner.size()) * 2)), 0);
+    m.owner.resize(static_cast<size_t>(Mix_AllocateChannels(static_cast<int>(m.owner.size()) * 2)),
+                   0);
     channel = Mix_PlayChannel(-1, chunk, 0);
   }
   if (channel < 0) return;  // too many sounds at once: this one is dropped
@@ -178,9 +182,15 @@ void MixerAudio::play(const AudioClip& clip, int source) {
   m.owner[static_cast<size_t>(channel)] = source;
 }
 
-void MixerAudio::pause(int source) { impl_->each(source, [](int c) { Mix_Pause(c); }); }
-void MixerAudio::resume(int source) { impl_->each(source, [](int c) { Mix_Resume(c); }); }
-void MixerAudio::stop(int source) { impl_->each(source, [](int c) { Mix_HaltChannel(c); }); }
+void MixerAudio::pause(int source) {
+  impl_->each(source, [](int c) { Mix_Pause(c); });
+}
+void MixerAudio::resume(int source) {
+  impl_->each(source, [](int c) { Mix_Resume(c); });
+}
+void MixerAudio::stop(int source) {
+  impl_->each(source, [](int c) { Mix_HaltChannel(c); });
+}
 
 void MixerAudio::release(int source) {
   stop(source);
@@ -210,9 +220,15 @@ void MixerAudio::tick(double seconds) {
   if (m.quiet >= kIdleSeconds) m.close();
 }
 
-bool MixerAudio::isOpen() const { return impl_->open; }
-bool MixerAudio::silenced() const { return impl_->silenced; }
+bool MixerAudio::isOpen() const {
+  return impl_->open;
+}
+bool MixerAudio::silenced() const {
+  return impl_->silenced;
+}
 
-std::unique_ptr<MixerAudio> openMixerAudio(Log& log) { return std::make_unique<MixerAudio>(log); }
+std::unique_ptr<MixerAudio> openMixerAudio(Log& log) {
+  return std::make_unique<MixerAudio>(log);
+}
 
 }  // namespace gt

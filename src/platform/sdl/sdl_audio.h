@@ -1,4 +1,5 @@
-// The SDL2_mixer sound device: opened while sounds play, clips decoded per opening, one channel group per source.
+// The SDL2_mixer sound device: opened while sounds play, clips decoded per opening, one channel
+// group per source.
 #pragma once
 
 #include <atomic>

@@ -45,13 +45,15 @@ EventEffect translateEvent(const SDL_Event& e, const PointerMapping& map, InputF
       return EventEffect::None;
     case SDL_MOUSEMOTION:
       if (e.motion.which != SDL_TOUCH_MOUSEID)
-        pointAt(in, map.windowToLogical(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+        pointAt(in, map.windowToLogical(static_cast<float>(e.motion.x),
+                                        static_cast<float>(e.motion.y)));
       return EventEffect::None;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
         return EventEffect::None;
-      pointAt(in, map.windowToLogical(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+      pointAt(in,
+              map.windowToLogical(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
       if (e.type == SDL_MOUSEBUTTONDOWN)
         in.fire1 = in.pointerDown = true;
       else

@@ -15,7 +15,7 @@ enum class EventEffect { None, Quit, Redraw };
 /// How window coordinates become logical 540 by 960 screen coordinates.
 struct PointerMapping {
   std::function<Vec2(float windowX, float windowY)> windowToLogical;
-  int windowWidth = 540;   ///< in window coordinates (touch positions are fractions of it)
+  int windowWidth = 540;  ///< in window coordinates (touch positions are fractions of it)
   int windowHeight = 960;
 };
 

@@ -33,7 +33,8 @@ SDL_Renderer* createRenderer(SDL_Window* window, bool software) {
 
 // Asks OpenGL for its renderer name in this process.
 std::string probeHere() {
-  SDL_Window* w = SDL_CreateWindow("gemtap-probe", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  SDL_Window* w =
+      SDL_CreateWindow("gemtap-probe", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   if (!w) return {};
   std::string name;
   if (SDL_GLContext c = SDL_GL_CreateContext(w)) {
@@ -140,13 +141,15 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& o, Log& log, std
   w->window_ = SDL_CreateWindow("gemtap", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 std::max(1, o.width), std::max(1, o.height), flags);
   if (!w->window_) {
-    *error = std::string("cannot open a window (") + SDL_GetError() +
-             "): run with --headless, or set SDL_VIDEODRIVER=offscreen for a window without a screen";
+    *error =
+        std::string("cannot open a window (") + SDL_GetError() +
+        "): run with --headless, or set SDL_VIDEODRIVER=offscreen for a window without a screen";
     return nullptr;
   }
   w->renderer_ = createRenderer(w->window_, software);
   if (!w->renderer_ && !software) {
-    log.write(std::string("window: no accelerated renderer (") + SDL_GetError() + "), using software");
+    log.write(std::string("window: no accelerated renderer (") + SDL_GetError() +
+              "), using software");
     software = true;
     w->renderer_ = createRenderer(w->window_, true);
   }
@@ -157,9 +160,11 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& o, Log& log, std
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(w->renderer_, &info);
   w->software_ = software;
-  w->rendererName_ = software ? "software" : std::string("accelerated (") + (info.name ? info.name : "?") + ")";
+  w->rendererName_ =
+      software ? "software" : std::string("accelerated (") + (info.name ? info.name : "?") + ")";
   log.write("window: " + w->rendererName_ + " renderer" + why + ", video driver " + driver);
-  w->painter_ = std::make_unique<Painter>(w->renderer_, [&log](const std::string& m) { log.write(m); });
+  w->painter_ =
+      std::make_unique<Painter>(w->renderer_, [&log](const std::string& m) { log.write(m); });
   return w;
 }
 
@@ -179,18 +184,26 @@ bool SdlWindow::poll(Engine& engine) {
   SDL_GetRendererOutputSize(renderer_, &ow, &oh);
   const float fx = map.windowWidth > 0 ? static_cast<float>(ow) / map.windowWidth : 1;
   const float fy = map.windowHeight > 0 ? static_cast<float>(oh) / map.windowHeight : 1;
-  map.windowToLogical = [this, fx, fy](float x, float y) { return painter_->outputToLogical({x * fx, y * fy}); };
+  map.windowToLogical = [this, fx, fy](float x, float y) {
+    return painter_->outputToLogical({x * fx, y * fy});
+  };
   bool open = true;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     if (e.type == SDL_RENDER_DEVICE_RESET) {
       // The renderer lost its textures: start the caches afresh.
-      painter_ = std::make_unique<Painter>(renderer_, [this](const std::string& m) { log_->write(m); });
+      painter_ =
+          std::make_unique<Painter>(renderer_, [this](const std::string& m) { log_->write(m); });
     }
     switch (translateEvent(e, map, engine.input().pending())) {
-      case EventEffect::Quit: open = false; break;
-      case EventEffect::Redraw: dirty_ = true; break;
-      case EventEffect::None: break;
+      case EventEffect::Quit:
+        open = false;
+        break;
+      case EventEffect::Redraw:
+        dirty_ = true;
+        break;
+      case EventEffect::None:
+        break;
     }
   }
   return open;
@@ -219,7 +232,8 @@ void SdlWindow::present(const DrawList& list) {
   ++presented_;
 }
 
-bool SdlWindow::screenshot(const DrawList& list, const std::filesystem::path& png, std::string* error) {
+bool SdlWindow::screenshot(const DrawList& list, const std::filesystem::path& png,
+                           std::string* error) {
   return renderPng(list, png, error);
 }
 

@@ -19,7 +19,7 @@ class Painter;
 enum class RendererChoice { Auto, Software, Accelerated };
 
 struct WindowOptions {
-  int width = 540;   ///< window size in window coordinates (the scene stays 540 by 960)
+  int width = 540;  ///< window size in window coordinates (the scene stays 540 by 960)
   int height = 960;
   bool fullscreen = false;
   RendererChoice renderer = RendererChoice::Auto;
@@ -38,12 +38,14 @@ struct WindowOptions {
 class SdlWindow : public Backend {
  public:
   /// nullptr with a message in `error` when there is no display.
-  static std::unique_ptr<SdlWindow> open(const WindowOptions& options, Log& log, std::string* error);
+  static std::unique_ptr<SdlWindow> open(const WindowOptions& options, Log& log,
+                                         std::string* error);
   ~SdlWindow() override;
 
   bool poll(Engine& engine) override;
   void present(const DrawList& list) override;
-  bool screenshot(const DrawList& list, const std::filesystem::path& png, std::string* error) override;
+  bool screenshot(const DrawList& list, const std::filesystem::path& png,
+                  std::string* error) override;
 
   /// "software" or "accelerated (NAME)".
   const std::string& rendererName() const { return rendererName_; }

@@ -63,7 +63,9 @@ std::filesystem::path findFontFile(bool bold) {
   return {};
 }
 
-TextRaster::TextRaster() { ttfReady_ = TTF_Init() == 0; }
+TextRaster::TextRaster() {
+  ttfReady_ = TTF_Init() == 0;
+}
 
 TextRaster::~TextRaster() {
   for (auto& o : open_) TTF_CloseFont(o.font);
@@ -116,7 +118,8 @@ SDL_Surface* TextRaster::render(std::string_view text, int px, bool bold, TextAn
   if (!f) return nullptr;
   TTF_SetFontWrappedAlign(f, wrappedAlign(anchor));
   const std::string s(text);
-  SDL_Surface* fill = TTF_RenderUTF8_Blended_Wrapped(f, s.c_str(), SDL_Color{255, 255, 255, 255}, 0);
+  SDL_Surface* fill =
+      TTF_RenderUTF8_Blended_Wrapped(f, s.c_str(), SDL_Color{255, 255, 255, 255}, 0);
   SDL_Surface* dark = TTF_RenderUTF8_Blended_Wrapped(f, s.c_str(), kOutline, 0);
   if (!fill || !dark) {
     *error = std::string("text: cannot render \"") + s + "\": " + TTF_GetError();
@@ -126,8 +129,8 @@ SDL_Surface* TextRaster::render(std::string_view text, int px, bool bold, TextAn
   }
   // Outline radius grows with the glyphs; the shadow sits one radius below the outline.
   const int r = std::max(1, (px + 12) / 24);
-  SDL_Surface* out =
-      SDL_CreateRGBSurfaceWithFormat(0, fill->w + 2 * r, fill->h + 3 * r, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, fill->w + 2 * r, fill->h + 3 * r, 32,
+                                                    SDL_PIXELFORMAT_ARGB8888);
   if (!out) {
     *error = std::string("text: out of memory: ") + SDL_GetError();
     SDL_FreeSurface(fill);
