@@ -27,10 +27,8 @@ class PlayFixture : public BoardFixture {
   }
   void SetUp() override {
     BoardFixture::SetUp();
-    start();
-    for (int i = 0; i < 400 && main->isCountingDown; ++i) step();
-    ASSERT_FALSE(main->isCountingDown);
-    fillWithoutMatches();
+    startAndPlay();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(main->FindMatch(main->_arrayOfShapes).empty());
     step();
     engine.audio().takePlayed();

@@ -190,10 +190,8 @@ class PauseMenuTapTest : public BoardFixture {
   void SetUp() override {
     BoardFixture::SetUp();
     engine.prefs().setInt("Tutorial", 1);
-    start();
-    for (int i = 0; i < 600 && main->isCountingDown; ++i) step();
-    ASSERT_FALSE(main->isCountingDown);
-    fillWithoutMatches();
+    startAndPlay();
+    if (HasFatalFailure()) return;
     settle();
   }
   void tapObject(Obj o) { tapWorld(o->position().x, o->position().y); }

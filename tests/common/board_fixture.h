@@ -144,6 +144,13 @@ class BoardFixture : public ::testing::Test {
   }
 
   void start() { engine.frame(kFrame); }
+  /// Runs the first frame and the countdown, then lays a board without runs: play begins.
+  void startAndPlay() {
+    start();
+    for (int i = 0; i < 600 && main->isCountingDown; ++i) step();
+    ASSERT_FALSE(main->isCountingDown) << "the countdown never ended";
+    fillWithoutMatches();
+  }
   void step(int frames = 1) {
     for (int i = 0; i < frames; ++i) engine.frame(kFrame);
   }
