@@ -17,9 +17,7 @@ class PauseMenuTest : public BoardFixture {
 
   void SetUp() override {
     BoardFixture::SetUp();
-    auto device = std::make_unique<RecordingAudioDevice>();
-    audio = device.get();
-    engine.audio().setDevice(std::move(device));
+    audio = recordSound();
     start();
     fillWithoutMatches();  // once the menu closes, the board's own frame steps score nothing
     walker = engine.spawn(gems[0], {0, 20, -1}, Quat{});

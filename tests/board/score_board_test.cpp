@@ -21,9 +21,7 @@ class ScoreBoardTest : public BoardFixture {
 
   void SetUp() override {
     BoardFixture::SetUp();
-    auto device = std::make_unique<RecordingAudioDevice>();
-    audio = device.get();
-    engine.audio().setDevice(std::move(device));
+    audio = recordSound();
     main->TimeUpSound = &timeUp;
     main->EndSound = &end;
     main->BestScoreSound = &best;

@@ -15,9 +15,7 @@ class TimerTest : public BoardFixture {
 
   void SetUp() override {
     BoardFixture::SetUp();
-    auto device = std::make_unique<RecordingAudioDevice>();
-    audio = device.get();
-    engine.audio().setDevice(std::move(device));
+    audio = recordSound();
     main->TimeUpSound = &timeUp;
     start();
   }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,14 @@ class BoardFixture : public ::testing::Test {
   }
 
   void start() { engine.frame(kFrame); }
+  /// Gives the engine a fresh recording sound device and returns it, so a test can read
+  /// the plays, pauses and stops the board made on its sources.
+  RecordingAudioDevice* recordSound() {
+    auto device = std::make_unique<RecordingAudioDevice>();
+    RecordingAudioDevice* raw = device.get();
+    engine.audio().setDevice(std::move(device));
+    return raw;
+  }
   /// Runs the first frame and the countdown, then lays a board without runs: play begins.
   void startAndPlay() {
     start();

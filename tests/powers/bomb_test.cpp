@@ -74,48 +74,19 @@ TEST_P(BombArms, ExplodesTheCrossInsideTheBoardAndScoresIt) {
   EXPECT_EQ(count("Explosion(Clone)"), 0u) << "explosions last 2 s";
 }
 
+// Every cell of column 3 and row 4 but the centre: the cross of a bomb that reaches past
+// every edge of the 7 by 9 board.
+const std::vector<Cell> kWholeCross{{0, 4}, {1, 4}, {2, 4}, {4, 4}, {5, 4}, {6, 4}, {3, 0},
+                                    {3, 1}, {3, 2}, {3, 3}, {3, 5}, {3, 6}, {3, 7}, {3, 8}};
+
 const ArmCase kArms[] = {
     {"DistanceZero", {3, 4}, 0, {}, 4},
     {"Middle_D2", {3, 4}, 2, {{1, 4}, {2, 4}, {3, 2}, {3, 3}, {3, 5}, {3, 6}, {4, 4}, {5, 4}}, 12},
     {"TopRow_D2", {3, 8}, 2, {{1, 8}, {2, 8}, {4, 8}, {5, 8}, {3, 7}, {3, 6}}, 10},
     {"Corner_D2", {0, 0}, 2, {{0, 1}, {0, 2}, {1, 0}, {2, 0}}, 8},
     {"NegativeDistance", {3, 4}, -1, {}, 0},
-    {"BeyondTheBoard",
-     {3, 4},
-     100,
-     {{0, 4},
-      {1, 4},
-      {2, 4},
-      {4, 4},
-      {5, 4},
-      {6, 4},
-      {3, 0},
-      {3, 1},
-      {3, 2},
-      {3, 3},
-      {3, 5},
-      {3, 6},
-      {3, 7},
-      {3, 8}},
-     18},
-    {"LargestDistance",
-     {3, 4},
-     2147483647,
-     {{0, 4},
-      {1, 4},
-      {2, 4},
-      {4, 4},
-      {5, 4},
-      {6, 4},
-      {3, 0},
-      {3, 1},
-      {3, 2},
-      {3, 3},
-      {3, 5},
-      {3, 6},
-      {3, 7},
-      {3, 8}},
-     18},
+    {"BeyondTheBoard", {3, 4}, 100, kWholeCross, 18},
+    {"LargestDistance", {3, 4}, 2147483647, kWholeCross, 18},
 };
 INSTANTIATE_TEST_SUITE_P(Table, BombArms, ::testing::ValuesIn(kArms));
 
