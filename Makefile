@@ -2,9 +2,13 @@
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: run test deps build build-asan bench format clean
+.PHONY: run test deps deps-all build build-asan bench format clean
 
+# What building and running the desktop game needs; `make test` installs every list in tools/deps/.
 deps:
+	@bash tools/install-deps.sh core
+
+deps-all:
 	@bash tools/install-deps.sh
 
 build: deps
@@ -18,7 +22,7 @@ build-asan: deps
 run: build
 	./build/release/gemtap $(ARGS)
 
-test: build build-asan
+test: deps-all build build-asan
 	ctest --preset release -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
 
