@@ -82,8 +82,8 @@ TEST_F(GameSession, PlaysAMoveOnABoardLaidOutByPlace) {
       kMainState,
       R"({"cmd":"sounds"})",
   };
-  auto r = run(start + placeLayout() + move);
-  ASSERT_EQ(r.size(), 4u + 63u + move.size());
+  auto r = run(start + placeLayout() + std::vector<std::string>{R"({"cmd":"moves"})"} + move);
+  ASSERT_EQ(r.size(), 4u + 63u + 1u + move.size());
   for (const Json& reply : r) ASSERT_EQ(reply["ok"], true) << reply;
 
   EXPECT_EQ(r[0], Json::parse(R"({"ok":true,"scene":"Game","frame":1})"));
@@ -92,7 +92,11 @@ TEST_F(GameSession, PlaysAMoveOnABoardLaidOutByPlace) {
   EXPECT_EQ(r[3]["values"]["isPaused"], false);
   EXPECT_EQ(r[4], Json::parse(R"j({"ok":true,"name":"GemRed(Clone)"})j"));  // cell [0,0]
 
-  const size_t m = 4 + 63;  // first reply of the move
+  // The six swaps of the layout that make a run, the one played among them.
+  EXPECT_EQ(r[4 + 63]["swaps"], Json::parse(R"([[[0,0],[0,1]], [[1,0],[2,0]], [[1,2],[2,2]],
+                                                  [[2,0],[2,1]], [[2,3],[3,3]], [[3,1],[4,1]]])"));
+
+  const size_t m = 4 + 63 + 1;  // first reply of the move
   const Json& grid = r[m + 1];
   ASSERT_EQ(grid["width"], 7);
   ASSERT_EQ(grid["height"], 9);

@@ -39,7 +39,7 @@ fail() {
 # ---- screen reading ---------------------------------------------------------
 cat >"$WORK/look.py" <<'PY'
 # Reads screenshots (8-bit PPM) of the game: pixels, region changes, and the board.
-import colorsys, json, sys
+import colorsys, json, os, subprocess, sys
 
 def load(path):
     data = open(path, "rb").read()
@@ -103,30 +103,18 @@ def board(shot, g):
         cells.append(column)
     return cells, screen
 
-def runs_through(cells, w, h, c, r):
-    k = cells[c][r]
-    if k is None: return False
-    for dc, dr in ((1, 0), (0, 1)):
-        n = 1
-        for sgn in (1, -1):
-            cc, rr = c + sgn * dc, r + sgn * dr
-            while 0 <= cc < w and 0 <= rr < h and cells[cc][rr] == k:
-                n += 1; cc += sgn * dc; rr += sgn * dr
-        if n >= 3: return True
-    return False
-
 def find_swap(cells, w, h):
-    for r in range(h):
-        for c in range(w):
-            for dc, dr in ((1, 0), (0, 1)):
-                c2, r2 = c + dc, r + dr
-                if c2 >= w or r2 >= h or cells[c][r] is None or cells[c2][r2] is None: continue
-                if cells[c][r] == cells[c2][r2]: continue
-                cells[c][r], cells[c2][r2] = cells[c2][r2], cells[c][r]
-                ok = runs_through(cells, w, h, c, r) or runs_through(cells, w, h, c2, r2)
-                cells[c][r], cells[c2][r2] = cells[c2][r2], cells[c][r]
-                if ok: return (c, r), (c2, r2)
-    return None
+    """The first swap the game's own move finder offers on the board as read, or None.
+    Each gem kind is a letter; what reads as no gem (a special, a gap) is an empty cell."""
+    letters = {k: chr(ord("A") + i) for i, k in enumerate(KINDS)}
+    rows = ["".join(letters.get(cells[c][r], ".") for c in range(w)) for r in reversed(range(h))]
+    ask = json.dumps({"cmd": "moves", "rows": rows}) + "\n"
+    done = subprocess.run([os.environ["GEMTAP_BIN"], "--driver", "--mute"], input=ask,
+                          capture_output=True, text=True, timeout=60)
+    reply = json.loads(done.stdout.splitlines()[0])
+    if not reply.get("ok"): sys.exit("moves: " + reply.get("error", done.stderr))
+    swaps = reply["swaps"]
+    return (tuple(swaps[0][0]), tuple(swaps[0][1])) if swaps else None
 
 cmd = sys.argv[1]
 if cmd == "pixel":  # PPM X Y -> "r g b"
@@ -166,7 +154,7 @@ elif cmd == "game":  # GAME_JSON -> geometry and button points of the game scene
 else:
     sys.exit("unknown command " + cmd)
 PY
-look() { python3 "$WORK/look.py" "$@"; }
+look() { GEMTAP_BIN="$BIN" SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy python3 "$WORK/look.py" "$@"; }
 
 # World point of the game scene to a screen point of the 540 by 960 window.
 GAME_JSON=$(dirname "$0")/../../assets/scenes/Game.json
