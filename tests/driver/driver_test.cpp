@@ -227,7 +227,7 @@ TEST_F(DriverTest, BadCommandsGetOneClearErrorEach) {
        "tap: \"screen\" must be a point with coordinates within"},
       {R"({"cmd":"tap","object":"Ghost"})", "tap: no object named \"Ghost\" in scene \"Lab\""},
       {R"({"cmd":"press","ui":7})", "press: \"ui\" must be a string, got 7"},
-      {R"({"cmd":"key","key":"Space"})", "key: unknown key \"Space\""},
+      {R"({"cmd":"key","key":"Tab"})", "key: unknown key \"Tab\""},
       {R"({"cmd":"grid"})", "grid: scene \"Lab\" has no Main"},
       {R"({"cmd":"place","cell":[0,0],"template":"Gem"})", "place: scene \"Lab\" has no Main"},
       {R"({"cmd":"moves"})", "moves: scene \"Lab\" has no Main"},
