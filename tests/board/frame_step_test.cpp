@@ -283,6 +283,46 @@ TEST_F(SwapTest, ASwapThatMakesNoRunIsUndoneWhateverIsTappedWhen) {
     }
 }
 
+// The frame in which a swap lands runs the tap before the swap's check: that tap must not
+// change the board under the swap.
+TEST_F(SwapTest, ATapInTheFrameTheSwapLandsLeavesTheSwapToItsCheck) {
+  const Obj a = cell(3, 0), b = cell(4, 0);
+  const Obj theBomb = place(6, 8, bomb);
+  ASSERT_TRUE(tapAndStep(3, 0));
+  ASSERT_TRUE(tapAndStep(4, 0));
+  while (main->AnyCellMoving()) step();
+  EXPECT_FALSE(tapAndStep(6, 8)) << "a gem that would fire is not tapped in that frame";
+  EXPECT_EQ(cell(6, 8), theBomb);
+  EXPECT_EQ(main->_thePlayingEffect, thePlayingEffect::None);
+  step();  // the check: the swap goes back
+  settle();
+  step();
+  EXPECT_EQ(cell(3, 0), a) << "the swap was undone";
+  EXPECT_EQ(cell(4, 0), b);
+  tapAndStep(6, 8);
+  EXPECT_FALSE(cell(6, 8) == theBomb) << "and then the gem fires";
+}
+
+// Should the board move a swap's gems apart before its check (a tap on a placeholder in
+// the frame the swap lands lets a column fall), the check never swaps two gems that are
+// no neighbours.
+TEST_F(SwapTest, ASwapWhoseGemsFellApartIsNotUndoneAcrossTheBoard) {
+  const Obj a = cell(3, 4), b = cell(4, 4);
+  place(3, 3, empty);  // under the swap's left cell
+  ASSERT_TRUE(tapAndStep(3, 4));
+  ASSERT_TRUE(tapAndStep(4, 4));
+  ASSERT_TRUE(main->FindMatch(main->_arrayOfShapes).empty()) << "the swap makes no run";
+  while (main->AnyCellMoving()) step();
+  tapAndStep(3, 3);  // the placeholder: column 3 falls by one
+  settle();
+  step(2);
+  settle();
+  EXPECT_EQ(cell(4, 4), a) << "left where the swap put it";
+  EXPECT_EQ(cell(3, 3), b) << "fallen one row";
+  EXPECT_EQ(a->position(), (Vec3{4, 4, -1}));
+  EXPECT_EQ(b->position(), (Vec3{3, 3, -1}));
+}
+
 TEST_F(SwapTest, TheChosenCellTappedAgainSwapsWithItself) {
   const Obj a = cell(5, 5);
   ASSERT_TRUE(tapAndStep(5, 5));
