@@ -1,5 +1,6 @@
 // The board at rest: the hint after a while without a move, and new gems for a board without moves.
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "board/main.h"
@@ -49,9 +50,14 @@ void Main::RestStep() {
 
 void Main::ShowHint() {
   if (!_hintMarker) return;
-  const std::optional<Swap> swap = FindValidSwap();
+  KindGrid kinds = CellKinds();
+  const std::optional<Swap> swap = FindSwap(kinds, _canTransitDiagonally);
   if (!swap) return;
-  const Obj& gem = _arrayOfShapes.at(swap->ax, swap->ay);
+  // The gem to show is the one that moves into the run the swap makes.
+  std::swap(kinds.at(swap->ax, swap->ay), kinds.at(swap->bx, swap->by));
+  const bool bMakesIt = RunThrough(kinds, swap->ax, swap->ay);
+  const Obj& gem =
+      bMakesIt ? _arrayOfShapes.at(swap->bx, swap->by) : _arrayOfShapes.at(swap->ax, swap->ay);
   const Vec3 at = gem->position();
   _currentHint = SpawnOnBoard(_hintMarker, {at.x, at.y, kHintDepth});
   if (!_currentHint) return;

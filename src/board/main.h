@@ -244,7 +244,8 @@ class Main : public Component {
   void HintTapped();
   /// Removes the hint marker, if one shows (hint.cpp).
   void ClearHint();
-  /// Spawns the hint over one gem of a swap that makes a run, when there is one (hint.cpp).
+  /// Spawns the hint over the gem of a swap that moves into the run the swap makes, when
+  /// there is such a swap (hint.cpp).
   void ShowHint();
   /// A board at rest with no swap that makes a run and no gem that fires: new gems take
   /// the place of every gem, chosen so that they make no run and leave a swap that does

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/board_fixture.h"
@@ -85,15 +86,21 @@ TEST_F(RestFixture, TheHintShowsAfterTheSetTimeOnAGemOfASwapThatMakesARun) {
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0], main->_currentHint);
 
-  // It lies on a gem of one of the swaps that make a run.
   const Vec3 at = shown[0]->position();
   const int hx = int(at.x), hy = int(at.y);
   EXPECT_EQ(at.x, float(hx));
   EXPECT_EQ(at.y, float(hy));
-  bool onASwap = false;
-  for (const Swap& s : ListSwaps(main->CellKinds(), main->_canTransitDiagonally))
-    onASwap = onASwap || (s.ax == hx && s.ay == hy) || (s.bx == hx && s.by == hy);
-  EXPECT_TRUE(onASwap) << "hint at " << hx << "," << hy << "\n" << ToRows(main->CellKinds());
+  // It lies on the gem that one of the swaps making a run moves into that run.
+  bool movesIntoARun = false;
+  const KindGrid kinds = main->CellKinds();
+  for (const Swap& s : ListSwaps(kinds, main->_canTransitDiagonally)) {
+    const bool fromA = s.ax == hx && s.ay == hy, fromB = s.bx == hx && s.by == hy;
+    if (!fromA && !fromB) continue;
+    KindGrid swapped = kinds;
+    std::swap(swapped.at(s.ax, s.ay), swapped.at(s.bx, s.by));
+    movesIntoARun = movesIntoARun || RunThrough(swapped, fromA ? s.bx : s.ax, fromA ? s.by : s.ay);
+  }
+  EXPECT_TRUE(movesIntoARun) << "hint at " << hx << "," << hy << "\n" << ToRows(kinds);
 
   // It pulses on its own object; its gem stays at rest, so taps are taken.
   const Vec3 scale0 = shown[0]->localScale();
