@@ -126,6 +126,66 @@ TEST_F(GameSession, PlaysAMoveOnABoardLaidOutByPlace) {
   EXPECT_NE(std::find(clips.begin(), clips.end(), "match"), clips.end()) << clips;
 }
 
+// The same move played with the keys of the desktop: the cursor shows at the middle of the
+// board with the first key, the arrows bring it to each gem, Space and Enter tap them.
+TEST_F(GameSession, TheKeysPlayAMoveAndPause) {
+  Json load = {{"cmd", "load"},
+               {"scene", "Game"},
+               {"seed", 7},
+               {"prefs", {{"Tutorial", 1}}},
+               {"set", {{"Board/Main._scoreIncrement", 7}}}};
+  auto key = [](const char* k) { return Json({{"cmd", "key"}, {"key", k}}).dump(); };
+  const char* step = R"({"cmd":"step"})";
+  const char* cursor = R"j({"cmd":"objects","name":"KeyCursor(Clone)"})j";
+  std::vector<std::string> keys = {
+      cursor,  // 0
+      key("Right"),
+      step,
+      cursor,  // 1..3: shown, not moved
+      key("Left"),
+      step,
+      key("Down"),
+      step,  // 4..7
+      key("Down"),
+      step,
+      key("Down"),
+      step,    // 8..11
+      cursor,  // 12: on [2,1]
+      key("Space"),
+      step,                                                             // 13, 14
+      R"({"cmd":"get","component":"Main","fields":["_FirstObject"]})",  // 15
+      key("Down"),
+      step,
+      key("Enter"),
+      step,                 // 16..19
+      R"({"cmd":"grid"})",  // 20
+      R"({"cmd":"step","frames":90})",
+      kMainState,  // 21, 22
+      key("P"),
+      step,
+      kMainState,  // 23..25
+  };
+  auto r = run(std::vector<std::string>{load.dump(), R"({"cmd":"step","frames":300})", kMainState} +
+               placeLayout() + std::vector<std::string>{R"({"cmd":"step"})"} + keys);
+  const size_t k = 3 + 63 + 1;  // first reply of the keys
+  ASSERT_EQ(r.size(), k + keys.size());
+  for (const Json& reply : r) ASSERT_EQ(reply["ok"], true) << reply;
+  const int before = r[2]["values"]["_scoreTotal"];
+
+  EXPECT_TRUE(r[k + 0]["objects"].empty()) << "no cursor before a key";
+  ASSERT_EQ(r[k + 3]["objects"].size(), 1u);
+  EXPECT_EQ(r[k + 3]["objects"][0]["position"], Json::parse("[3,4,-1.5]"));
+  ASSERT_EQ(r[k + 12]["objects"].size(), 1u);
+  EXPECT_EQ(r[k + 12]["objects"][0]["position"], Json::parse("[2,1,-1.5]"));
+  EXPECT_EQ(r[k + 15]["values"]["_FirstObject"], "GemRed(Clone)");
+  const Json& swapped = r[k + 20]["cells"][2];
+  EXPECT_EQ(swapped[0]["name"], "GemRed(Clone)") << "Enter swapped [2,1] and [2,0]";
+  EXPECT_EQ(swapped[1]["name"], "GemPurple(Clone)");
+  const int after = r[k + 22]["values"]["_scoreTotal"];
+  EXPECT_GE(after - before, 3 * 7) << "the run was scored";
+  EXPECT_EQ(r[k + 25]["values"]["isPaused"], true) << "P pauses";
+}
+
 TEST_F(GameSession, PauseTimeUpRecordsAndTheMenuOnTheSameStore) {
   {
     Prefs earlier(prefsFile(), nullptr);
