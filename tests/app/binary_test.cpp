@@ -203,7 +203,33 @@ TEST_F(Binary, WindowScreenshotOfTheDemoShowsTheScene) {
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.err.find("window: "), std::string::npos)
       << "the renderer choice is logged: " << r.err;
-  expectDemo(png);
+  expectDemo(png, Clock::Real);
+}
+
+}  // namespace
+
+namespace {
+
+// A damaged sprite is one clear line and the run goes on; in the sanitizer build too, where
+// the system SVG reader's leak on such a file used to abort the run at exit.
+TEST_F(Binary, DamagedSpritesAreNamedAndTheRunGoesOn) {
+  const fs::path assets = dir / "assets";
+  fs::copy(GEMTAP_SOURCE_DIR "/assets", assets, fs::copy_options::recursive);
+  const std::pair<const char*, const char*> damage[] = {
+      {"sprites/demo/backdrop.svg", "<svg garbage"},
+      {"sprites/demo/floor.svg", ""},
+      {"sprites/demo/ball.svg", "\x89PNG\r\n\x1a\n not really"},
+  };
+  for (auto [file, text] : damage) std::ofstream(assets / file, std::ios::trunc) << text;
+  Outcome r =
+      run("--scene Demo --seed 3 --mute --frames 20 --assets " + assets.string() + " " + prefs(),
+          "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy");
+  EXPECT_EQ(r.code, 0) << r.err;
+  for (auto [file, text] : damage)
+    EXPECT_NE(r.err.find(std::string("sprite '") + file + "': cannot decode"), std::string::npos)
+        << file << "\n"
+        << r.err;
+  EXPECT_EQ(r.err.find("LeakSanitizer"), std::string::npos) << r.err;
 }
 
 }  // namespace
