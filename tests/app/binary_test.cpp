@@ -134,8 +134,13 @@ TEST_F(Binary, TheDriverSpeaksTheProtocolAndKnowsTheDemo) {
       << "the tap reached the demo's counter";
 }
 
+// How a run's game time relates to its frames. Headless frames are fixed 1/60 s steps; a
+// window's follow the real clock, so on a loaded machine frame 100 may fall anywhere in the
+// sparkle burst's loop, and only what holds at every moment of it is checked.
+enum class Clock { Fixed, Real };
+
 // The demo scene's picture at frame 100: what must show where (logical 540 by 960 pixels).
-void expectDemo(const fs::path& png) {
+void expectDemo(const fs::path& png, Clock clock) {
   SDL_Surface* loaded = IMG_Load(png.string().c_str());
   ASSERT_NE(loaded, nullptr) << IMG_GetError();
   SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
@@ -178,8 +183,10 @@ void expectDemo(const fs::path& png) {
     return std::abs(c[0] - 0x3a) < 20 && std::abs(c[1] - 0x24) < 20 && std::abs(c[2] - 0x70) < 24;
   };
   EXPECT_GT(count(80, 632, 460, 640, panel), 1500) << "floor";
-  // Sparkles of the looping burst around its centre (270, 426).
-  EXPECT_GT(count(150, 300, 390, 560, gold), 20) << "particles";
+  // Sparkles of the looping burst around its centre (270, 426), 100 frames into the loop.
+  if (clock == Clock::Fixed) {
+    EXPECT_GT(count(150, 300, 390, 560, gold), 20) << "particles";
+  }
   // The gold button with its white label, and the white counter text above the panel.
   EXPECT_GT(count(160, 850, 380, 880, gold), 2000) << "button";
   EXPECT_GT(count(190, 815, 350, 860, white), 200) << "button label";
@@ -192,7 +199,7 @@ TEST_F(Binary, HeadlessScreenshotOfTheDemoShowsTheScene) {
   Outcome r = run("--headless --scene Demo --seed 3 --screenshot " + png.string() +
                   " --screenshot-frame 100 " + prefs());
   ASSERT_EQ(r.code, 0) << r.err;
-  expectDemo(png);
+  expectDemo(png, Clock::Fixed);
 }
 
 TEST_F(Binary, WindowScreenshotOfTheDemoShowsTheScene) {
