@@ -136,7 +136,7 @@ TEST_F(Binary, TheDriverSpeaksTheProtocolAndKnowsTheDemo) {
 
 // How a run's game time relates to its frames. Headless frames are fixed 1/60 s steps; a
 // window's follow the real clock, so on a loaded machine frame 100 may fall anywhere in the
-// sparkle burst's loop, and only what holds at every moment of it is checked.
+// title's pulse and the sparkle burst's loop, and only what holds at every moment is checked.
 enum class Clock { Fixed, Real };
 
 // The demo scene's picture at frame 100: what must show where (logical 540 by 960 pixels).
@@ -168,8 +168,10 @@ void expectDemo(const fs::path& png, Clock clock) {
   };
   // The deep indigo backdrop in an empty stretch at the side.
   EXPECT_GT(count(5, 460, 25, 480, indigo), 350) << "backdrop";
-  // The pulsing gold title near the top.
-  EXPECT_GT(count(100, 60, 440, 160, gold), 400) << "title";
+  // The gold title near the top, 100 frames into its fading pulse.
+  if (clock == Clock::Fixed) {
+    EXPECT_GT(count(100, 60, 440, 160, gold), 400) << "title";
+  }
   // The red gem at the left of the row of gems, the blue one fifth.
   auto red = [](std::array<int, 3> c) { return c[0] > 200 && c[1] < 120 && c[2] < 140; };
   EXPECT_GT(count(30, 260, 60, 290, red), 600) << "red gem";
