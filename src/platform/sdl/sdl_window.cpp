@@ -19,6 +19,7 @@
 #include "platform/sdl/offscreen.h"
 #include "platform/sdl/painter.h"
 #include "platform/sdl/sdl_input.h"
+#include "platform/sdl/window_fit.h"
 
 namespace gt {
 
@@ -45,6 +46,43 @@ std::string probeHere() {
   }
   SDL_DestroyWindow(w);
   return name;
+}
+
+constexpr int kLogicalWidth = 540, kLogicalHeight = 960;
+// Up to twice the logical size: on a big monitor a taller window only shows the same art
+// larger.
+constexpr float kMaxFitScale = 2.0f;
+// Room left for a window manager's title bar and borders until the real ones are known.
+constexpr WindowFrame kFrameGuess{32, 2, 2, 2};
+
+// The free area of the first display (without panels and docks), in screen coordinates.
+ScreenRect usableBounds() {
+  SDL_Rect r{0, 0, kLogicalWidth, kLogicalHeight};
+  if (SDL_GetDisplayUsableBounds(0, &r) != 0 || r.w < 1 || r.h < 1) SDL_GetDisplayBounds(0, &r);
+  return {r.x, r.y, std::max(1, r.w), std::max(1, r.h)};
+}
+
+// Once the window manager has framed the shown window, fits it again with the frame it
+// really has, so that its title bar is on the screen too.
+void refit(SDL_Window* window, const ScreenRect& usable, const ScreenRect& guess, Log& log) {
+  WindowFrame frame;
+  bool known = false;
+  for (int tries = 0; tries < 20 && !known; ++tries) {
+    SDL_PumpEvents();
+    known = SDL_GetWindowBordersSize(window, &frame.top, &frame.left, &frame.bottom,
+                                     &frame.right) == 0 &&
+            frame.top + frame.left + frame.bottom + frame.right > 0;
+    if (!known) SDL_Delay(10);
+  }
+  if (!known) frame = kFrameGuess;
+  const ScreenRect r = fitWindow(usable, frame, kLogicalWidth, kLogicalHeight, kMaxFitScale);
+  if (r.w != guess.w || r.h != guess.h) SDL_SetWindowSize(window, r.w, r.h);
+  if (r.x != guess.x || r.y != guess.y) SDL_SetWindowPosition(window, r.x, r.y);
+  log.write("window: " + std::to_string(r.w) + "x" + std::to_string(r.h) + " at " +
+            std::to_string(r.x) + "," + std::to_string(r.y) + " in the free area " +
+            std::to_string(usable.w) + "x" + std::to_string(usable.h) + "+" +
+            std::to_string(usable.x) + "+" + std::to_string(usable.y) +
+            (known ? "" : " (frame not known)"));
 }
 
 }  // namespace
@@ -134,12 +172,19 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& o, Log& log, std
   }
   // A software renderer draws straight into the window's own framebuffer.
   if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
   if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   std::unique_ptr<SdlWindow> w(new SdlWindow());
   w->log_ = &log;
-  w->window_ = SDL_CreateWindow("gemtap", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                std::max(1, o.width), std::max(1, o.height), flags);
+  const bool fit = o.width <= 0 || o.height <= 0;
+  const ScreenRect usable = usableBounds();
+  ScreenRect place{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height};
+  if (fit) place = fitWindow(usable, kFrameGuess, kLogicalWidth, kLogicalHeight, kMaxFitScale);
+  w->window_ = SDL_CreateWindow("gemtap", place.x, place.y, place.w, place.h, flags);
+  if (w->window_) {
+    SDL_ShowWindow(w->window_);
+    if (fit && !o.fullscreen) refit(w->window_, usable, place, log);
+  }
   if (!w->window_) {
     *error =
         std::string("cannot open a window (") + SDL_GetError() +
