@@ -85,6 +85,51 @@ void refit(SDL_Window* window, const ScreenRect& usable, const ScreenRect& guess
             (known ? "" : " (frame not known)"));
 }
 
+// SDL's drivers that show nothing on a screen ("evdev" is the dummy one reading input devices).
+bool Invisible(const std::string& name) {
+  return name == "offscreen" || name == "dummy" || name == "evdev";
+}
+
+// Starts SDL's video and events on a driver that shows a window: the one SDL_VIDEODRIVER
+// names, else the first of SDL's own list that starts, never a driver that shows nothing.
+// SDL's own choice is not used: it skips a driver whose display does not open at that
+// moment without a word and goes on down its list, and the X11 driver's display now and
+// then fails to open once right after another client of the same server has gone (4 of
+// 200 starts on one machine), so a game with a reachable display came up on "offscreen"
+// and stopped. Each driver gets a few tries; when none starts, `error` holds what SDL
+// said of each.
+bool startVideo(std::string& driver, std::string& error) {
+  std::vector<std::string> names;
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (asked && *asked) {
+    names.emplace_back(asked);
+  } else {
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i)
+      if (const char* n = SDL_GetVideoDriver(i); n && !Invisible(n)) names.emplace_back(n);
+  }
+  constexpr int kTries = 3;
+  error.clear();
+  for (const std::string& name : names) {
+    std::string why;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+      SDL_ClearError();
+      SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, name.c_str(), SDL_HINT_OVERRIDE);
+      if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) {
+        driver = name;
+        return true;
+      }
+      why = SDL_GetError();
+      if (why.empty()) why = "it did not start";
+      SDL_Delay(20);
+    }
+    error += (error.empty() ? "" : "; ") + name + ": " + why;
+  }
+  if (names.empty()) error = "SDL has no video driver that shows a window";
+  for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY"})
+    if (const char* v = SDL_getenv(var)) error += std::string(", ") + var + "=" + v;
+  return false;
+}
+
 }  // namespace
 
 std::string probeOpenGlRenderer() {
@@ -157,17 +202,9 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& o, Log& log, std
   }
   const std::string advice =
       "run with --headless, or set SDL_VIDEODRIVER=offscreen for a window without a screen";
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    *error = std::string("no display (") + SDL_GetError() + "): " + advice;
-    return nullptr;
-  }
-  // With no display SDL may fall back on a driver that shows nothing; only take one of
-  // those when it was asked for.
-  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-  if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked)) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    *error = "no display (SDL found only its '" + driver + "' video driver): " + advice;
+  std::string driver;
+  if (!startVideo(driver, *error)) {
+    *error = "no display (" + *error + "): " + advice;
     return nullptr;
   }
   // A software renderer draws straight into the window's own framebuffer.
