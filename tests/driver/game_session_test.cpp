@@ -134,37 +134,32 @@ TEST_F(GameSession, TheKeysPlayAMoveAndPause) {
                {"seed", 7},
                {"prefs", {{"Tutorial", 1}}},
                {"set", {{"Board/Main._scoreIncrement", 7}}}};
-  auto key = [](const char* k) { return Json({{"cmd", "key"}, {"key", k}}).dump(); };
-  const char* step = R"({"cmd":"step"})";
-  const char* cursor = R"j({"cmd":"objects","name":"KeyCursor(Clone)"})j";
-  std::vector<std::string> keys = {
-      cursor,  // 0
-      key("Right"),
-      step,
-      cursor,  // 1..3: shown, not moved
-      key("Left"),
-      step,
-      key("Down"),
-      step,  // 4..7
-      key("Down"),
-      step,
-      key("Down"),
-      step,    // 8..11
-      cursor,  // 12: on [2,1]
-      key("Space"),
-      step,                                                             // 13, 14
-      R"({"cmd":"get","component":"Main","fields":["_FirstObject"]})",  // 15
-      key("Down"),
-      step,
-      key("Enter"),
-      step,                 // 16..19
-      R"({"cmd":"grid"})",  // 20
-      R"({"cmd":"step","frames":90})",
-      kMainState,  // 21, 22
-      key("P"),
-      step,
-      kMainState,  // 23..25
+  std::vector<std::string> keys;
+  // A key goes down in the frame stepped after it; ask() gives the index of its reply.
+  auto press = [&](const char* k) {
+    keys.push_back(Json({{"cmd", "key"}, {"key", k}}).dump());
+    keys.push_back(R"({"cmd":"step"})");
   };
+  auto ask = [&](const std::string& line) {
+    keys.push_back(line);
+    return keys.size() - 1;
+  };
+  const std::string cursor = R"j({"cmd":"objects","name":"KeyCursor(Clone)"})j";
+  const size_t noCursor = ask(cursor);
+  press("Right");
+  const size_t shown = ask(cursor);
+  for (const char* k : {"Left", "Down", "Down", "Down"}) press(k);
+  const size_t onRed = ask(cursor);
+  press("Space");
+  const size_t chosen = ask(R"({"cmd":"get","component":"Main","fields":["_FirstObject"]})");
+  press("Down");
+  press("Enter");
+  const size_t grid = ask(R"({"cmd":"grid"})");
+  ask(R"({"cmd":"step","frames":90})");
+  const size_t scored = ask(kMainState);
+  press("P");
+  const size_t paused = ask(kMainState);
+
   auto r = run(std::vector<std::string>{load.dump(), R"({"cmd":"step","frames":300})", kMainState} +
                placeLayout() + std::vector<std::string>{R"({"cmd":"step"})"} + keys);
   const size_t k = 3 + 63 + 1;  // first reply of the keys
@@ -172,18 +167,18 @@ TEST_F(GameSession, TheKeysPlayAMoveAndPause) {
   for (const Json& reply : r) ASSERT_EQ(reply["ok"], true) << reply;
   const int before = r[2]["values"]["_scoreTotal"];
 
-  EXPECT_TRUE(r[k + 0]["objects"].empty()) << "no cursor before a key";
-  ASSERT_EQ(r[k + 3]["objects"].size(), 1u);
-  EXPECT_EQ(r[k + 3]["objects"][0]["position"], Json::parse("[3,4,-1.5]"));
-  ASSERT_EQ(r[k + 12]["objects"].size(), 1u);
-  EXPECT_EQ(r[k + 12]["objects"][0]["position"], Json::parse("[2,1,-1.5]"));
-  EXPECT_EQ(r[k + 15]["values"]["_FirstObject"], "GemRed(Clone)");
-  const Json& swapped = r[k + 20]["cells"][2];
+  EXPECT_TRUE(r[k + noCursor]["objects"].empty()) << "no cursor before a key";
+  ASSERT_EQ(r[k + shown]["objects"].size(), 1u);
+  EXPECT_EQ(r[k + shown]["objects"][0]["position"], Json::parse("[3,4,-1.5]"));
+  ASSERT_EQ(r[k + onRed]["objects"].size(), 1u);
+  EXPECT_EQ(r[k + onRed]["objects"][0]["position"], Json::parse("[2,1,-1.5]"));
+  EXPECT_EQ(r[k + chosen]["values"]["_FirstObject"], "GemRed(Clone)");
+  const Json& swapped = r[k + grid]["cells"][2];
   EXPECT_EQ(swapped[0]["name"], "GemRed(Clone)") << "Enter swapped [2,1] and [2,0]";
   EXPECT_EQ(swapped[1]["name"], "GemPurple(Clone)");
-  const int after = r[k + 22]["values"]["_scoreTotal"];
+  const int after = r[k + scored]["values"]["_scoreTotal"];
   EXPECT_GE(after - before, 3 * 7) << "the run was scored";
-  EXPECT_EQ(r[k + 25]["values"]["isPaused"], true) << "P pauses";
+  EXPECT_EQ(r[k + paused]["values"]["isPaused"], true) << "P pauses";
 }
 
 TEST_F(GameSession, PauseTimeUpRecordsAndTheMenuOnTheSameStore) {
