@@ -133,5 +133,25 @@ TEST_F(KeyboardFixture, PPausesAndResumesLikeThePauseButton) {
   EXPECT_GT(main->timing, timing);
 }
 
+// The tutorial panel of the first game waits for a press: Space or Enter will do.
+class FirstGameFixture : public BoardFixture {};
+
+TEST_F(FirstGameFixture, SpaceOrEnterPassesTheTutorialPanel) {
+  start();  // no "Tutorial" record: the first game
+  for (Key k : {Key::Space, Key::Enter}) {
+    SCOPED_TRACE(k == Key::Space ? "Space" : "Enter");
+    step(120);
+    EXPECT_TRUE(main->isCountingDown) << "the panel waits";
+    engine.input().injectKey(k);
+    step(300);
+    EXPECT_FALSE(main->isCountingDown) << "the countdown ran";
+    EXPECT_EQ(engine.prefs().getInt("Tutorial"), 1);
+    // A first game once more, for the other key.
+    engine.prefs().setInt("Tutorial", 0);
+    main->isCountingDown = true;
+    main->startRoutine(main->Init());
+  }
+}
+
 }  // namespace
 }  // namespace gt::testing
