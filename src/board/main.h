@@ -176,12 +176,12 @@ class Main : public Component {
   ClipRef EndSound = nullptr;
   std::vector<std::string> ListOfMessages;
   // Comforts beyond the rules of the board (hint.cpp, keyboard.cpp).
-  float _hintSeconds = 5;  // seconds at rest without a move before a hint shows; 0: never
+  float _hintSeconds = 5;        // seconds at rest without a move before a hint shows; 0: never
   bool _refillDeadBoard = true;  // a board at rest without moves gets new gems
-  Obj _hintMarker;         // template: pulses over one gem of a swap that makes a run
-  Obj _keyCursor;          // template: the keyboard cursor
-  Obj _currentHint;        // the hint now shown
-  Obj _currentCursor;      // the keyboard cursor, once a key was used
+  Obj _hintMarker;               // template: pulses over one gem of a swap that makes a run
+  Obj _keyCursor;                // template: the keyboard cursor
+  Obj _currentHint;              // the hint now shown
+  Obj _currentCursor;            // the keyboard cursor, once a key was used
 
   // ---- Operations. ----
   void UpdateLevel(int32_t score);                             // levels.cpp
@@ -225,9 +225,9 @@ class Main : public Component {
   /// Whether the swap waiting for its check can still be undone: nothing has moved its
   /// gems since (resolution.cpp).
   bool SwapStillInPlace() const;
-  void Resolve(std::vector<Obj>& matched);     // resolution.cpp
-  void EndOfFrame(size_t matchedCount);        // resolution.cpp
-  void TimerStep();                            // timer.cpp
+  void Resolve(std::vector<Obj>& matched);  // resolution.cpp
+  void EndOfFrame(size_t matchedCount);     // resolution.cpp
+  void TimerStep();                         // timer.cpp
   /// Drops both choices and the marker (frame_step.cpp).
   void ClearChoice();
   /// The object under the pointer, or none (frame_step.cpp).
