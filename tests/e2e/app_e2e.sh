@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The whole app in a real window under Xvfb, played with xdotool clicks: the main menu,
-# play, a few swaps, pause and resume, time-up on a short timer, the score board, back to
-# the main menu showing the new record, and the pages reached from the menu.
+# The whole app in a real window under Xvfb, played with xdotool clicks and keys: the main
+# menu, play, a few swaps (the last one with the keyboard cursor), pause and resume, time-up
+# on a short timer, the score board, back to the main menu showing the new record, and the
+# pages reached from the menu.
 #
 # Usage: app_e2e.sh GEMTAP_BINARY SCRATCH_FOLDER
 # Screenshots and the app's log are left in SCRATCH_FOLDER/app_e2e for a look after a run.
@@ -242,6 +243,13 @@ shot game_start
   fail "the screen did not change after the play button"
 
 # ---- swaps ------------------------------------------------------------------
+keys_to() {  # COLUMN ROW: arrow keys that bring the keyboard cursor there
+  while [ "$cursor_x" -lt "$1" ]; do xdotool key Right; cursor_x=$((cursor_x + 1)); done
+  while [ "$cursor_x" -gt "$1" ]; do xdotool key Left; cursor_x=$((cursor_x - 1)); done
+  while [ "$cursor_y" -lt "$2" ]; do xdotool key Up; cursor_y=$((cursor_y + 1)); done
+  while [ "$cursor_y" -gt "$2" ]; do xdotool key Down; cursor_y=$((cursor_y - 1)); done
+  sleep 0.1
+}
 # Wait out the countdown ("Go!" at 2.6 s, its pop-up gone 4 s later).
 sleep 6
 matched=0
@@ -254,9 +262,23 @@ for i in 1 2 3; do
   set -- $plan
   [ "$1" != none ] || continue
   before=$(count_lines "^Matched ")
-  click "$1" "$2"
-  sleep 0.25
-  click "$3" "$4"
+  if [ "$i" -lt 3 ]; then
+    click "$1" "$2"
+    sleep 0.25
+    click "$3" "$4"
+  else
+    # The last swap with the keys: the first key shows the cursor in the middle cell,
+    # the arrows bring it to each gem, Space and Return tap them.
+    [[ $plan =~ \(([0-9]+),\ ([0-9]+)\)-\>\(([0-9]+),\ ([0-9]+)\) ]] || fail "no cells in the plan"
+    cursor_x=3 cursor_y=4
+    xdotool key Right
+    keys_to "${BASH_REMATCH[1]}" "${BASH_REMATCH[2]}"
+    xdotool key space
+    sleep 0.25
+    shot keys
+    keys_to "${BASH_REMATCH[3]}" "${BASH_REMATCH[4]}"
+    xdotool key Return
+  fi
   sleep 2
   after=$(count_lines "^Matched ")
   echo "    cleared: $((after - before))"
