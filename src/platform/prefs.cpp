@@ -161,26 +161,30 @@ void Prefs::keepInMemory(const std::string& why) {
 }
 
 void Prefs::moveAside() {
-  // Damaged: kept aside untouched (nothing of it is lost), and the store starts with no
-  // records.
-  std::error_code ec;
-  fs::path aside;
-  for (int n = 1; n < 1000; ++n) {
-    aside = file_;
+  // Damaged: kept aside under the first free name (never over another kept file), and
+  // the store starts with no records.
+  std::string why;
+  for (int n = 1; n <= kMaxAside; ++n) {
+    fs::path aside = file_;
     aside += ".damaged-" + std::to_string(n);
-    if (!fs::exists(aside, ec)) break;
+    int moved = ::renameat2(AT_FDCWD, file_.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE);
+    if (moved != 0 && errno == EINVAL)  // a file system without it: a link fails alike
+      moved = ::link(file_.c_str(), aside.c_str()) == 0 ? ::unlink(file_.c_str()) : -1;
+    if (moved == 0) {
+      if (log_)
+        log_->write("prefs: " + file_.string() + " is damaged; kept as " + aside.string() +
+                    "; starting with no records");
+      return;
+    }
+    if (errno == EEXIST) continue;
+    why = std::strerror(errno);
+    break;
   }
-  fs::rename(file_, aside, ec);
-  if (ec) {
-    memoryOnly_ =
-        file_.string() + " is damaged and could not be moved aside (" + ec.message() + ")";
-    if (log_)
-      log_->write("prefs: " + memoryOnly_ +
-                  "; it is left as it is and records are kept in memory only");
-  } else if (log_) {
-    log_->write("prefs: " + file_.string() + " is damaged; kept as " + aside.string() +
-                "; starting with no records");
-  }
+  if (why.empty()) why = std::to_string(kMaxAside) + " damaged files are kept already";
+  memoryOnly_ = file_.string() + " is damaged and could not be moved aside (" + why + ")";
+  if (log_)
+    log_->write("prefs: " + memoryOnly_ +
+                "; it is left as it is and records are kept in memory only");
 }
 
 int32_t Prefs::getInt(std::string_view key) const {

@@ -16,8 +16,8 @@ class Log;
 /// file at once by write-to-temporary, flush and rename, so a crash leaves either the
 /// old or the new file, never a torn one.
 ///
-/// A file that does not parse is renamed to "<file>.damaged-<n>" (kept, never deleted),
-/// reported once in the log, and the store starts empty.
+/// A file that does not parse is renamed to "<file>.damaged-<n>" (the first free n: kept,
+/// never deleted nor written over), reported once in the log, and the store starts empty.
 /// A file that cannot be read (no permission, a directory) is reported with its error and
 /// left as it is; the store then keeps records in memory only. When the folder cannot be
 /// written the failure is reported once and the store goes on in memory.
@@ -44,6 +44,7 @@ class Prefs {
   static std::filesystem::path defaultFile();
 
  private:
+  static constexpr int kMaxAside = 100000;
   void load();
   void save();
   void keepInMemory(const std::string& why);

@@ -174,6 +174,21 @@ TEST_F(PrefsTest, AnUnreadableFileIsLeftInPlaceAndRecordsStayInMemory) {
   }
 }
 
+// Every name up to damaged-999 taken: the next damaged file goes to the first free name.
+TEST_F(PrefsTest, AFileKeptAsideNeverReplacesAnother) {
+  for (int n = 1; n <= 999; ++n)
+    std::ofstream(dir / ("prefs.json.damaged-" + std::to_string(n))) << "kept " << n;
+  writeFile("{\"HighScore\": 12");
+  Prefs p(file, &log);
+  EXPECT_EQ(read(dir / "prefs.json.damaged-999"), "kept 999");
+  EXPECT_EQ(read(dir / "prefs.json.damaged-1"), "kept 1");
+  EXPECT_EQ(read(dir / "prefs.json.damaged-1000"), "{\"HighScore\": 12");
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_NE(log.lines()[0].find("kept as " + (dir / "prefs.json.damaged-1000").string()),
+            std::string::npos)
+      << log.lines()[0];
+}
+
 TEST_F(PrefsTest, AMissingFolderThatCannotBeMadeIsReportedOnce) {
   // A path below a regular file can never be created, even by root.
   writeFile("{}");
