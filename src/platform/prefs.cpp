@@ -123,9 +123,10 @@ fs::path Prefs::defaultFile() {
 }
 
 void Prefs::load() {
+  reportUnwritableFolder();
   int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    // No file yet: the first change makes it.
+    // No file yet (or a folder that is a file, reported above): the first change makes it.
     if (errno == ENOENT || errno == ENOTDIR) return;
     return keepInMemory(std::strerror(errno));
   }
@@ -158,6 +159,19 @@ void Prefs::keepInMemory(const std::string& why) {
   if (log_)
     log_->write("prefs: " + memoryOnly_ +
                 "; it is left as it is and records are kept in memory only");
+}
+
+void Prefs::reportUnwritableFolder() {
+  // A folder on the way that is a file can never be made: say so now, not at the first save.
+  std::error_code ec;
+  for (fs::path p = file_.parent_path(); !p.empty(); p = p.parent_path()) {
+    const fs::file_status st = fs::status(p, ec);
+    if (fs::exists(st)) {
+      if (!fs::is_directory(st)) reportWriteFailure(p.string() + " is not a folder");
+      return;
+    }
+    if (p == p.parent_path()) return;
+  }
 }
 
 void Prefs::moveAside() {

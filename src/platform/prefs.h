@@ -20,7 +20,8 @@ class Log;
 /// never deleted nor written over), reported once in the log, and the store starts empty.
 /// A file that cannot be read (no permission, a directory) is reported with its error and
 /// left as it is; the store then keeps records in memory only. When the folder cannot be
-/// written the failure is reported once and the store goes on in memory.
+/// written the failure is reported once (at the start already when a folder on the way
+/// is a file) and the store goes on in memory.
 class Prefs {
  public:
   /// A store that lives in memory only.
@@ -49,6 +50,7 @@ class Prefs {
   void save();
   void keepInMemory(const std::string& why);
   void moveAside();
+  void reportUnwritableFolder();
   void reportWriteFailure(const std::string& why);
   std::filesystem::path file_;
   Log* log_ = nullptr;

@@ -189,6 +189,22 @@ TEST_F(PrefsTest, AFileKeptAsideNeverReplacesAnother) {
       << log.lines()[0];
 }
 
+// A folder on the way that is a file can never be made: said at the start, once.
+TEST_F(PrefsTest, AFolderOnTheWayThatIsAFileIsReportedAtTheStart) {
+  writeFile("{}");
+  const fs::path below = file / "sub" / "prefs.json";
+  Prefs p(below, &log);
+  ASSERT_EQ(log.lines().size(), 1u) << "reported before any change";
+  EXPECT_NE(log.lines()[0].find("cannot write " + below.string() + " (" + file.string() +
+                                " is not a folder); records are kept in memory only"),
+            std::string::npos)
+      << log.lines()[0];
+  p.setInt("HighScore", 10);
+  EXPECT_EQ(log.lines().size(), 1u);
+  EXPECT_FALSE(p.writeError().empty());
+  EXPECT_EQ(read(file), "{}");
+}
+
 TEST_F(PrefsTest, AMissingFolderThatCannotBeMadeIsReportedOnce) {
   // A path below a regular file can never be created, even by root.
   writeFile("{}");
