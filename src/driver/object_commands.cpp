@@ -167,7 +167,10 @@ Json Session::setpref(const Args& a) {
   const std::string key = a.text("key");
   const auto value =
       a.integer("value", std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
-  engine_->prefs().setInt(key, int32_t(value));
+  Prefs& prefs = engine_->prefs();
+  prefs.setInt(key, int32_t(value));
+  // Kept in memory but not on disk is not a success.
+  if (!prefs.writeError().empty()) a.fail(prefs.writeError());
   return Json::object();
 }
 

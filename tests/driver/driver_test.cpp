@@ -185,6 +185,20 @@ TEST_F(DriverTest, PrefsPathReadsTheFileAndWritesThrough) {
   EXPECT_EQ(after.getInt("HighLevel"), 4);
 }
 
+// A change kept in memory but not written is answered with the write's error.
+TEST_F(DriverTest, SetprefAnswersTheErrorWhenTheWriteFails) {
+  write("records", "a file where a folder should be");
+  const auto file = root / "records" / "prefs.json";
+  Json load = {{"cmd", "load"}, {"scene", "Lab"}, {"prefs_path", file.string()}};
+  auto r =
+      run({load.dump(), R"({"cmd":"setpref","key":"HighLevel","value":4})", R"({"cmd":"prefs"})"});
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_EQ(r[0]["ok"], true) << "the scene plays on with records in memory";
+  EXPECT_EQ(r[1]["ok"], false);
+  EXPECT_EQ(r[1]["error"], "setpref: cannot write " + file.string() + " (Not a directory)");
+  EXPECT_EQ(r[2]["prefs"], Json::parse(R"({"HighLevel":4})"));
+}
+
 TEST_F(DriverTest, BadCommandsGetOneClearErrorEach) {
   struct Case {
     const char* line;
