@@ -11,6 +11,7 @@
 #include "app/demo.h"
 #include "app/registry.h"
 #include "driver/driver.h"
+#include "platform/override_target.h"
 #include "platform/sdl/offscreen.h"
 #include "platform/sdl/sdl_audio.h"
 
@@ -203,25 +204,17 @@ int runWindow(Engine& engine, SdlWindow& window, MixerAudio* mixer, const AppOpt
 
 bool parseOverride(std::string_view text, FieldOverride& out, std::string* error) {
   const size_t eq = text.find('=');
-  const std::string_view target = text.substr(0, eq);
-  const size_t dot = target.rfind('.');
-  const size_t slash = target.find('/');
-  if (eq == std::string_view::npos || dot == std::string_view::npos || dot + 1 == target.size() ||
-      eq + 1 == text.size() || (slash != std::string_view::npos && slash > dot)) {
+  const auto split = eq == std::string_view::npos || eq + 1 == text.size()
+                         ? OverrideTargetError::Shape
+                         : splitOverrideTarget(text.substr(0, eq), out);
+  if (split == OverrideTargetError::Shape)
     *error = "--set: expected Component.field=JSON or Object/Component.field=JSON, got '" +
              std::string(text) + "'";
-    return false;
-  }
-  const size_t compStart = slash == std::string_view::npos ? 0 : slash + 1;
-  out.object = slash == std::string_view::npos ? "" : std::string(target.substr(0, slash));
-  out.component = std::string(target.substr(compStart, dot - compStart));
-  out.field = std::string(target.substr(dot + 1));
-  out.json = std::string(text.substr(eq + 1));
-  if (out.component.empty() || (slash != std::string_view::npos && out.object.empty())) {
+  else if (split == OverrideTargetError::MissingName)
     *error = "--set: missing the component or object name in '" + std::string(text) + "'";
-    return false;
-  }
-  return true;
+  else
+    out.json = std::string(text.substr(eq + 1));
+  return split == OverrideTargetError::None;
 }
 
 ParsedOptions parseOptions(const std::vector<std::string>& args) {

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "app/registry.h"
+#include "platform/override_target.h"
 #include "platform/sdl/offscreen.h"
 
 namespace gt::driver {
@@ -63,21 +64,18 @@ Json Session::run(const std::string& cmd, const Args& a) {
   throw CommandError("unknown command \"" + cmd + "\" (known: " + known + ")");
 }
 
-// "Component.field" or "Object/Component.field"; the object is everything before the
-// last '/', so object names holding '/' or '.' still work.
+// "Component.field" or "Object/Path/Component.field", read as the command line reads it.
 static FieldOverride parseOverride(const Args& a, const std::string& key, const Json& value) {
   FieldOverride o;
-  std::string target = key;
-  if (auto slash = target.rfind('/'); slash != std::string::npos) {
-    o.object = target.substr(0, slash);
-    target = target.substr(slash + 1);
-    if (o.object.empty()) a.fail("\"set\" key \"" + key + "\" names no object before '/'");
+  switch (splitOverrideTarget(key, o)) {
+    case OverrideTargetError::None:
+      break;
+    case OverrideTargetError::Shape:
+      a.fail("\"set\" key \"" + key +
+             "\" must be \"Component.field\" or \"Object/Component.field\"");
+    case OverrideTargetError::MissingName:
+      a.fail("\"set\" key \"" + key + "\" is missing the component or object name");
   }
-  auto dot = target.find('.');
-  if (dot == std::string::npos || dot == 0 || dot + 1 == target.size())
-    a.fail("\"set\" key \"" + key + "\" must be \"Component.field\" or \"Object/Component.field\"");
-  o.component = target.substr(0, dot);
-  o.field = target.substr(dot + 1);
   o.json = value.dump();
   return o;
 }

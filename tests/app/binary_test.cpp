@@ -115,6 +115,14 @@ TEST_F(Binary, FailuresToStartAreClearMessagesNotCrashes) {
   }
 }
 
+// The component type is what stands after the last '/': the object may be a path.
+TEST_F(Binary, AnOverrideOnAnObjectPathReachesItsObject) {
+  Outcome r = run("--headless --scene Game --seed 1 --frames 2 " + prefs() +
+                  " --set 'TimeBar/TimeFill/SpriteRenderer.size=[2,2]'");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err.find("override"), std::string::npos) << r.err;
+}
+
 TEST_F(Binary, TheDriverSpeaksTheProtocolAndKnowsTheDemo) {
   const std::string session =
       "{\"cmd\":\"load\",\"scene\":\"Demo\"}\n"

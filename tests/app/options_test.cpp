@@ -64,6 +64,13 @@ TEST(Options, EachOptionSetsItsSetting) {
                 o.overrides[1].component == "Main" && o.overrides[1].json == "10";
        },
        "repeated --set"},
+      {{"--set", "TimeBar/TimeFill/SpriteRenderer.size=[2,2]"},
+       [](auto& o) {
+         return o.overrides.size() == 1 && o.overrides[0].object == "TimeBar/TimeFill" &&
+                o.overrides[0].component == "SpriteRenderer" && o.overrides[0].field == "size" &&
+                o.overrides[0].json == "[2,2]";
+       },
+       "--set on an object path"},
   };
   for (const Good& c : cases) {
     ParsedOptions p = parseOptions(c.args);
