@@ -157,8 +157,12 @@ Json Session::describe(const Args& a) {
 
 Json Session::prefs(const Args& a) {
   a.allowOnly({});
+  // The store's keys are sorted and unique: appended as they come, where the ordered
+  // object's own insert would look through every key before each one.
   Json values = Json::object();
-  for (const auto& [key, value] : engine_->prefs().all()) values[key] = value;
+  auto& entries = values.get_ref<Json::object_t&>();
+  entries.reserve(engine_->prefs().all().size());
+  for (const auto& [key, value] : engine_->prefs().all()) entries.emplace_back(key, value);
   return {{"prefs", std::move(values)}};
 }
 

@@ -61,7 +61,7 @@ Json Session::run(const std::string& cmd, const Args& a) {
     if (name == cmd) return (this->*handler)(a);
   std::string known;
   for (const auto& c : kCommands) known += (known.empty() ? "" : ", ") + std::string(c.first);
-  throw CommandError("unknown command \"" + cmd + "\" (known: " + known + ")");
+  throw CommandError("unknown command " + shown(Json(cmd)) + " (known: " + known + ")");
 }
 
 // "Component.field" or "Object/Path/Component.field", read as the command line reads it.
