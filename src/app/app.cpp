@@ -4,6 +4,7 @@
 #include <charconv>
 #include <chrono>
 #include <iostream>
+#include <limits>
 #include <ostream>
 #include <random>
 #include <thread>
@@ -66,6 +67,9 @@ std::string apply(AppOptions& o, std::string_view name, std::string_view v) {
     o.driver = true;
   else if (name == "--scene")
     o.scene = v;
+  else if ((name == "--prefs" || name == "--screenshot") && v.empty())
+    // An empty path would mean the player's own records, or no picture at all.
+    return std::string(name) + ": expected a file path, got ''";
   else if (name == "--prefs")
     o.prefs = std::string(v);
   else if (name == "--assets")
@@ -82,6 +86,10 @@ std::string apply(AppOptions& o, std::string_view name, std::string_view v) {
     if (!parseNumber(v, s)) return "--seed: expected a whole number, got '" + std::string(v) + "'";
     o.seed = s;
   } else if (name == "--frames" || name == "--screenshot-frame") {
+    const bool digits = !v.empty() && v.find_first_not_of("0123456789") == std::string_view::npos;
+    if (digits && !parseNumber(v, n))
+      return std::string(name) + ": " + std::string(v) + " is too many (at most " +
+             std::to_string(std::numeric_limits<int>::max()) + ")";
     if (!parseNumber(v, n) || n < 1)
       return std::string(name) + ": expected a count of at least 1, got '" + std::string(v) + "'";
     (name == "--frames" ? o.frames : o.screenshotFrame) = n;

@@ -75,6 +75,9 @@ TEST_F(Binary, BadOptionsSayWhatIsWrongShowTheUsageAndExitWithTwo) {
       {"--renderer metal", "--renderer: expected auto, software or accelerated"},
       {"--headless", "--headless needs --frames"},
       {"--set nonsense", "--set: expected Component.field=JSON"},
+      {"--headless --frames 999999999999", "--frames: 999999999999 is too many"},
+      {"--headless --frames 2 --screenshot ''", "--screenshot: expected a file path"},
+      {"--headless --frames 2 --prefs ''", "--prefs: expected a file path"},
   };
   for (auto [args, says] : cases) {
     Outcome r = run(args);
