@@ -1,11 +1,15 @@
-// Diagnostic log: one line per call, echoed to stderr and kept.
+// Diagnostic log: one line per call, echoed to stderr and the recent ones kept.
 #include "platform/log.h"
 
+#include <algorithm>
 #include <cstdio>
+
+#include "platform/recent.h"
 
 namespace gt {
 
 void Log::write(std::string_view line) {
+  taken_ -= std::min(taken_, keepRecent(lines_, kKept));
   lines_.emplace_back(line);
   if (echo_) std::fprintf(stderr, "%.*s\n", int(line.size()), line.data());
 }
