@@ -46,6 +46,7 @@ constexpr OptionDesc kOptions[] = {
     {"--help", Value::None},       {"-h", Value::None},
     {"--fullscreen", Value::None}, {"--mute", Value::None},
     {"--headless", Value::None},   {"--driver", Value::None},
+    {"--verbose", Value::None},    {"-v", Value::None},
     {"--scene", Value::Text},      {"--prefs", Value::Text},
     {"--assets", Value::Text},     {"--screenshot", Value::Text},
     {"--set", Value::Text},        {"--seed", Value::Seed},
@@ -65,6 +66,8 @@ std::string apply(AppOptions& o, std::string_view name, std::string_view v) {
     o.headless = true;
   else if (name == "--driver")
     o.driver = true;
+  else if (name == "--verbose" || name == "-v")
+    o.verbose = true;
   else if (name == "--scene")
     o.scene = v;
   else if ((name == "--prefs" || name == "--screenshot") && v.empty())
@@ -149,6 +152,7 @@ int runDriverMode(const AppOptions& o, const std::filesystem::path& assets) {
   DriverOptions d;
   d.assets = assets;
   d.seed = o.seed.value_or(1);
+  d.verbose = o.verbose;
   d.setup = [](Engine& engine) { registerDemoComponents(engine.components()); };
   return runDriver(std::cin, std::cout, d);
 }
@@ -202,7 +206,7 @@ int runWindow(Engine& engine, SdlWindow& window, MixerAudio* mixer, const AppOpt
     next += period;
     if (Clock::now() > next + 2 * period) next = Clock::now() + period;  // fell behind: catch up
   }
-  engine.log().write("window: drew " + std::to_string(window.presented()) + " of " +
+  engine.log().debug("window: drew " + std::to_string(window.presented()) + " of " +
                      std::to_string(f) + " frames (" + std::to_string(window.presentedInPart()) +
                      " of them in part; the others showed nothing new)");
   return ok ? 0 : 1;
@@ -282,7 +286,8 @@ std::string usage() {
          "  --scene NAME            start scene (default \"MainMenu\", else the first scene there "
          "is)\n"
          "  --seed N                seed of the run's random numbers (default: a fresh one, "
-         "logged)\n"
+         "shown\n"
+         "                          with --verbose)\n"
          "  --prefs PATH            the records file (default: the user's data folder)\n"
          "  --size WxH              window size (default 540x960; the scene keeps its aspect)\n"
          "  --fullscreen            fill the screen\n"
@@ -298,6 +303,8 @@ std::string usage() {
          "  --set C.field=JSON      set a component field in every scene loaded (repeatable;\n"
          "                          also Object/C.field=JSON), e.g. --set Main._timerCoef=2\n"
          "  --driver                the automation protocol: JSON lines on stdin and stdout\n"
+         "  -v, --verbose           also log what goes on (gems matched, the renderer chosen);\n"
+         "                          by default stderr holds only warnings and errors\n"
          "  --assets DIR            the assets folder (default: found beside the program,\n"
          "                          or $GEMTAP_ASSETS)\n"
          "  --help                  this text\n";
@@ -334,9 +341,10 @@ int runApp(const std::vector<std::string>& args, const std::filesystem::path& ex
 
   const uint64_t seed = o.seed ? *o.seed : freshSeed();
   Engine engine(EngineConfig{assets, seed});
+  engine.log().setVerbose(o.verbose);
   registerGameComponents(engine);
   registerDemoComponents(engine.components());
-  if (!o.seed) engine.log().write("seed " + std::to_string(seed));
+  if (!o.seed) engine.log().debug("seed " + std::to_string(seed));
   engine.setPrefs(
       std::make_unique<Prefs>(o.prefs.empty() ? defaultPrefsFile() : o.prefs, &engine.log()));
   engine.setStandingOverrides(o.overrides);

@@ -25,6 +25,7 @@ Session::~Session() = default;
 std::unique_ptr<Engine> Session::freshEngine(uint64_t seed) {
   auto e = std::make_unique<Engine>(EngineConfig{options_.assets, seed});
   e->log().setEcho(options_.echoLog);
+  e->log().setVerbose(options_.verbose);
   registerGameComponents(*e);
   if (options_.setup) options_.setup(*e);
   e->setPrefs(std::make_unique<Prefs>());

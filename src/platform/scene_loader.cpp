@@ -303,7 +303,7 @@ class Builder : public NameResolver {
     }
     if (!target) {
       // Overrides given for every scene name components that only some scenes have.
-      engine_.log().write(file_ + ": " + where + " skipped: no such component in this scene");
+      engine_.log().debug(file_ + ": " + where + " skipped: no such component in this scene");
       return;
     }
     const FieldDesc* f = type->field(ov.field);

@@ -35,6 +35,8 @@ TEST(Options, EachOptionSetsItsSetting) {
        [](auto& o) { return o.window.width == 720 && o.window.height == 1280; },
        "--size"},
       {{"--fullscreen", "--mute"}, [](auto& o) { return o.window.fullscreen && o.mute; }, "flags"},
+      {{"--verbose"}, [](auto& o) { return o.verbose; }, "--verbose"},
+      {{"-v"}, [](auto& o) { return o.verbose; }, "-v"},
       {{"--renderer", "software"},
        [](auto& o) { return o.window.renderer == RendererChoice::Software; },
        "software"},
@@ -121,9 +123,10 @@ TEST(Options, BadOnesAreRefusedNamingTheOption) {
 
 TEST(Options, UsageListsEveryOption) {
   const std::string text = usage();
-  for (const char* o : {"--scene", "--seed", "--prefs", "--size", "--fullscreen", "--mute",
-                        "--renderer", "--headless", "--frames", "--screenshot",
-                        "--screenshot-frame", "--set", "--driver", "--assets", "--help"})
+  for (const char* o :
+       {"--scene", "--seed", "--prefs", "--size", "--fullscreen", "--mute", "--renderer",
+        "--headless", "--frames", "--screenshot", "--screenshot-frame", "--set", "--driver",
+        "--assets", "--verbose", "--help"})
     EXPECT_NE(text.find(o), std::string::npos) << o;
 }
 
