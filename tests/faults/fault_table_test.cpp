@@ -297,6 +297,34 @@ TEST_P(FaultTable, GetsAClearMessageAndNoSavedRecordIsLost) {
   fs::remove_all(root);
 }
 
+// A scene that cannot be built, reached from the menu: the play button says why and the
+// menu stays, playable.
+TEST(FaultsFromTheMenu, ABrokenGameSceneLeavesTheMenuWorking) {
+  const fs::path root = scratchFolder("menu-faults");
+  const std::pair<const char*, std::function<void(const fs::path&)>> cases[] = {
+      {"assets/scenes/Game.json: line 1, column 14: syntax error",
+       [](const fs::path& a) { spit(a / "scenes/Game.json", "{\"objects\": [}"); }},
+      {"sprite \"sprites/ui/bar_fill_time.svg\" not found",
+       [](const fs::path& a) { fs::remove(a / "sprites/ui/bar_fill_time.svg"); }},
+  };
+  for (const auto& [says, make] : cases) {
+    SCOPED_TRACE(says);
+    const fs::path assets = root / "assets";
+    fs::remove_all(assets);
+    fs::copy(fs::path(GEMTAP_SOURCE_DIR) / "assets", assets, fs::copy_options::recursive);
+    make(assets);
+    Outcome r = runGame(root, {"--driver", "--assets", assets.string()}, false,
+                        "{\"cmd\":\"load\",\"scene\":\"MainMenu\"}\n"
+                        "{\"cmd\":\"tap\",\"object\":\"PlayButton\"}\n"
+                        "{\"cmd\":\"step\",\"frames\":60}\n");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.err.find(says), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("\"frame\":61,\"time\":1,\"scene\":\"MainMenu\""), std::string::npos)
+        << r.out;
+  }
+  fs::remove_all(root);
+}
+
 INSTANTIATE_TEST_SUITE_P(Faults, FaultTable, ::testing::ValuesIn(faults()), [](const auto& info) {
   std::string n;
   for (char c : std::string(info.param.name))
