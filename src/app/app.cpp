@@ -367,7 +367,9 @@ int runApp(const std::vector<std::string>& args, const std::filesystem::path& ex
 
   std::string scene, error;
   if (!pickScene(engine, o, scene, error) || !engine.loadScene(scene, {}, &error)) {
-    err << "gemtap: " << error << "\n";
+    // A scene that cannot be built is in the engine's log already: said once.
+    const auto& said = engine.log().lines();
+    if (said.empty() || said.back() != error) err << "gemtap: " << error << "\n";
     return 1;
   }
   return window ? runWindow(engine, *window, mixer, o, err) : runHeadless(engine, o, err);

@@ -256,7 +256,11 @@ TEST_P(FaultTable, GetsAClearMessageAndNoSavedRecordIsLost) {
       replace(part, "{prefs}", p.prefs.string());
       replace(part, "{folder}", p.prefs.parent_path().string());
       replace(part, "{fonts}", p.fonts.string());
-      EXPECT_NE(r.err.find(part), std::string::npos) << "missing: " << part << "\nin: " << r.err;
+      const size_t at = r.err.find(part);
+      EXPECT_NE(at, std::string::npos) << "missing: " << part << "\nin: " << r.err;
+      if (at != std::string::npos) {
+        EXPECT_EQ(r.err.find(part, at + 1), std::string::npos) << "said twice: " << r.err;
+      }
     }
     EXPECT_EQ(r.err.find("rror: AddressSanitizer"), std::string::npos) << r.err;
 
