@@ -243,6 +243,8 @@ TEST_P(FaultTable, GetsAClearMessageAndNoSavedRecordIsLost) {
                          "--set", "Main._timerCoef=8", "--prefs", p.prefs.string(), "--assets",
                          p.assets.string(), "--screenshot", shot.string()},
                         f.restricted, "", {"GEMTAP_FONT_DIR=" + p.fonts.string()});
+    if (f.restricted && r.code == kCannotRestrict && r.err.empty())
+      GTEST_SKIP() << "cannot run as a user that file permissions bind";
     // What the player sees, for the fault table of docs/reliability.md.
     std::printf("fault '%s': exit %d, stderr:\n%s", f.name, r.code, r.err.c_str());
     EXPECT_EQ(r.code, f.code) << r.err;
