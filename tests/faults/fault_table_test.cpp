@@ -36,6 +36,7 @@ struct Fault {
   int code;                       // 0: the game went on and wrote its picture
   std::vector<std::string> says;  // parts of stderr; "{prefs}" stands for the records file
   Kept kept;
+  bool window = false;  // a second in a window (offscreen), where sounds are decoded
 };
 
 void replace(std::string& s, const std::string& from, const std::string& to) {
@@ -137,6 +138,14 @@ std::vector<Fault> faults() {
        {"assets/scenes/Game.json: ",
         "field 'MatchSound': sound clip \"sounds/match.wav\" not found"},
        Kept::Untouched},
+      {"sound damaged",
+       [](Place& p) { spit(p.assets / "sounds/match.wav", "RIFF, but nothing more"); },
+       false,
+       "Game",
+       0,
+       {"sound 'sounds/match.wav': cannot decode {assets}/sounds/match.wav"},
+       Kept::Untouched,
+       true},
       {"font missing",
        [](Place& p) { fs::remove_all(p.fonts); },
        false,
@@ -238,11 +247,14 @@ TEST_P(FaultTable, GetsAClearMessageAndNoSavedRecordIsLost) {
     fs::create_directories(p.dir / "out");
     fs::permissions(p.dir / "out", fs::perms::all);
     const fs::path shot = p.dir / "out" / "shot.png";
-    Outcome r = runGame(p.dir,
-                        {"--headless", "--scene", f.scene, "--seed", "1", "--frames", "420",
-                         "--set", "Main._timerCoef=8", "--prefs", p.prefs.string(), "--assets",
-                         p.assets.string(), "--screenshot", shot.string()},
-                        f.restricted, "", {"GEMTAP_FONT_DIR=" + p.fonts.string()});
+    std::vector<std::string> args = {
+        "--scene",           f.scene,      "--seed",         "1",        "--set",
+        "Main._timerCoef=8", "--prefs",    p.prefs.string(), "--assets", p.assets.string(),
+        "--screenshot",      shot.string()};
+    for (const char* a : f.window ? std::vector<const char*>{"--frames", "60"}
+                                  : std::vector<const char*>{"--headless", "--frames", "420"})
+      args.push_back(a);
+    Outcome r = runGame(p.dir, args, f.restricted, "", {"GEMTAP_FONT_DIR=" + p.fonts.string()});
     if (f.restricted && r.code == kCannotRestrict && r.err.empty())
       GTEST_SKIP() << "cannot run as a user that file permissions bind";
     // What the player sees, for the fault table of docs/reliability.md.
@@ -258,6 +270,7 @@ TEST_P(FaultTable, GetsAClearMessageAndNoSavedRecordIsLost) {
       replace(part, "{prefs}", p.prefs.string());
       replace(part, "{folder}", p.prefs.parent_path().string());
       replace(part, "{fonts}", p.fonts.string());
+      replace(part, "{assets}", p.assets.string());
       const size_t at = r.err.find(part);
       EXPECT_NE(at, std::string::npos) << "missing: " << part << "\nin: " << r.err;
       if (at != std::string::npos) {
