@@ -247,13 +247,11 @@ TEST_P(FaultTable, GetsAClearMessageAndNoSavedRecordIsLost) {
     fs::create_directories(p.dir / "out");
     fs::permissions(p.dir / "out", fs::perms::all);
     const fs::path shot = p.dir / "out" / "shot.png";
-    std::vector<std::string> args = {
-        "--scene",           f.scene,      "--seed",         "1",        "--set",
-        "Main._timerCoef=8", "--prefs",    p.prefs.string(), "--assets", p.assets.string(),
-        "--screenshot",      shot.string()};
-    for (const char* a : f.window ? std::vector<const char*>{"--frames", "60"}
-                                  : std::vector<const char*>{"--headless", "--frames", "420"})
-      args.push_back(a);
+    std::vector<std::string> args = {"--scene", f.scene,    "--seed",
+                                     "1",       "--frames", f.window ? "60" : "420"};
+    args.insert(args.end(), {"--set", "Main._timerCoef=8", "--prefs", p.prefs.string()});
+    args.insert(args.end(), {"--assets", p.assets.string(), "--screenshot", shot.string()});
+    if (!f.window) args.push_back("--headless");
     Outcome r = runGame(p.dir, args, f.restricted, "", {"GEMTAP_FONT_DIR=" + p.fonts.string()});
     if (f.restricted && r.code == kCannotRestrict && r.err.empty())
       GTEST_SKIP() << "cannot run as a user that file permissions bind";
