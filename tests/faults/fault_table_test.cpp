@@ -163,7 +163,7 @@ std::vector<Fault> faults() {
        false,
        "Game",
        0,
-       {"text: cannot open {fonts}/DejaVuSans"},
+       {"text: font {fonts}/DejaVuSans-Bold.ttf is damaged (", "); texts are not drawn"},
        Kept::InFile},
       {"scene file broken",
        [](Place& p) {
