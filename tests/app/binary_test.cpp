@@ -105,6 +105,11 @@ TEST_F(Binary, FailuresToStartAreClearMessagesNotCrashes) {
       {"--frames 1 --scene Demo " + prefs(),
        "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy",
        {"no display", "--headless", "SDL_VIDEODRIVER=offscreen"}},
+      // An X display that is not there: what SDL said of each driver it tried, and where
+      // it looked; never a silent start on a driver that shows nothing.
+      {"--frames 1 --scene Demo " + prefs(),
+       "-u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:1999 SDL_AUDIODRIVER=dummy",
+       {"no display (x11: ", "DISPLAY=:1999", "SDL_VIDEODRIVER=offscreen"}},
       {"--headless --scene Demo --screenshot " + (dir / "no" / "dir" / "x.png").string() + " " +
            prefs(),
        "",
