@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: run test deps deps-all build build-asan bench format clean
+.PHONY: run test test-arm deps deps-all build build-asan build-arm bench format clean
 
 # What building and running the desktop game needs; `make test` installs every list in tools/deps/.
 deps:
@@ -19,12 +19,25 @@ build-asan: deps
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan -j $(JOBS)
 
+# The SDL-free libraries and tests cross-built for 64-bit ARM (phones' processors), with
+# googletest and Box2D cross-built once into build/aarch64/deps (docs/phones.md).
+build-arm:
+	@bash tools/install-deps.sh arm
+	@bash tools/arm-deps.sh build/aarch64/deps $(JOBS)
+	@cmake --preset aarch64 >/dev/null
+	@cmake --build --preset aarch64 -j $(JOBS)
+
+# Runs them under qemu-aarch64.
+test-arm: build-arm
+	ctest --preset aarch64 -j $(JOBS)
+
 run: build
 	./build/release/gemtap $(ARGS)
 
 test: deps-all build build-asan
 	ctest --preset release -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
+	@$(MAKE) --no-print-directory test-arm
 
 bench: build
 	@for b in build/release/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
