@@ -28,6 +28,9 @@ struct AppOptions {
   int screenshotFrame = 0;  ///< 0: the last frame of --frames, else frame 60
   bool driver = false;
   std::vector<FieldOverride> overrides;
+  int64_t monkey = 0;            ///< events of a monkey run (0: none)
+  std::filesystem::path record;  ///< a monkey or driver run recorded as a replay file
+  std::filesystem::path replay;  ///< a replay file to play again
 };
 
 /// The options, or a message naming the bad one.

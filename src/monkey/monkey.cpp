@@ -1,0 +1,347 @@
+// The monkey: picks events by weight, plays them through the driver, checks every frame.
+#include "monkey/monkey.h"
+
+#include <chrono>
+#include <cstdio>
+#include <sstream>
+#include <vector>
+
+#include "board/main.h"
+#include "driver/record.h"
+#include "driver/session.h"
+#include "monkey/heap.h"
+#include "platform/engine.h"
+#include "platform/physics.h"
+#include "platform/ui.h"
+
+namespace gt {
+
+namespace {
+
+using driver::Json;
+
+// The special gems that fire when tapped (the joker only matches).
+constexpr Obj Main::*kSpecials[] = {
+    &Main::_theRandomizeGem, &Main::_theChangeFateGem,   &Main::_theFlappyBirdGem,
+    &Main::_theResetimeGem,  &Main::_theBlackHoleGem,    &Main::_theBombGem,
+    &Main::_theFreezeGem,    &Main::_theIncreasetimeGem, &Main::_theBlindnessGem,
+};
+
+// The four neighbours of a cell.
+constexpr int kNeighbours[][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+
+// Timer speeds of the games the monkey starts: the designer's, and faster ones, so that
+// time-up, the score board and the records come often.
+constexpr double kTimerCoefs[] = {0, 0, 1, 3};
+
+class Monkey {
+ public:
+  explicit Monkey(const MonkeyOptions& o)
+      : options_(o),
+        rng_(o.seed),
+        session_(driverOptions(o)),
+        recorder_(o.record),
+        invariants_(o.limits) {
+    result_.seed = o.seed;
+    session_.setFrameHook([this] { return afterFrame(); });
+    recorder_.header(
+        {{"gemtap_replay", 1}, {"source", "monkey"}, {"seed", o.seed}, {"events", o.events}});
+    scenes_ = session_.engine().sceneNames();
+  }
+
+  MonkeyResult run() {
+    const auto start = std::chrono::steady_clock::now();
+    result_.heapStart = heapInUse();
+    loadGame();
+    while (result_.events < options_.events && result_.violation.empty()) {
+      ++result_.events;
+      oneEvent();
+      if (result_.violation.empty()) settle(1 + rng_.range(0, 3));
+    }
+    recorder_.finish();
+    result_.heapEnd = heapInUse();
+    result_.heapMax = invariants_.heapMax();
+    result_.checkedFrames = invariants_.checkedFrames();
+    result_.maxObjects = invariants_.maxObjectsSeen();
+    result_.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!result_.violation.empty() && !options_.record) {
+      std::ostringstream out;
+      recorder_.write(out);
+      result_.replay = out.str();
+    }
+    return std::move(result_);
+  }
+
+ private:
+  using Action = void (Monkey::*)();
+  struct Choice {
+    int weight;  // in thousandths
+    Action act;
+  };
+  static const Choice kChoices[13];
+
+  static DriverOptions driverOptions(const MonkeyOptions& o) {
+    DriverOptions d;
+    d.assets = o.assets;
+    d.seed = o.seed;
+    d.echoLog = false;
+    d.setup = o.setup;
+    return d;
+  }
+
+  Engine& engine() { return session_.engine(); }
+  // The scene's first Main, kept while its object lives: looking for it among every
+  // object's components is the costliest part of a check.
+  Main* firstMain() {
+    if (!boardObject_ || boardObject_->destroyRequested()) {
+      auto mains = engine().findAll<Main>();
+      boardObject_ = mains.empty() ? Obj{} : mains.front()->gameObject().handle();
+      return mains.empty() ? nullptr : mains.front();
+    }
+    return boardObject_->get<Main>();
+  }
+  // The board of a game that has started.
+  Main* board() {
+    Main* m = firstMain();
+    return m && !m->_arrayOfShapes.empty() ? m : nullptr;
+  }
+
+  bool afterFrame() {
+    ++result_.frames;
+    Main* m = firstMain();
+    recorder_.frame(driver::boardDigest(engine(), m));
+    std::string broke = invariants_.check(engine(), m);
+    if (broke.empty()) return true;
+    result_.violation = std::move(broke);
+    result_.violationFrame = engine().clock().frame();
+    result_.violationEvent = result_.events;
+    result_.violationScene = engine().sceneName();
+    recorder_.violation(result_.violationFrame, result_.violation);
+    return false;
+  }
+
+  // Carries out one driver command, as a driver script line would be.
+  void send(const Json& command) {
+    if (!result_.violation.empty()) return;
+    const std::string line = command.dump();
+    const bool isLoad = command["cmd"] == "load";
+    recorder_.command(line, isLoad);
+    if (isLoad) {
+      invariants_.reset();  // its first frame is a new game's
+      boardObject_ = {};    // a handle into the engine the load replaces
+    }
+    const std::string reply = driver::replyTo(session_, line);
+    if (reply.compare(0, 10, "{\"ok\":true") != 0) {
+      if (!result_.refused++) result_.firstRefusal = line + " -> " + reply;
+    }
+  }
+
+  void settle(int frames) { send({{"cmd", "step"}, {"frames", frames}}); }
+
+  void oneEvent() {
+    ++sinceDrain_;
+    if (sinceDrain_ >= 200) {
+      // What the log and the sound model kept: a long run reads them now and then, as a
+      // script would.
+      sinceDrain_ = 0;
+      send({{"cmd", "log"}});
+      send({{"cmd", "sounds"}});
+    }
+    Main* m = board();
+    if (!m) {
+      // Away from the board: mostly find a way back by the menus' own buttons.
+      if (rng_.range(0, 100) < 8) return loadGame();
+    } else if (!m->isPaused && !m->isEnded && !m->isCountingDown && rng_.range(0, 100) < 80 &&
+               fireSpecial(*m)) {
+      return;
+    }
+    int pick = rng_.range(0, totalWeight());
+    for (const Choice& c : kChoices) {
+      if (pick < c.weight) return (this->*c.act)();
+      pick -= c.weight;
+    }
+  }
+
+  static int totalWeight();
+
+  // ---- Events --------------------------------------------------------------
+
+  void loadGame() {
+    Json load = {{"cmd", "load"}, {"scene", "Game"}, {"seed", rng_.range(0, 1 << 30)}};
+    if (rng_.range(0, 2)) load["prefs"] = {{"Tutorial", 1}};
+    if (const double coef = kTimerCoefs[rng_.range(0, std::size(kTimerCoefs))]; coef > 0)
+      load["set"] = {{"Main._timerCoef", coef}};
+    ++result_.loads;
+    send(load);
+  }
+
+  void reloadGame() { loadGame(); }
+
+  void otherScene() {
+    if (scenes_.empty()) return;
+    ++result_.loads;
+    send({{"cmd", "load"},
+          {"scene", scenes_[size_t(rng_.range(0, int32_t(scenes_.size())))]},
+          {"seed", rng_.range(0, 1 << 30)}});
+  }
+
+  Json tapWorld(float x, float y) { return {{"cmd", "tap"}, {"world", {x, y}}}; }
+
+  // A random point of the board, a little beyond its edges too.
+  Json randomCellTap() {
+    Main* m = board();
+    const float w = m ? float(m->_gridWidth) : 7, h = m ? float(m->_gridHeight) : 9;
+    return tapWorld(rng_.range(-1.0f, w), rng_.range(-1.0f, h));
+  }
+
+  Json randomScreenTap() {
+    const Camera& c = engine().camera();
+    return {{"cmd", "tap"},
+            {"screen",
+             {rng_.range(-50.0f, float(c.screenWidth()) + 50),
+              rng_.range(-50.0f, float(c.screenHeight()) + 50)}}};
+  }
+
+  void tapCell() { send(randomCellTap()); }
+  void tapScreen() { send(randomScreenTap()); }
+
+  // Two neighbouring cells one after the other: a swap, matching or not.
+  void tapTwoCells() {
+    Main* m = board();
+    if (!m) return tapScreen();
+    const int x = rng_.range(0, m->_gridWidth), y = rng_.range(0, m->_gridHeight);
+    const auto& d = kNeighbours[rng_.range(0, 4)];
+    send(tapWorld(float(x), float(y)));
+    settle(1);
+    send(tapWorld(float(x + d[0]), float(y + d[1])));
+  }
+
+  // A swap that makes a match, once the board is at rest.
+  void playMove() {
+    // Until the board's move finder is in, a swap of neighbours stands in for it.
+    tapTwoCells();
+  }
+
+  bool fireSpecial(Main& m) {
+    const Grid& g = m._arrayOfShapes;
+    for (int x = 0; x < g.width(); ++x)
+      for (int y = 0; y < g.height(); ++y) {
+        const Obj& o = g.at(x, y);
+        if (!o || engine().tweens().isMoving(o)) continue;
+        for (auto special : kSpecials)
+          if (m.IsCopyOf(o, m.*special)) {
+            ++result_.powers;
+            send(tapWorld(float(x), float(y)));
+            return true;
+          }
+      }
+    return false;
+  }
+
+  // Anything one can press: UI elements that take the pointer, and objects with a
+  // collider that are not cells of the board.
+  std::vector<Obj> buttons() {
+    std::vector<Obj> out;
+    for (const Obj& o : engine().objects().all()) {
+      if (o->isTemplate() || !o->activeInHierarchy()) continue;
+      if (auto* ui = o->get<UIElement>(); ui && ui->raycastTarget)
+        out.push_back(o);
+      else if (o->get<Collider2D>() && !o->name().ends_with("(Clone)"))
+        out.push_back(o);
+    }
+    return out;
+  }
+
+  void tapButton() {
+    const std::vector<Obj> all = buttons();
+    if (all.empty()) return tapScreen();
+    const Obj o = all[size_t(rng_.range(0, int32_t(all.size())))];
+    if (auto* ui = o->get<UIElement>()) {
+      if (rng_.range(0, 2)) return send({{"cmd", "tap"}, {"ui", o->name()}});
+      const Rect r = ui->rect;
+      return send(
+          {{"cmd", "tap"}, {"screen", {r.x + rng_.range(0.0f, r.w), r.y + rng_.range(0.0f, r.h)}}});
+    }
+    send({{"cmd", "tap"}, {"object", o->name()}});
+  }
+
+  // Several taps gathered into one frame.
+  void burst() {
+    const int n = 2 + rng_.range(0, 5);
+    for (int i = 0; i < n; ++i) send(rng_.range(0, 3) ? randomCellTap() : randomScreenTap());
+  }
+
+  void idle() { settle(10 + rng_.range(0, 50)); }
+  void longIdle() { settle(300 + rng_.range(0, 1200)); }
+
+  void pauseResume() {
+    Main* m = board();
+    if (!m || !m->_PauseButton || !m->_PlayButton) return tapButton();
+    const std::string play = m->_PlayButton->name();
+    send({{"cmd", "tap"}, {"object", m->_PauseButton->name()}});
+    settle(1 + rng_.range(0, 120));
+    if (engine().find(play)) send({{"cmd", "tap"}, {"object", play}});
+  }
+
+  void pressRelease() {
+    std::vector<Obj> ui;
+    for (const Obj& o : buttons())
+      if (o->get<UIElement>()) ui.push_back(o);
+    if (ui.empty()) return tapScreen();
+    const std::string name = ui[size_t(rng_.range(0, int32_t(ui.size())))]->name();
+    send({{"cmd", rng_.range(0, 2) ? "press" : "release"}, {"ui", name}});
+  }
+
+  void key() { send({{"cmd", "key"}, {"key", rng_.range(0, 2) ? "Escape" : "Back"}}); }
+
+  const MonkeyOptions& options_;
+  Random rng_;
+  driver::Session session_;
+  driver::Recorder recorder_;
+  Invariants invariants_;
+  MonkeyResult result_;
+  std::vector<std::string> scenes_;
+  int sinceDrain_ = 0;
+  Obj boardObject_;
+};
+
+const Monkey::Choice Monkey::kChoices[13] = {
+    {300, &Monkey::tapCell},     {180, &Monkey::playMove},    {90, &Monkey::tapScreen},
+    {130, &Monkey::tapButton},   {60, &Monkey::burst},        {20, &Monkey::idle},
+    {20, &Monkey::pauseResume},  {15, &Monkey::pressRelease}, {2, &Monkey::longIdle},
+    {5, &Monkey::key},           {5, &Monkey::reloadGame},    {5, &Monkey::otherScene},
+    {140, &Monkey::tapTwoCells},
+};
+
+int Monkey::totalWeight() {
+  int t = 0;
+  for (const Choice& c : kChoices) t += c.weight;
+  return t;
+}
+
+}  // namespace
+
+MonkeyResult runMonkey(const MonkeyOptions& options) {
+  return Monkey(options).run();
+}
+
+std::string monkeySummary(const MonkeyResult& r) {
+  char buf[512];
+  std::snprintf(buf, sizeof buf,
+                "monkey: seed %llu, %lld events, %lld frames (%lld checked in play), %lld loads, "
+                "%lld moves, %lld specials tapped, %lld refused, at most %zu objects, heap %zu "
+                "KB at start, %zu KB at end (max %zu KB), %.1f s: ",
+                static_cast<unsigned long long>(r.seed), static_cast<long long>(r.events),
+                static_cast<long long>(r.frames), static_cast<long long>(r.checkedFrames),
+                static_cast<long long>(r.loads), static_cast<long long>(r.moves),
+                static_cast<long long>(r.powers), static_cast<long long>(r.refused), r.maxObjects,
+                r.heapStart / 1024, r.heapEnd / 1024, r.heapMax / 1024, r.seconds);
+  std::string line = buf;
+  if (r.violation.empty()) return line + "every check held";
+  return line + "VIOLATION at frame " + std::to_string(r.violationFrame) + " of event " +
+         std::to_string(r.violationEvent) + " in scene \"" + r.violationScene +
+         "\": " + r.violation;
+}
+
+}  // namespace gt
