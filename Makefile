@@ -2,7 +2,13 @@
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: run test deps deps-all build build-asan bench format clean
+.PHONY: run test deps deps-all build build-asan build-fuzz fuzz bench format clean
+
+# The libFuzzer targets under fuzz/ (`make fuzz SECONDS=N` runs each for N seconds).
+FUZZERS = scene_loader prefs_reader driver_commands
+SECONDS ?= 60
+# What `make test` gives each of them.
+TEST_FUZZ_SECONDS ?= 20
 
 # What building and running the desktop game needs; `make test` installs every list in tools/deps/.
 deps:
@@ -19,12 +25,21 @@ build-asan: deps
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan -j $(JOBS)
 
+build-fuzz:
+	@bash tools/install-deps.sh fuzz
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz -j $(JOBS) --target $(addprefix fuzz_,$(FUZZERS))
+
+fuzz: build-fuzz
+	@bash tools/run-fuzz.sh $(SECONDS) $(FUZZERS)
+
 run: build
 	./build/release/gemtap $(ARGS)
 
-test: deps-all build build-asan
+test: deps-all build build-asan build-fuzz
 	ctest --preset release -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
+	@bash tools/run-fuzz.sh $(TEST_FUZZ_SECONDS) $(FUZZERS)
 
 bench: build
 	@for b in build/release/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
