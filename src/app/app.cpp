@@ -52,7 +52,7 @@ constexpr OptionDesc kOptions[] = {
     {"--frames", Value::Count},    {"--screenshot-frame", Value::Count},
     {"--size", Value::Size},       {"--renderer", Value::Renderer},
     {"--monkey", Value::Count},    {"--record", Value::Text},
-    {"--replay", Value::Text},
+    {"--replay", Value::Text},     {"--keep-going", Value::None},
 };
 
 std::string apply(AppOptions& o, std::string_view name, std::string_view v) {
@@ -67,6 +67,8 @@ std::string apply(AppOptions& o, std::string_view name, std::string_view v) {
     o.headless = true;
   else if (name == "--driver")
     o.driver = true;
+  else if (name == "--keep-going")
+    o.keepGoing = true;
   else if (name == "--scene")
     o.scene = v;
   else if (name == "--prefs")
@@ -320,6 +322,7 @@ std::string usage() {
          "  --driver                the automation protocol: JSON lines on stdin and stdout\n"
          "  --monkey N              N pseudo-random events over the whole app, every frame\n"
          "                          checked; one summary line (seeded by --seed)\n"
+         "  --keep-going            with --monkey: count violations and go on with a fresh game\n"
          "  --record PATH           write the --monkey or --driver run as a replay file\n"
          "  --replay PATH           play a replay file again and compare every frame\n"
          "  --assets DIR            the assets folder (default: found beside the program,\n"

@@ -26,6 +26,12 @@ int runMonkeyMode(const AppOptions& o, const std::filesystem::path& assets, std:
   m.seed = o.seed ? *o.seed : std::random_device{}();
   m.assets = assets;
   m.setup = addDemo;
+  m.keepGoing = o.keepGoing;
+  // A long run says how far it got now and then (on stderr; the summary stays one line).
+  m.progressEvery = 100000;
+  m.progress = [&err](const MonkeyResult& r) {
+    err << "so far: " << monkeySummary(r) << std::endl;
+  };
   std::ofstream record;
   if (!o.record.empty()) {
     record.open(o.record, std::ios::binary);
@@ -38,10 +44,13 @@ int runMonkeyMode(const AppOptions& o, const std::filesystem::path& assets, std:
   const MonkeyResult r = runMonkey(m);
   out << monkeySummary(r) << std::endl;
   if (r.refused) err << "gemtap: the first command refused: " << r.firstRefusal << "\n";
-  if (r.violation.empty()) return 0;
+  if (!r.violations) return 0;
   std::filesystem::path file = o.record;
   if (file.empty()) {
-    file = "gemtap-monkey-" + std::to_string(r.seed) + ".replay";
+    // Not asked for a file: the replay goes to the temporary folder, never beside the caller.
+    std::error_code ec;
+    file = std::filesystem::temp_directory_path(ec);
+    file /= "gemtap-monkey-" + std::to_string(r.seed) + ".replay";
     std::ofstream replay(file, std::ios::binary);
     replay << r.replay;
     if (!replay) {

@@ -24,7 +24,8 @@ std::string shownPosition(Vec3 p) {
 }
 
 // Every cell holds a live object of its own, at its place when at rest.
-std::string checkCells(Engine& engine, const Grid& g) {
+std::string checkCells(Engine& engine, const Main& m) {
+  const Grid& g = m._arrayOfShapes;
   std::vector<std::pair<uint32_t, int>> seen;  // slot index, cell number
   seen.reserve(size_t(g.width()) * g.height());
   for (int x = 0; x < g.width(); ++x)
@@ -36,7 +37,10 @@ std::string checkCells(Engine& engine, const Grid& g) {
       constexpr float kNear = 1e-3f;
       const bool atPlace = std::fabs(p.x - float(x)) <= kNear &&
                            std::fabs(p.y - float(y)) <= kNear && std::fabs(p.z + 1) <= kNear;
-      if (!atPlace && !engine.tweens().isMoving(o))
+      // An empty placeholder only marks a cleared cell until the refill, and is never
+      // drawn: when the black hole fires as second choice, the pair step swaps the first
+      // choice into the hole's slot and leaves the new placeholder where the hole was.
+      if (!atPlace && !engine.tweens().isMoving(o) && !m.IsEmpty(o))
         return cellName(x, y) + " is at rest at " + shownPosition(p) + ", not at its place " +
                shownPosition({float(x), float(y), -1}) + " (" + o->name() + ")";
     }
@@ -86,7 +90,7 @@ std::string Invariants::check(Engine& engine, Main* board) {
     board_ = id;  // a new board: a new game, whose score starts afresh
     lastScore_ = 0;
   }
-  if (std::string e = checkCells(engine, m._arrayOfShapes); !e.empty()) return e;
+  if (std::string e = checkCells(engine, m); !e.empty()) return e;
   if (objects > limits_.maxObjects)
     return std::to_string(objects) + " scene objects, more than the bound of " +
            std::to_string(limits_.maxObjects);

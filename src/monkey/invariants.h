@@ -27,7 +27,8 @@ struct InvariantLimits {
 /// The checks, with what they remember between frames (the score seen last, the heap's
 /// baseline). While the scene has a board that has started:
 ///  - every cell holds a live object, and no two cells hold the same one;
-///  - a cell at rest (no transform tween on its object) lies at its own position (x, y, -1);
+///  - a cell at rest (no transform tween on its object) lies at its own position (x, y, -1),
+///    empty placeholders aside (they are never drawn);
 ///  - the number of scene objects stays under the limit;
 ///  - the score never goes down, and never wraps below 0;
 ///  - at most one announcement is listed;

@@ -1,12 +1,14 @@
 // The monkey: picks events by weight, plays them through the driver, checks every frame.
 #include "monkey/monkey.h"
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <sstream>
 #include <vector>
 
 #include "board/main.h"
+#include "board/moves.h"
 #include "driver/record.h"
 #include "driver/session.h"
 #include "monkey/heap.h"
@@ -53,23 +55,21 @@ class Monkey {
     const auto start = std::chrono::steady_clock::now();
     result_.heapStart = heapInUse();
     loadGame();
-    while (result_.events < options_.events && result_.violation.empty()) {
+    while (result_.events < options_.events && !halted()) {
       ++result_.events;
       oneEvent();
-      if (result_.violation.empty()) settle(1 + rng_.range(0, 3));
+      settle(1 + rng_.range(0, 3));
+      if (options_.progress && options_.progressEvery &&
+          result_.events % options_.progressEvery == 0)
+        options_.progress(figures(start));
+      if (broken_) {
+        // Going on: the broken game is left for a fresh one.
+        broken_ = false;
+        loadGame();
+      }
     }
     recorder_.finish();
-    result_.heapEnd = heapInUse();
-    result_.heapMax = invariants_.heapMax();
-    result_.checkedFrames = invariants_.checkedFrames();
-    result_.maxObjects = invariants_.maxObjectsSeen();
-    result_.seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (!result_.violation.empty() && !options_.record) {
-      std::ostringstream out;
-      recorder_.write(out);
-      result_.replay = out.str();
-    }
+    figures(start);
     return std::move(result_);
   }
 
@@ -113,17 +113,53 @@ class Monkey {
     recorder_.frame(driver::boardDigest(engine(), m));
     std::string broke = invariants_.check(engine(), m);
     if (broke.empty()) return true;
+    ++result_.kinds[kindOf(broke)];
+    broken_ = true;
+    if (result_.violations++) return false;
     result_.violation = std::move(broke);
     result_.violationFrame = engine().clock().frame();
     result_.violationEvent = result_.events;
     result_.violationScene = engine().sceneName();
     recorder_.violation(result_.violationFrame, result_.violation);
+    if (!options_.record) {
+      std::ostringstream out;
+      recorder_.write(out);
+      result_.replay = out.str();
+    }
     return false;
+  }
+
+  const MonkeyResult& figures(std::chrono::steady_clock::time_point start) {
+    result_.heapEnd = heapInUse();
+    result_.heapMax = invariants_.heapMax();
+    result_.checkedFrames = invariants_.checkedFrames();
+    result_.maxObjects = invariants_.maxObjectsSeen();
+    result_.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return result_;
+  }
+
+  bool halted() const { return result_.violations && !options_.keepGoing; }
+
+  // A violation's message without its numbers: "cell [#,#] holds no live object".
+  static std::string kindOf(const std::string& what) {
+    std::string out;
+    for (size_t i = 0; i < what.size(); ++i) {
+      const char c = what[i];
+      const bool number = std::isdigit(static_cast<unsigned char>(c)) ||
+                          ((c == '-' || c == '.') && i + 1 < what.size() &&
+                           std::isdigit(static_cast<unsigned char>(what[i + 1])));
+      if (!number)
+        out += c;
+      else if (out.empty() || out.back() != '#')
+        out += '#';
+    }
+    return out;
   }
 
   // Carries out one driver command, as a driver script line would be.
   void send(const Json& command) {
-    if (!result_.violation.empty()) return;
+    if (halted()) return;
     const std::string line = command.dump();
     const bool isLoad = command["cmd"] == "load";
     recorder_.command(line, isLoad);
@@ -217,10 +253,19 @@ class Monkey {
     send(tapWorld(float(x + d[0]), float(y + d[1])));
   }
 
-  // A swap that makes a match, once the board is at rest.
+  // A swap that makes a run, found by the board's move finder once the board is at rest.
   void playMove() {
-    // Until the board's move finder is in, a swap of neighbours stands in for it.
-    tapTwoCells();
+    if (!board()) return tapTwoCells();
+    send({{"cmd", "step"}, {"frames", 120}, {"until", "settled"}});
+    Main* m = board();
+    if (!m || m->isPaused || m->isEnded || m->isCountingDown) return tapTwoCells();
+    const std::vector<Swap> swaps = ListSwaps(m->CellKinds(), m->_canTransitDiagonally);
+    if (swaps.empty()) return tapTwoCells();
+    const Swap& s = swaps[size_t(rng_.range(0, int32_t(swaps.size())))];
+    ++result_.moves;
+    send(tapWorld(float(s.ax), float(s.ay)));
+    settle(1);
+    send(tapWorld(float(s.bx), float(s.by)));
   }
 
   bool fireSpecial(Main& m) {
@@ -304,6 +349,7 @@ class Monkey {
   std::vector<std::string> scenes_;
   int sinceDrain_ = 0;
   Obj boardObject_;
+  bool broken_ = false;  // a violation in this game (keepGoing)
 };
 
 const Monkey::Choice Monkey::kChoices[13] = {
@@ -338,8 +384,18 @@ std::string monkeySummary(const MonkeyResult& r) {
                 static_cast<long long>(r.powers), static_cast<long long>(r.refused), r.maxObjects,
                 r.heapStart / 1024, r.heapEnd / 1024, r.heapMax / 1024, r.seconds);
   std::string line = buf;
-  if (r.violation.empty()) return line + "every check held";
-  return line + "VIOLATION at frame " + std::to_string(r.violationFrame) + " of event " +
+  if (!r.violations) return line + "every check held";
+  line += std::to_string(r.violations) + (r.violations == 1 ? " VIOLATION" : " VIOLATIONS");
+  if (r.violations > 1) {
+    line += " (";
+    bool first = true;
+    for (const auto& [kind, count] : r.kinds) {
+      line += (first ? "" : "; ") + std::to_string(count) + " x " + kind;
+      first = false;
+    }
+    line += ")";
+  }
+  return line + ", the first at frame " + std::to_string(r.violationFrame) + " of event " +
          std::to_string(r.violationEvent) + " in scene \"" + r.violationScene +
          "\": " + r.violation;
 }

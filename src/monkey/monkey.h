@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
+#include <map>
 #include <string>
 
 #include "monkey/invariants.h"
@@ -22,6 +23,11 @@ struct MonkeyOptions {
   /// When given, the whole run is recorded there as it goes (a replay file).
   std::ostream* record = nullptr;
   InvariantLimits limits;
+  /// Go on after a violation with a fresh game, counting them, instead of stopping.
+  bool keepGoing = false;
+  /// Called with the figures so far every `progressEvery` events (0: never).
+  int64_t progressEvery = 0;
+  std::function<void(const struct MonkeyResult&)> progress;
 };
 
 struct MonkeyResult {
@@ -45,6 +51,10 @@ struct MonkeyResult {
   std::string violationScene;
   /// On a violation with no `record` stream: a replay file of the run since its last load.
   std::string replay;
+  /// Violations in all (more than one only with keepGoing), and how many of each kind
+  /// (the message with its numbers left out).
+  int64_t violations = 0;
+  std::map<std::string, int64_t> kinds;
 };
 
 MonkeyResult runMonkey(const MonkeyOptions& options);

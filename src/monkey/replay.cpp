@@ -92,7 +92,13 @@ ReplayResult runReplay(std::istream& in, const ReplayOptions& options) {
     }
     ++at;
     r.violation = invariants.check(session.engine());
-    if (r.violation.empty()) return true;
+    if (r.violation.empty()) {
+      // The recording stopped at its violation: a run that goes past it held where it broke.
+      if (!recorded.present || frame < recorded.frame) return true;
+      parted = "frame " + std::to_string(frame) + " held: the recorded violation at frame " +
+               std::to_string(recorded.frame) + " (" + recorded.what + ") did not come again";
+      return false;
+    }
     r.violationFrame = frame;
     return false;
   });
