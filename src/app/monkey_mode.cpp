@@ -27,6 +27,7 @@ int runMonkeyMode(const AppOptions& o, const std::filesystem::path& assets, std:
   m.assets = assets;
   m.setup = addDemo;
   m.keepGoing = o.keepGoing;
+  m.overrides = o.overrides;
   // A long run says how far it got now and then (on stderr; the summary stays one line).
   m.progressEvery = 100000;
   m.progress = [&err](const MonkeyResult& r) {

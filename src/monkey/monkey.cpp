@@ -209,7 +209,15 @@ class Monkey {
     if (const double coef = kTimerCoefs[rng_.range(0, std::size(kTimerCoefs))]; coef > 0)
       load["set"] = {{"Main._timerCoef", coef}};
     ++result_.loads;
-    send(load);
+    send(withOverrides(std::move(load)));
+  }
+
+  // The options' fields added to a load's "set" (they win over the monkey's own).
+  Json withOverrides(Json load) const {
+    for (const FieldOverride& f : options_.overrides)
+      load["set"][(f.object.empty() ? "" : f.object + "/") + f.component + "." + f.field] =
+          Json::parse(f.json, nullptr, false);
+    return load;
   }
 
   void reloadGame() { loadGame(); }
@@ -217,9 +225,9 @@ class Monkey {
   void otherScene() {
     if (scenes_.empty()) return;
     ++result_.loads;
-    send({{"cmd", "load"},
-          {"scene", scenes_[size_t(rng_.range(0, int32_t(scenes_.size())))]},
-          {"seed", rng_.range(0, 1 << 30)}});
+    send(withOverrides({{"cmd", "load"},
+                        {"scene", scenes_[size_t(rng_.range(0, int32_t(scenes_.size())))]},
+                        {"seed", rng_.range(0, 1 << 30)}}));
   }
 
   Json tapWorld(float x, float y) { return {{"cmd", "tap"}, {"world", {x, y}}}; }

@@ -7,12 +7,12 @@
 #include <iosfwd>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "monkey/invariants.h"
+#include "platform/engine.h"
 
 namespace gt {
-
-class Engine;
 
 struct MonkeyOptions {
   int64_t events = 1000;
@@ -23,6 +23,9 @@ struct MonkeyOptions {
   /// When given, the whole run is recorded there as it goes (a replay file).
   std::ostream* record = nullptr;
   InvariantLimits limits;
+  /// Fields set in every scene the monkey loads (as --set gives them): a tuned game, or a
+  /// fault put in on purpose. The load lines carry them, so a replay sets them too.
+  std::vector<FieldOverride> overrides;
   /// Go on after a violation with a fresh game, counting them, instead of stopping.
   bool keepGoing = false;
   /// Called with the figures so far every `progressEvery` events (0: never).
