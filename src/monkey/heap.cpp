@@ -10,7 +10,8 @@
 #endif
 
 #ifdef GEMTAP_ASAN_HEAP
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's own count; GCC ships no header for it, so it is declared here.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #else
 #include <malloc.h>
 #endif

@@ -141,10 +141,16 @@ class Monkey {
 
   bool halted() const { return result_.violations && !options_.keepGoing; }
 
-  // A violation's message without its numbers: "cell [#,#] holds no live object".
+  // A violation's message without its numbers and the names in brackets after them:
+  // "cell [#,#] is at rest at (#, #, #), not at its place (#, #, #)".
   static std::string kindOf(const std::string& what) {
     std::string out;
-    for (size_t i = 0; i < what.size(); ++i) {
+    const size_t named = what.rfind(" (");
+    const size_t end = named != std::string::npos && what.back() == ')' &&
+                               what.find_first_of("0123456789", named) == std::string::npos
+                           ? named
+                           : what.size();
+    for (size_t i = 0; i < end; ++i) {
       const char c = what[i];
       const bool number = std::isdigit(static_cast<unsigned char>(c)) ||
                           ((c == '-' || c == '.') && i + 1 < what.size() &&
@@ -346,7 +352,12 @@ class Monkey {
     send({{"cmd", rng_.range(0, 2) ? "press" : "release"}, {"ui", name}});
   }
 
-  void key() { send({{"cmd", "key"}, {"key", rng_.range(0, 2) ? "Escape" : "Back"}}); }
+  // Escape and the back key; where they quit the game, the player starts it again.
+  void key() {
+    send({{"cmd", "key"}, {"key", rng_.range(0, 2) ? "Escape" : "Back"}});
+    settle(1);
+    if (engine().quitRequested()) loadGame();
+  }
 
   const MonkeyOptions& options_;
   Random rng_;
