@@ -2,7 +2,8 @@
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: run test deps deps-all build build-asan build-fuzz fuzz bench format clean
+# test-no-bus: the whole sanitizer suite with a display but no session bus nor dbus-launch.
+.PHONY: run test test-no-bus deps deps-all build build-asan build-fuzz fuzz bench format clean
 
 # The libFuzzer targets under fuzz/ (`make fuzz SECONDS=N` runs each for N seconds).
 FUZZERS = scene_loader prefs_reader driver_commands
@@ -39,7 +40,11 @@ run: build
 test: deps-all build build-asan build-fuzz
 	ctest --preset release -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
+	@bash tools/test-no-session-bus.sh -j $(JOBS) -R 'Binary|e2e_offscreen' || [ $$? -eq 77 ]
 	@bash tools/run-fuzz.sh $(TEST_FUZZ_SECONDS) $(FUZZERS)
+
+test-no-bus: build-asan
+	@bash tools/test-no-session-bus.sh -j $(JOBS)
 
 bench: build
 	@for b in build/release/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
