@@ -1,6 +1,7 @@
 // The monkey: picks events by weight, plays them through the driver, checks every frame.
 #include "monkey/monkey.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -131,7 +132,7 @@ class Monkey {
 
   const MonkeyResult& figures(std::chrono::steady_clock::time_point start) {
     result_.heapEnd = heapInUse();
-    result_.heapMax = invariants_.heapMax();
+    result_.heapMax = std::max(invariants_.heapMax(), result_.heapEnd);
     result_.checkedFrames = invariants_.checkedFrames();
     result_.maxObjects = invariants_.maxObjectsSeen();
     result_.seconds =
