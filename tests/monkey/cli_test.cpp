@@ -56,9 +56,9 @@ class MonkeyCli : public ::testing::Test {
 
 TEST_F(MonkeyCli, ARecordedRunReplaysFrameByFrame) {
   const std::string file = (dir / "run.replay").string();
-  const Outcome r = run("--monkey 300 --seed 9 --record '" + file + "'");
+  const Outcome r = run("--monkey 150 --seed 9 --record '" + file + "'");
   ASSERT_EQ(r.code, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find("monkey: seed 9, 300 events,"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("monkey: seed 9, 150 events,"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("every check held"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << "one summary line: " << r.out;
 

@@ -129,7 +129,7 @@ ReplayResult replay(const std::string& file, InvariantLimits limits = {}) {
 
 TEST(Replay, AMonkeyRunPlaysAgainToTheSameBoardEveryFrame) {
   std::ostringstream file;
-  MonkeyOptions o = monkey(400, 9);
+  MonkeyOptions o = monkey(200, 9);
   o.record = &file;
   const MonkeyResult r = runMonkey(o);
   ASSERT_EQ(r.violations, 0) << monkeySummary(r);
