@@ -2,7 +2,8 @@
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: run test test-arm deps deps-all build build-asan build-arm bench format clean
+# test-no-bus: the whole sanitizer suite with a display but no session bus nor dbus-launch.
+.PHONY: run test test-no-bus test-arm deps deps-all build build-asan build-arm bench format clean
 
 # What building and running the desktop game needs; `make test` installs every list in tools/deps/.
 deps:
@@ -37,7 +38,11 @@ run: build
 test: deps-all build build-asan
 	ctest --preset release -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
+	@bash tools/test-no-session-bus.sh -j $(JOBS) -R 'Binary|e2e_offscreen' || [ $$? -eq 77 ]
 	@$(MAKE) --no-print-directory test-arm
+
+test-no-bus: build-asan
+	@bash tools/test-no-session-bus.sh -j $(JOBS)
 
 bench: build
 	@for b in build/release/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
