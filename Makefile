@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: run test deps deps-all build build-asan bench format clean
+.PHONY: run test deps deps-all build build-asan bench format clean web serve
 
 # What building and running the desktop game needs; `make test` installs every list in tools/deps/.
 deps:
@@ -25,6 +25,25 @@ run: build
 test: deps-all build build-asan
 	ctest --preset release -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
+
+# The browser build: build/web/dist/ is the whole page (see docs/phones.md).
+WEB := build/web
+WEB_JOBS ?= $(if $(filter 1,$(JOBS)),1,$(shell n=$(JOBS); [ $$n -gt 4 ] && n=4; echo $$n))
+WEB_PORT ?= 8060
+web:
+	@bash tools/install-deps.sh web
+	@bash tools/web/build-libs.sh $(WEB) $(WEB_JOBS)
+	@bash tools/web/data.sh $(WEB)/data
+	@NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB)/game -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_PREFIX_PATH=$(CURDIR)/$(WEB)/prefix -DCMAKE_FIND_ROOT_PATH=$(CURDIR)/$(WEB)/prefix \
+	  -DGEMTAP_BENCH=OFF -DGEMTAP_WEB_DIST=$(CURDIR)/$(WEB)/dist \
+	  -DGEMTAP_WEB_DATA=$(CURDIR)/$(WEB)/data >$(WEB)/game.log 2>&1 || { cat $(WEB)/game.log; exit 1; }
+	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB)/game -j $(WEB_JOBS)
+	@bash tools/web/sizes.sh $(WEB)/dist
+
+# Serves the page on this machine only, for a person to try: http://127.0.0.1:$(WEB_PORT)/
+serve: web
+	@node tools/web/serve.mjs $(WEB)/dist $(WEB_PORT)
 
 bench: build
 	@for b in build/release/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done

@@ -219,6 +219,7 @@ void Prefs::save() {
     return fail(why);
   }
   reportedWriteFailure_ = false;
+  if (onSaved_) onSaved_();
 }
 
 }  // namespace gt

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -31,6 +32,9 @@ class Prefs {
   void setInt(std::string_view key, int32_t value);
   bool hasKey(std::string_view key) const;
   const std::map<std::string, int32_t, std::less<>>& all() const { return values_; }
+  /// Called after each save that reached the file (the browser build then copies the
+  /// file to the browser's storage).
+  void onSaved(std::function<void()> callback) { onSaved_ = std::move(callback); }
   /// Where the values are written; empty for an in-memory store.
   const std::filesystem::path& file() const { return file_; }
 
@@ -45,6 +49,7 @@ class Prefs {
   Log* log_ = nullptr;
   std::map<std::string, int32_t, std::less<>> values_;
   bool reportedWriteFailure_ = false;
+  std::function<void()> onSaved_;
 };
 
 }  // namespace gt
