@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: run test deps deps-all build build-asan bench format clean web serve
+.PHONY: run test deps deps-all build build-asan bench format clean web serve test-web
 
 # What building and running the desktop game needs; `make test` installs every list in tools/deps/.
 deps:
@@ -25,6 +25,7 @@ run: build
 test: deps-all build build-asan
 	ctest --preset release -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
+	@$(MAKE) --no-print-directory test-web
 
 # The browser build: build/web/dist/ is the whole page (see docs/phones.md).
 WEB := build/web
@@ -40,6 +41,14 @@ web:
 	  -DGEMTAP_WEB_DATA=$(CURDIR)/$(WEB)/data >$(WEB)/game.log 2>&1 || { cat $(WEB)/game.log; exit 1; }
 	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB)/game -j $(WEB_JOBS)
 	@bash tools/web/sizes.sh $(WEB)/dist
+
+# The page played by touch in headless Chromium and Firefox (tests/web/run.mjs); each step's
+# screenshot lands in build/web/shots/BROWSER/.
+test-web: web
+	@[ tests/web/node_modules/.package-lock.json -nt tests/web/package-lock.json ] || \
+	  (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+	@node tests/web/run.mjs $(WEB)/dist $(WEB)/shots chromium
+	@node tests/web/run.mjs $(WEB)/dist $(WEB)/shots firefox
 
 # Serves the page on this machine only, for a person to try: http://127.0.0.1:$(WEB_PORT)/
 serve: web

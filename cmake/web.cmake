@@ -34,7 +34,7 @@ target_link_options(gemtap PRIVATE
   # functions this file names; without them that first touch throws and taps look dead.
   # (A file, since the names start with '$', which the build tools' shells would eat.)
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library-funcs.json
-  -sEXPORTED_RUNTIME_METHODS=[\"FS\"]
+  -sEXPORTED_RUNTIME_METHODS=[\"FS\",\"ccall\"]
   -lidbfs.js
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"
   # The fonts go where the desktop finds them too.

@@ -46,6 +46,10 @@ Module['preRun'].push(function () {
       }
     });
   };
+  // Whether a copy is running or waiting (the page's tests wait for the records to land).
+  Module['gemtapStoring'] = function () {
+    return copying || again;
+  };
   addRunDependency('records');
   FS.syncfs(true, function (err) {
     if (err) console.warn('gemtap: stored records could not be read (' + err + ')');
@@ -53,13 +57,35 @@ Module['preRun'].push(function () {
   });
 });
 
-// A hidden tab stops the sound at once (the game itself pauses through the window events
-// the tab sends, as on a phone sent to the background) and it comes back with the tab.
+// Browsers let sound start only from a touch, a click or a key. SDL resumes its sound on
+// the first touchstart, which some browsers do not count; and SDL makes a new audio
+// context each time the sound comes back after a quiet spell. So every touch end, click
+// or key press resumes the sound if it is held.
+if (typeof document !== 'undefined') {
+  ['touchend', 'pointerup', 'click', 'keydown'].forEach(function (name) {
+    document.addEventListener(name, function () {
+      var audio = Module['SDL2'] && Module['SDL2'].audioContext;
+      if (audio && audio.state === 'suspended' && document.visibilityState !== 'hidden') audio.resume();
+    }, true);
+  });
+}
+
+// A hidden tab pauses a running game as its pause button would and stops the sound at
+// once; the sound comes back with the tab, the game when the player closes the menu.
 if (typeof document !== 'undefined') {
   document.addEventListener('visibilitychange', function () {
+    var hidden = document.visibilityState === 'hidden';
+    if (hidden && Module['calledRun'] && Module['_gemtap_app_hidden']) Module['_gemtap_app_hidden']();
     var audio = Module['SDL2'] && Module['SDL2'].audioContext;
     if (!audio) return;
-    if (document.visibilityState === 'hidden') audio.suspend();
+    if (hidden) audio.suspend();
     else audio.resume();
   });
 }
+
+// For the page's tests: a look at the running game (see src/app/browser_probe.h), e.g.
+// Module.gemtapProbe('PlayButton,BestScoreValue').board.score
+Module['gemtapProbe'] = function (names) {
+  if (!Module['calledRun']) return null;
+  return JSON.parse(Module['ccall']('gemtap_probe', 'string', ['string'], [names || '']));
+};

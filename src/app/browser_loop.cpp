@@ -4,6 +4,9 @@
 
 #include <emscripten.h>
 
+#include <string>
+
+#include "app/browser_probe.h"
 #include "platform/engine.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_window.h"
@@ -30,6 +33,8 @@ struct Loop {
   bool drawn = false;
 };
 
+// The page's one loop, for the calls the page makes into the game between frames.
+Loop* running = nullptr;
 // For the page's tests and measurements (Module._gemtap_steps()).
 unsigned stepsTaken = 0;
 
@@ -64,6 +69,7 @@ void startBrowserLoop(std::unique_ptr<Engine> engine, std::unique_ptr<SdlWindow>
                       MixerAudio* mixer) {
   // Lives as long as the page: the browser calls it back until the tab closes.
   auto* loop = new Loop{std::move(engine), std::move(window), mixer};
+  running = loop;
   // 0 frames a second: the browser's animation frames; 0: go on here, which returns to main.
   emscripten_set_main_loop_arg(onDisplayFrame, loop, 0, 0);
 }
@@ -73,5 +79,18 @@ void startBrowserLoop(std::unique_ptr<Engine> engine, std::unique_ptr<SdlWindow>
 /// Fixed 1/60 s steps taken so far.
 extern "C" EMSCRIPTEN_KEEPALIVE unsigned gemtap_steps() {
   return gt::stepsTaken;
+}
+
+/// The tab was hidden (web/pre.js): a running game pauses as its pause button would.
+extern "C" EMSCRIPTEN_KEEPALIVE void gemtap_app_hidden() {
+  if (gt::running) gt::running->engine.appHidden();
+}
+
+/// A look at the game for the page's tests (see browserProbe); `names` lists objects.
+/// The text stays valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* gemtap_probe(const char* names) {
+  static std::string reply;
+  reply = gt::running ? gt::browserProbe(gt::running->engine, names ? names : "") : "null";
+  return reply.c_str();
 }
 #endif

@@ -25,6 +25,27 @@ void Main::onUpdate() {
   EndOfFrame(matched.size());
 }
 
+bool Main::MenuMoving() const {
+  const auto& tweens = engine().tweens();
+  return (_PlayButton && tweens.isMoving(_PlayButton)) ||
+         (_MenuButton && tweens.isMoving(_MenuButton));
+}
+
+bool Main::CanOpenMenu() const {
+  return !isPaused && !isCountingDown && !isEnded && !MenuMoving();
+}
+
+bool Main::CanCloseMenu() const {
+  return isPaused && !isCountingDown && !isEnded && !MenuMoving();
+}
+
+void Main::onAppHidden() {
+  // As a tap on the pause button, without its sound: the app is no longer heard.
+  if (!CanOpenMenu()) return;
+  startRoutine(ShowMenu());
+  if (_PauseButton) _PauseButton->setLocalScale(kPressedScale);
+}
+
 Main::TapOutcome Main::TapHandling(std::vector<Obj>& matched) {
   destroy(_currentIndicator);
 
@@ -53,15 +74,12 @@ Main::TapOutcome Main::TapHandling(std::vector<Obj>& matched) {
     engine().requestScene(engine().sceneName());
   }
   auto& tweens = engine().tweens();
-  const bool menuAnimating = (_PlayButton && tweens.isMoving(_PlayButton)) ||
-                             (_MenuButton && tweens.isMoving(_MenuButton));
   const bool pauseTapped = NamedLike(hit, _PauseButton);
-  if (pauseTapped && !isPaused && !isCountingDown && !isEnded && !menuAnimating) {
+  if (pauseTapped && CanOpenMenu()) {
     PlayOnce(MenuSound);
     startRoutine(ShowMenu());
     hit->setLocalScale(kPressedScale);
-  } else if ((pauseTapped || NamedLike(hit, _PlayButton)) && !isEnded && !isCountingDown &&
-             isPaused && !menuAnimating) {
+  } else if ((pauseTapped || NamedLike(hit, _PlayButton)) && CanCloseMenu()) {
     PlayOnce(MenuSound);
     startRoutine(HideMenu());
     hit->setLocalScale(kReleasedScale);

@@ -134,12 +134,26 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& o, Log& log, std
   }
   // A software renderer draws straight into the window's own framebuffer.
   if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  auto flagsFor = [&o](bool softwareRenderer) {
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#ifdef __EMSCRIPTEN__
+    // In a page SDL's software framebuffer has the canvas's size in CSS pixels; a canvas
+    // of device pixels would show it in its top-left corner only.
+    if (softwareRenderer) flags &= ~Uint32(SDL_WINDOW_ALLOW_HIGHDPI);
+#else
+    (void)softwareRenderer;
+#endif
+    if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    return flags;
+  };
+  auto create = [&o, &flagsFor](bool softwareRenderer) {
+    return SDL_CreateWindow("gemtap", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                            std::max(1, o.width), std::max(1, o.height),
+                            flagsFor(softwareRenderer));
+  };
   std::unique_ptr<SdlWindow> w(new SdlWindow());
   w->log_ = &log;
-  w->window_ = SDL_CreateWindow("gemtap", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                std::max(1, o.width), std::max(1, o.height), flags);
+  w->window_ = create(software);
   if (!w->window_) {
     *error =
         std::string("cannot open a window (") + SDL_GetError() +
@@ -151,7 +165,11 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& o, Log& log, std
     log.write(std::string("window: no accelerated renderer (") + SDL_GetError() +
               "), using software");
     software = true;
-    w->renderer_ = createRenderer(w->window_, true);
+    if (flagsFor(true) != flagsFor(false)) {
+      SDL_DestroyWindow(w->window_);
+      w->window_ = create(true);
+    }
+    w->renderer_ = w->window_ ? createRenderer(w->window_, true) : nullptr;
   }
   if (!w->renderer_) {
     *error = std::string("cannot draw in the window: ") + SDL_GetError();
