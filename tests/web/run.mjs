@@ -142,6 +142,10 @@ async function play() {
   checkRegionChanged(menuShot, reloadShot, s.objects.BestScoreValue.screen, s, 'the best score');
   log(`after the reload (first frame ${again.toFixed(0)} ms): menu shows best score ` +
     `${s.objects.BestScoreValue.text}, best level ${s.objects.BestLevelValue.text}`);
+
+  // Every picture, clip and font loaded: the game reports a file it cannot use in its log.
+  const trouble = page.messages.filter((m) => /cannot|not found|page error|stopped/i.test(m));
+  if (trouble.length) throw new Error('the page reported trouble:\n  ' + trouble.join('\n  '));
 }
 
 function expectRecordsShown(s) {
