@@ -59,6 +59,7 @@ async function play() {
   let s = await waitFor('the main menu', (s) => s.scene === 'MainMenu' && s, objectsOfMenu);
   expectRecordsShown(s);
   const menuShot = await shot('01-menu', s);
+  await doubleTapStaysPut(s);
 
   const audioBefore = await audioState();
   await tapObject(s, 'PlayButton');
@@ -143,9 +144,42 @@ async function play() {
   log(`after the reload (first frame ${again.toFixed(0)} ms): menu shows best score ` +
     `${s.objects.BestScoreValue.text}, best level ${s.objects.BestLevelValue.text}`);
 
+  // A browser without WebAssembly or without a canvas to draw on gets a clear message.
+  await page.beforeEachLoad(() => {
+    const without = new URLSearchParams(location.search).get('without');
+    if (without === 'wasm') delete window.WebAssembly;
+    if (without === 'canvas') HTMLCanvasElement.prototype.getContext = () => null;
+  });
+  for (const [without, mention] of [['wasm', 'WebAssembly'], ['canvas', 'canvas']]) {
+    await page.goto(base + '?without=' + without);
+    const text = await page.evaluate(() => document.getElementById('message').textContent);
+    if (!text.includes(mention)) throw new Error(`without ${without} the page says "${text}"`);
+    await page.screenshot(join(out, `09-without-${without}.png`));
+    log(`without ${without}: "${text}"`);
+  }
+
   // Every picture, clip and font loaded: the game reports a file it cannot use in its log.
   const trouble = page.messages.filter((m) => /cannot|not found|page error|stopped/i.test(m));
   if (trouble.length) throw new Error('the page reported trouble:\n  ' + trouble.join('\n  '));
+}
+
+/** A quick double tap on the menu's records (no button there) neither zooms nor scrolls
+ *  nor selects anything on the page. */
+async function doubleTapStaysPut(s) {
+  const records = s.objects.BestLevelValue.screen;
+  const [x, y] = await pagePoint(s, [records[0] + 120, records[1]]);
+  await page.tap(x, y);
+  await page.tap(x, y);
+  await new Promise((r) => setTimeout(r, 400));
+  const after = await page.evaluate(() => ({
+    zoom: window.visualViewport ? window.visualViewport.scale : 1,
+    scroll: [window.scrollX, window.scrollY],
+    selected: String(window.getSelection()),
+  }));
+  if (after.zoom !== 1 || after.scroll[0] !== 0 || after.scroll[1] !== 0 || after.selected !== '')
+    throw new Error(`a double tap moved the page: ${JSON.stringify(after)}`);
+  const still = await probe('');
+  if (still.scene !== 'MainMenu') throw new Error(`a double tap on the records opened ${still.scene}`);
 }
 
 function expectRecordsShown(s) {
