@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: run test deps deps-all build build-asan bench format clean web serve test-web
+.PHONY: run test deps deps-all build build-asan bench format clean web serve test-web web-measure
 
 # What building and running the desktop game needs; `make test` installs every list in tools/deps/.
 deps:
@@ -49,6 +49,12 @@ test-web: web
 	  (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 	@node tests/web/run.mjs $(WEB)/dist $(WEB)/shots chromium
 	@node tests/web/run.mjs $(WEB)/dist $(WEB)/shots firefox
+
+# The figures of docs/performance.md: each file's size gzipped, the first frame, frames a second.
+web-measure: web
+	@[ tests/web/node_modules/.package-lock.json -nt tests/web/package-lock.json ] || \
+	  (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+	@node tests/web/measure.mjs $(WEB)/dist
 
 # Serves the page on this machine only, for a person to try: http://127.0.0.1:$(WEB_PORT)/
 serve: web

@@ -10,21 +10,22 @@ export const executables = {
   firefox: '/usr/bin/firefox-esr',
 };
 
-/** Opens `name` ('chromium' or 'firefox'); resolves to { page, close }. */
-export async function open(name) {
+/** Opens `name` ('chromium' or 'firefox') on the phone (or another pixel ratio);
+ *  resolves to { page, version, close }. */
+export async function open(name, deviceScaleFactor = phone.deviceScaleFactor) {
   const exe = executables[name];
   if (!exe) throw new Error(`unknown browser "${name}" (chromium or firefox)`);
   if (!existsSync(exe)) throw new Error(`${exe} is missing: bash tools/install-deps.sh web`);
-  return name === 'chromium' ? openChromium(exe) : openFirefox(exe);
+  return name === 'chromium' ? openChromium(exe, deviceScaleFactor) : openFirefox(exe, deviceScaleFactor);
 }
 
 // Chromium through playwright-core: a mobile context, touch taps as real touch events.
-async function openChromium(exe) {
+async function openChromium(exe, deviceScaleFactor) {
   const { chromium } = await import('playwright-core');
   const browser = await chromium.launch({ executablePath: exe, headless: true, args: ['--no-sandbox'] });
   const context = await browser.newContext({
     viewport: { width: phone.width, height: phone.height },
-    deviceScaleFactor: phone.deviceScaleFactor,
+    deviceScaleFactor,
     isMobile: true,
     hasTouch: true,
   });
@@ -48,7 +49,7 @@ async function openChromium(exe) {
 }
 
 // Firefox through puppeteer-core over WebDriver BiDi, with touch events switched on.
-async function openFirefox(exe) {
+async function openFirefox(exe, deviceScaleFactor) {
   const puppeteer = (await import('puppeteer-core')).default;
   const browser = await puppeteer.launch({
     browser: 'firefox',
@@ -60,7 +61,7 @@ async function openFirefox(exe) {
   await p.setViewport({
     width: phone.width,
     height: phone.height,
-    deviceScaleFactor: phone.deviceScaleFactor,
+    deviceScaleFactor,
     isMobile: true,
     hasTouch: true,
   });
