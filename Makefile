@@ -2,7 +2,9 @@
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: run test deps deps-all build build-asan bench format clean web serve test-web web-measure
+# test-no-bus: the whole sanitizer suite with a display but no session bus nor dbus-launch.
+.PHONY: run test test-no-bus test-arm deps deps-all build build-asan build-arm bench format clean
+.PHONY: web serve test-web web-measure
 
 # What building and running the desktop game needs; `make test` installs every list in tools/deps/.
 deps:
@@ -19,13 +21,30 @@ build-asan: deps
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan -j $(JOBS)
 
+# The SDL-free libraries and tests cross-built for 64-bit ARM (phones' processors), with
+# googletest and Box2D cross-built once into build/aarch64/deps (docs/phones.md).
+build-arm:
+	@bash tools/install-deps.sh arm
+	@bash tools/arm-deps.sh build/aarch64/deps $(JOBS)
+	@cmake --preset aarch64 >/dev/null
+	@cmake --build --preset aarch64 -j $(JOBS)
+
+# Runs them under qemu-aarch64.
+test-arm: build-arm
+	ctest --preset aarch64 -j $(JOBS)
+
 run: build
 	./build/release/gemtap $(ARGS)
 
 test: deps-all build build-asan
 	ctest --preset release -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
+	@bash tools/test-no-session-bus.sh -j $(JOBS) -R 'Binary|e2e_offscreen' || [ $$? -eq 77 ]
+	@$(MAKE) --no-print-directory test-arm
 	@$(MAKE) --no-print-directory test-web
+
+test-no-bus: build-asan
+	@bash tools/test-no-session-bus.sh -j $(JOBS)
 
 # The browser build: build/web/dist/ is the whole page (see docs/phones.md).
 WEB := build/web

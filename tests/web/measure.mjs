@@ -48,7 +48,7 @@ async function rates(seconds) {
 try {
   const firsts = [];
   for (let i = 0; i < 3; ++i) {
-    await page.goto(base + '?seed=' + (7 + i));
+    await page.goto(base + '?verbose&seed=' + (7 + i));
     firsts.push(await until(() => window.gemtapFirstFrameAt, 'the first frame'));
   }
   const menu = await rates(5);

@@ -159,7 +159,7 @@ async function play() {
   }
 
   // Every picture, clip and font loaded: the game reports a file it cannot use in its log.
-  const trouble = page.messages.filter((m) => /cannot|not found|page error|stopped/i.test(m));
+  const trouble = page.messages.filter((m) => /cannot|not found|page error|stopped|silently/i.test(m));
   if (trouble.length) throw new Error('the page reported trouble:\n  ' + trouble.join('\n  '));
 }
 
