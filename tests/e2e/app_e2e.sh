@@ -315,8 +315,10 @@ change=$(look change "$WORK/paused.ppm" "$WORK/resumed.ppm" 120 "$((PANEL_Y - 60
 
 # ---- time-up and the score board --------------------------------------------
 step "time-up"
+# The score board writes each record as it sets it: wait for the best score too, so a slow
+# machine is not caught between the two writes.
 for _ in $(seq 240); do
-  [ "$(pref LastScore)" != none ] && break
+  [ "$(pref LastScore)" != none ] && [ "$(pref HighScore)" != none ] && break
   kill -0 "$APP_PID" 2>/dev/null || fail "the app ended during the game"
   sleep 0.5
 done
