@@ -4,6 +4,7 @@ ARGS ?=
 
 # test-no-bus: the whole sanitizer suite with a display but no session bus nor dbus-launch.
 .PHONY: run test test-no-bus test-arm deps deps-all build build-asan build-arm build-fuzz fuzz bench format clean
+.PHONY: web serve test-web web-measure
 
 # The libFuzzer targets under fuzz/ (`make fuzz SECONDS=N` runs each for N seconds).
 FUZZERS = scene_loader prefs_reader driver_commands
@@ -55,9 +56,43 @@ test: deps-all build build-asan build-fuzz
 	@bash tools/test-no-session-bus.sh -j $(JOBS) -R 'Binary|e2e_offscreen' || [ $$? -eq 77 ]
 	@bash tools/run-fuzz.sh $(TEST_FUZZ_SECONDS) $(FUZZERS)
 	@$(MAKE) --no-print-directory test-arm
+	@$(MAKE) --no-print-directory test-web
 
 test-no-bus: build-asan
 	@bash tools/test-no-session-bus.sh -j $(JOBS)
+
+# The browser build: build/web/dist/ is the whole page (see docs/phones.md).
+WEB := build/web
+WEB_JOBS ?= $(if $(filter 1,$(JOBS)),1,$(shell n=$(JOBS); [ $$n -gt 4 ] && n=4; echo $$n))
+WEB_PORT ?= 8060
+web:
+	@bash tools/install-deps.sh web
+	@bash tools/web/build-libs.sh $(WEB) $(WEB_JOBS)
+	@bash tools/web/data.sh $(WEB)/data
+	@NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB)/game -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_PREFIX_PATH=$(CURDIR)/$(WEB)/prefix -DCMAKE_FIND_ROOT_PATH=$(CURDIR)/$(WEB)/prefix \
+	  -DGEMTAP_BENCH=OFF -DGEMTAP_WEB_DIST=$(CURDIR)/$(WEB)/dist \
+	  -DGEMTAP_WEB_DATA=$(CURDIR)/$(WEB)/data >$(WEB)/game.log 2>&1 || { cat $(WEB)/game.log; exit 1; }
+	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB)/game -j $(WEB_JOBS)
+	@bash tools/web/sizes.sh $(WEB)/dist
+
+# The page played by touch in headless Chromium and Firefox (tests/web/run.mjs); each step's
+# screenshot lands in build/web/shots/BROWSER/.
+test-web: web
+	@[ tests/web/node_modules/.package-lock.json -nt tests/web/package-lock.json ] || \
+	  (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+	@node tests/web/run.mjs $(WEB)/dist $(WEB)/shots chromium
+	@node tests/web/run.mjs $(WEB)/dist $(WEB)/shots firefox
+
+# The figures of docs/performance.md: each file's size gzipped, the first frame, frames a second.
+web-measure: web
+	@[ tests/web/node_modules/.package-lock.json -nt tests/web/package-lock.json ] || \
+	  (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+	@node tests/web/measure.mjs $(WEB)/dist
+
+# Serves the page on this machine only, for a person to try: http://127.0.0.1:$(WEB_PORT)/
+serve: web
+	@node tools/web/serve.mjs $(WEB)/dist $(WEB_PORT)
 
 bench: build
 	@for b in build/release/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done

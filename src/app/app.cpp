@@ -18,6 +18,11 @@
 #include "platform/sdl/offscreen.h"
 #include "platform/sdl/sdl_audio.h"
 
+#ifdef __EMSCRIPTEN__
+#include "app/browser_loop.h"
+#include "platform/web/browser.h"
+#endif
+
 namespace gt {
 
 namespace {
@@ -131,6 +136,9 @@ uint64_t freshSeed() {
 }
 
 std::filesystem::path defaultPrefsFile() {
+#ifdef __EMSCRIPTEN__
+  return browserPrefsFile();
+#endif
   // Desktops keep records in the XDG data folder; where there is no home (phones),
   // SDL knows the app's own folder.
   std::filesystem::path p = Prefs::defaultFile();
@@ -371,13 +379,19 @@ int runApp(const std::vector<std::string>& args, const std::filesystem::path& ex
   }
 
   const uint64_t seed = o.seed ? *o.seed : freshSeed();
-  Engine engine(EngineConfig{assets, seed});
+  auto owned = std::make_unique<Engine>(EngineConfig{assets, seed});
+  Engine& engine = *owned;
   engine.log().setVerbose(o.verbose);
   registerGameComponents(engine);
   registerDemoComponents(engine.components());
   if (!o.seed) engine.log().debug("seed " + std::to_string(seed));
-  engine.setPrefs(
-      std::make_unique<Prefs>(o.prefs.empty() ? defaultPrefsFile() : o.prefs, &engine.log()));
+  auto prefs =
+      std::make_unique<Prefs>(o.prefs.empty() ? defaultPrefsFile() : o.prefs, &engine.log());
+#ifdef __EMSCRIPTEN__
+  // The page keeps the records folder in the browser's storage.
+  prefs->onSaved(persistBrowserStorage);
+#endif
+  engine.setPrefs(std::move(prefs));
   engine.setStandingOverrides(o.overrides);
 
   std::unique_ptr<SdlWindow> window;
@@ -403,6 +417,13 @@ int runApp(const std::vector<std::string>& args, const std::filesystem::path& ex
     if (said.empty() || said.back() != error) err << "gemtap: " << error << "\n";
     return 1;
   }
+#ifdef __EMSCRIPTEN__
+  // The page's animation frames drive the game from here on.
+  if (window) {
+    startBrowserLoop(std::move(owned), std::move(window), mixer);
+    return 0;
+  }
+#endif
   return window ? runWindow(engine, *window, mixer, o, err) : runHeadless(engine, o, err);
 }
 

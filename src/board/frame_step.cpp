@@ -31,6 +31,27 @@ void Main::onUpdate() {
   RestStep();
 }
 
+bool Main::MenuMoving() const {
+  const auto& tweens = engine().tweens();
+  return (_PlayButton && tweens.isMoving(_PlayButton)) ||
+         (_MenuButton && tweens.isMoving(_MenuButton));
+}
+
+bool Main::CanOpenMenu() const {
+  return !isPaused && !isCountingDown && !isEnded && !MenuMoving();
+}
+
+bool Main::CanCloseMenu() const {
+  return isPaused && !isCountingDown && !isEnded && !MenuMoving();
+}
+
+void Main::onAppHidden() {
+  // As a tap on the pause button, without its sound: the app is no longer heard.
+  if (!CanOpenMenu()) return;
+  startRoutine(ShowMenu());
+  if (_PauseButton) _PauseButton->setLocalScale(kPressedScale);
+}
+
 Obj Main::PointerHit() {
   const Vec3 world = engine().camera().screenToWorld(engine().input().pointerPosition());
   return engine().physics().pointQuery({world.x, world.y});
@@ -73,15 +94,12 @@ Main::TapOutcome Main::TapHandling(const Obj& hit, std::vector<Obj>& matched) {
     engine().requestScene(engine().sceneName());
   }
   auto& tweens = engine().tweens();
-  const bool menuAnimating = (_PlayButton && tweens.isMoving(_PlayButton)) ||
-                             (_MenuButton && tweens.isMoving(_MenuButton));
   const bool pauseTapped = NamedLike(hit, _PauseButton);
-  if (pauseTapped && !isPaused && !isCountingDown && !isEnded && !menuAnimating) {
+  if (pauseTapped && CanOpenMenu()) {
     PlayOnce(MenuSound);
     startRoutine(ShowMenu());
     hit->setLocalScale(kPressedScale);
-  } else if ((pauseTapped || NamedLike(hit, _PlayButton)) && !isEnded && !isCountingDown &&
-             isPaused && !menuAnimating) {
+  } else if ((pauseTapped || NamedLike(hit, _PlayButton)) && CanCloseMenu()) {
     PlayOnce(MenuSound);
     startRoutine(HideMenu());
     hit->setLocalScale(kReleasedScale);

@@ -59,6 +59,8 @@ class Main : public Component {
   std::string validate() const override;
   void onStart() override;   // start step
   void onUpdate() override;  // frame step
+  /// Leaving the app pauses a running game as the pause button does (frame_step.cpp).
+  void onAppHidden() override;
 
   // ---- Fields, in declaration order. Designer fields are public scene data. ----
   Obj _indicator;         // template
@@ -216,6 +218,11 @@ class Main : public Component {
   };
   /// The tap handling for a tap on `hit` (none: a tap on nothing) (frame_step.cpp).
   TapOutcome TapHandling(const Obj& hit, std::vector<Obj>& matched);
+  /// Whether the pause button would open the menu now: the game runs and neither menu
+  /// button is on its way; and whether the menu's buttons would close it (frame_step.cpp).
+  bool CanOpenMenu() const;
+  bool CanCloseMenu() const;
+  bool MenuMoving() const;
   /// Step 10 of the tap handling. Continue: no kind fired, or the black hole fired (go
   /// on with the pair step); EndTap: a kind fired.
   TapOutcome DispatchSpecialGem(Obj gem, int column, int row,

@@ -15,8 +15,10 @@ const ComponentType& Session::componentType(const Args& a) {
 }
 
 static Component* componentOf(const GameObject& o, const ComponentType& t) {
-  for (const auto& c : o.components())
-    if (c->type() == &t || std::type_index(typeid(*c)) == t.cppType) return c.get();
+  for (const auto& c : o.components()) {
+    const Component& one = *c;
+    if (c->type() == &t || std::type_index(typeid(one)) == t.cppType) return c.get();
+  }
   return nullptr;
 }
 

@@ -1,7 +1,6 @@
 // Recording a driver run: command lines, per-frame board digests, the violation that ended it.
 #include "driver/record.h"
 
-#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <ostream>
@@ -29,7 +28,12 @@ struct Hash {
     add(rest ^ (uint64_t(s.size()) << 56));
   }
   void add(uint64_t v) { h = (h ^ v) * 1099511628211ull; }
-  void add(float f) { add(uint64_t(std::bit_cast<uint32_t>(f))); }
+  void add(float f) {
+    // memcpy, not std::bit_cast: the browser build's libc++ has no bit_cast.
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    add(uint64_t(bits));
+  }
   void add(Vec3 v) {
     add(v.x);
     add(v.y);

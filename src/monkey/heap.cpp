@@ -21,6 +21,10 @@ namespace gt {
 size_t heapInUse() {
 #ifdef GEMTAP_ASAN_HEAP
   return __sanitizer_get_current_allocated_bytes();
+#elif defined(__EMSCRIPTEN__)
+  // The browser build's allocator has only the older call, with int fields.
+  const struct mallinfo m = mallinfo();
+  return size_t(m.uordblks) + size_t(m.hblkhd);
 #else
   const struct mallinfo2 m = mallinfo2();
   return m.uordblks + m.hblkhd;

@@ -93,6 +93,9 @@ class Component {
   virtual void onPointerDown() {}
   virtual void onPointerUp() {}
   virtual void onClick() {}
+  /// The app left the screen (a hidden browser tab, a phone sent to the home screen);
+  /// called between frames, since a hidden app may get no frame until it comes back.
+  virtual void onAppHidden() {}
 
   /// The designer data is checked after a scene file filled the fields: a non-empty
   /// result ("field '_gridWidth': must be at least 1") stops the load with that message.

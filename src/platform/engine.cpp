@@ -226,17 +226,26 @@ void Engine::dispatchUI() {
   }
 }
 
-void Engine::updateComponents() {
+std::vector<Component*> Engine::runningComponents() const {
   std::vector<Component*> comps;
   for (const Obj& o : objects_.all()) {
     if (!o->activeInHierarchy()) continue;
     for (auto& c : o->components())
       if (c->started_ && c->enabled()) comps.push_back(c.get());
   }
-  for (Component* c : comps) {
+  return comps;
+}
+
+void Engine::updateComponents() {
+  for (Component* c : runningComponents()) {
     // An earlier frame step may have deactivated this object.
     if (c->gameObject().activeInHierarchy() && c->enabled()) c->onUpdate();
   }
+}
+
+void Engine::appHidden() {
+  for (Component* c : runningComponents())
+    if (c->gameObject().activeInHierarchy() && c->enabled()) c->onAppHidden();
 }
 
 void Engine::runDelayedDestroys() {

@@ -128,12 +128,17 @@ class Engine {
   void frame(float realSeconds);
   /// Step 8: what the frame draws.
   DrawList draw() const;
+  /// Tells every started component of an active object that the app left the screen
+  /// (Component::onAppHidden). Between frames only.
+  void appHidden();
 
  private:
   void carryOutSceneRequest();
   void startNewComponents();
   void dispatchUI();
   void updateComponents();
+  /// Started, enabled components of active objects, in scene order.
+  std::vector<Component*> runningComponents() const;
   void runDelayedDestroys();
   bool instantiate(std::string_view fileName, std::string_view json,
                    const std::vector<FieldOverride>& overrides, std::string* error);

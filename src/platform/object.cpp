@@ -91,7 +91,8 @@ Vec3 GameObject::lossyScale() const {
 
 Component& GameObject::add(std::unique_ptr<Component> c) {
   c->owner_ = this;
-  if (!c->type_) c->type_ = engine().components().find(std::type_index(typeid(*c)));
+  const Component& added = *c;
+  if (!c->type_) c->type_ = engine().components().find(std::type_index(typeid(added)));
   components_.push_back(std::move(c));
   ++store_->version_;
   return *components_.back();

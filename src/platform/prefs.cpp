@@ -181,9 +181,19 @@ void Prefs::moveAside() {
   for (int n = 1; n <= kMaxAside; ++n) {
     fs::path aside = file_;
     aside += ".damaged-" + std::to_string(n);
+#ifdef __EMSCRIPTEN__
+    // A page's files live in its own memory and one thread: nothing can take the name
+    // between the look and the move (and there is no renameat2).
+    int moved = -1;
+    if (::access(aside.c_str(), F_OK) == 0)
+      errno = EEXIST;
+    else
+      moved = ::rename(file_.c_str(), aside.c_str());
+#else
     int moved = ::renameat2(AT_FDCWD, file_.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE);
     if (moved != 0 && errno == EINVAL)  // a file system without it: a link fails alike
       moved = ::link(file_.c_str(), aside.c_str()) == 0 ? ::unlink(file_.c_str()) : -1;
+#endif
     if (moved == 0) {
       if (log_)
         log_->write("prefs: " + file_.string() + " is damaged; kept as " + aside.string() +
@@ -262,6 +272,7 @@ void Prefs::save() {
   }
   reportedWriteFailure_ = false;
   writeError_.clear();
+  if (onSaved_) onSaved_();
 }
 
 void Prefs::reportWriteFailure(const std::string& why) {

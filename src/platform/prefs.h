@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -34,6 +35,9 @@ class Prefs {
   void setInt(std::string_view key, int32_t value);
   bool hasKey(std::string_view key) const;
   const std::map<std::string, int32_t, std::less<>>& all() const { return values_; }
+  /// Called after each save that reached the file (the browser build then copies the
+  /// file to the browser's storage).
+  void onSaved(std::function<void()> callback) { onSaved_ = std::move(callback); }
   /// Where the values are written; empty for an in-memory store.
   const std::filesystem::path& file() const { return file_; }
   /// Why the last change did not reach the file; empty when it did, and always for a store
@@ -58,6 +62,7 @@ class Prefs {
   bool reportedWriteFailure_ = false;
   std::string writeError_;
   std::string memoryOnly_;  // why the file is never written, when it is not
+  std::function<void()> onSaved_;
 };
 
 }  // namespace gt

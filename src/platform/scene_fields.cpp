@@ -3,7 +3,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
 
@@ -57,14 +59,6 @@ int32_t integer(const json& j) {
 const std::string& text(const json& j, const char* what = "a text") {
   if (!j.is_string()) expected(what, j);
   return j.get_ref<const std::string&>();
-}
-
-/// A float as the double with the same shortest decimal form (0.1f is written 0.1).
-double tidy(float f) {
-  char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, f);
-  *r.ptr = 0;
-  return std::strtod(buf, nullptr);
 }
 
 /// An array of `least` to `most` numbers; anything else is named as a whole.
@@ -156,7 +150,7 @@ T& member(Component& c, const FieldDesc& f) {
 
 json vec(std::initializer_list<float> values) {
   json a = json::array();
-  for (float v : values) a.push_back(tidy(v));
+  for (float v : values) a.push_back(shortestDouble(v));
   return a;
 }
 
@@ -165,6 +159,26 @@ json nameOf(const Obj& o) {
 }
 
 }  // namespace
+
+double shortestDouble(float f) {
+  if (!std::isfinite(f)) return f;
+  const double d = f;
+  // The fewest significant digits that read back to the same float: "%.*e" rounds
+  // correctly, so the first precision that reads back gives the shortest form's digits.
+  char shortest[32];
+  for (int decimals = 0; decimals <= 8; ++decimals) {
+    std::snprintf(shortest, sizeof shortest, "%.*e", decimals, d);
+    if (std::strtof(shortest, nullptr) == f) break;
+  }
+  // A whole number is written out in full when that is no longer than the exponent form
+  // (33584488 rather than 3.358449e+07), as the standard's shortest form does.
+  if (d == std::trunc(d)) {
+    char whole[64];
+    std::snprintf(whole, sizeof whole, "%.0f", d);
+    if (std::strlen(whole) <= std::strlen(shortest)) return d;
+  }
+  return std::strtod(shortest, nullptr);
+}
 
 std::string describeJson(const json& value) {
   return brief(value, 40);
@@ -313,7 +327,7 @@ json writeFieldValue(Component& c, const FieldDesc& f) {
     case FieldType::Int:
       return member<int32_t>(c, f);
     case FieldType::Real:
-      return tidy(member<float>(c, f));
+      return shortestDouble(member<float>(c, f));
     case FieldType::Bool:
       return member<bool>(c, f);
     case FieldType::Text:

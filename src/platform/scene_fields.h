@@ -51,6 +51,10 @@ void readFieldValue(Engine& engine, const NameResolver& names, Component& c, con
 /// The field's value as JSON (objects by name, assets by path, null for none).
 nlohmann::json writeFieldValue(Component& c, const FieldDesc& f);
 
+/// The double whose decimal form is the float's shortest one that reads back to the same
+/// float: 0.1f gives 0.1, so written fields read as the designer typed them.
+double shortestDouble(float f);
+
 /// Short text of a JSON value for messages: at most about 40 characters.
 std::string describeJson(const nlohmann::json& value);
 

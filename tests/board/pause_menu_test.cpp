@@ -237,6 +237,78 @@ TEST_F(PauseMenuTapTest, PauseButtonTappedInTheFrameAfterTheOpeningEndsClosesFor
   EXPECT_NEAR(main->_PlayButton->position().y, 16.0f, 1e-5f);
 }
 
+TEST_F(PauseMenuTapTest, LeavingTheAppOpensTheMenuAtOnceAsThePauseButtonDoes) {
+  const float held = main->timing;
+  engine.appHidden();  // between frames: a hidden tab may get none until it comes back
+  EXPECT_TRUE(main->isPaused);
+  EXPECT_TRUE(menuMoving());
+  EXPECT_EQ(main->_PauseButton->localScale().x, 1.1f);  // pressed, as by a tap
+  for (int i = 0; i < 60; ++i) step();
+  EXPECT_EQ(engine.clock().timeScale(), 0.0f);
+  EXPECT_NEAR(main->_PlayButton->position().y, 3.5f, 1e-5f);
+  EXPECT_EQ(main->timing, held);
+
+  tapObject(main->_PlayButton);  // coming back, the player closes the menu
+  step();
+  EXPECT_FALSE(main->isPaused);
+  for (int i = 0; i < 60; ++i) step();
+  EXPECT_EQ(engine.clock().timeScale(), 1.0f);
+  EXPECT_GT(main->timing, held);
+}
+
+// Where the pause button would do nothing, leaving the app does nothing either.
+enum class NotRunning { MenuOpen, MenuOnItsWayOut, TimeUp };
+
+class LeavingTheAppTest : public PauseMenuTapTest,
+                          public ::testing::WithParamInterface<NotRunning> {};
+
+TEST_P(LeavingTheAppTest, LeavesAGameThatDoesNotRunAsItIs) {
+  tapObject(main->_PauseButton);
+  for (int i = 0; i < 60; ++i) step();
+  switch (GetParam()) {
+    case NotRunning::MenuOpen:
+      break;
+    case NotRunning::MenuOnItsWayOut:
+      tapObject(main->_PlayButton);
+      step(5);
+      break;
+    case NotRunning::TimeUp:
+      tapObject(main->_PlayButton);
+      for (int i = 0; i < 60; ++i) step();
+      main->_timerCoef = 1.0f;
+      main->timing = 1.0f;
+      for (int i = 0; i < 180; ++i) step();
+      ASSERT_TRUE(main->isEnded);
+      break;
+  }
+  const bool paused = main->isPaused;
+  engine.appHidden();
+  EXPECT_EQ(main->isPaused, paused);
+  for (int i = 0; i < 60; ++i) step();
+  // The menu stayed as it was, or went on its way out; it never came back in.
+  EXPECT_EQ(engine.clock().timeScale(), GetParam() == NotRunning::MenuOpen ? 0.0f : 1.0f);
+  EXPECT_EQ(main->isPaused, GetParam() != NotRunning::MenuOnItsWayOut);
+  EXPECT_NEAR(main->_PlayButton->position().y, GetParam() == NotRunning::MenuOpen ? 3.5f : 16.0f,
+              1e-5f);
+}
+
+std::string StateName(const ::testing::TestParamInfo<NotRunning>& info) {
+  switch (info.param) {
+    case NotRunning::MenuOpen:
+      return "MenuOpen";
+    case NotRunning::MenuOnItsWayOut:
+      return "MenuOnItsWayOut";
+    case NotRunning::TimeUp:
+      return "TimeUp";
+  }
+  return "?";
+}
+
+INSTANTIATE_TEST_SUITE_P(States, LeavingTheAppTest,
+                         ::testing::Values(NotRunning::MenuOpen, NotRunning::MenuOnItsWayOut,
+                                           NotRunning::TimeUp),
+                         StateName);
+
 TEST_F(PauseMenuTapTest, MenuCannotOpenAfterTimeUp) {
   main->_timerCoef = 1.0f;
   main->timing = 1.0f;

@@ -118,7 +118,11 @@ struct MixerAudio::Impl {
     open = true;
     quiet = 0;
     owner.assign(static_cast<size_t>(Mix_AllocateChannels(kFirstChannels)), 0);
+#ifndef __EMSCRIPTEN__
+    // A page has no sound thread to spin: the browser asks for sound on its own clock,
+    // on the page's one thread, and fills its buffers in a burst when it starts.
     Mix_SetPostMix(&Impl::postMix, this);
+#endif
     return true;
   }
 

@@ -55,12 +55,14 @@ constexpr float kMaxFitScale = 2.0f;
 // Room left for a window manager's title bar and borders until the real ones are known.
 constexpr WindowFrame kFrameGuess{32, 2, 2, 2};
 
+#ifndef __EMSCRIPTEN__
 // The free area of the first display (without panels and docks), in screen coordinates.
 ScreenRect usableBounds() {
   SDL_Rect r{0, 0, kLogicalWidth, kLogicalHeight};
   if (SDL_GetDisplayUsableBounds(0, &r) != 0 || r.w < 1 || r.h < 1) SDL_GetDisplayBounds(0, &r);
   return {r.x, r.y, std::max(1, r.w), std::max(1, r.h)};
 }
+#endif
 
 // Once the window manager has framed the shown window, fits it again with the frame it
 // really has, so that its title bar is on the screen too.
@@ -209,19 +211,41 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& o, Log& log, std
   }
   // A software renderer draws straight into the window's own framebuffer.
   if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
-  if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  auto flagsFor = [&o](bool softwareRenderer) {
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+#ifdef __EMSCRIPTEN__
+    // In a page SDL's software framebuffer has the canvas's size in CSS pixels; a canvas
+    // of device pixels would show it in its top-left corner only.
+    if (softwareRenderer) flags &= ~Uint32(SDL_WINDOW_ALLOW_HIGHDPI);
+#else
+    (void)softwareRenderer;
+#endif
+    if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    return flags;
+  };
   std::unique_ptr<SdlWindow> w(new SdlWindow());
   w->log_ = &log;
+#ifdef __EMSCRIPTEN__
+  // The page's style sizes the canvas, whatever size the window asks for.
+  const bool fit = false;
+  ScreenRect place{0, 0, kLogicalWidth, kLogicalHeight};
+  const ScreenRect usable = place;
+#else
   const bool fit = o.width <= 0 || o.height <= 0;
   const ScreenRect usable = usableBounds();
   ScreenRect place{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height};
   if (fit) place = fitWindow(usable, kFrameGuess, kLogicalWidth, kLogicalHeight, kMaxFitScale);
-  w->window_ = SDL_CreateWindow("gemtap", place.x, place.y, place.w, place.h, flags);
-  if (w->window_) {
-    SDL_ShowWindow(w->window_);
-    if (fit && !o.fullscreen) refit(w->window_, usable, place, log);
-  }
+#endif
+  auto create = [&](bool softwareRenderer) {
+    SDL_Window* window =
+        SDL_CreateWindow("gemtap", place.x, place.y, place.w, place.h, flagsFor(softwareRenderer));
+    if (window) {
+      SDL_ShowWindow(window);
+      if (fit && !o.fullscreen) refit(window, usable, place, log);
+    }
+    return window;
+  };
+  w->window_ = create(software);
   if (!w->window_) {
     *error =
         std::string("cannot open a window (") + SDL_GetError() +
@@ -233,7 +257,11 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& o, Log& log, std
     log.write(std::string("window: no accelerated renderer (") + SDL_GetError() +
               "), using software");
     software = true;
-    w->renderer_ = createRenderer(w->window_, true);
+    if (flagsFor(true) != flagsFor(false)) {
+      SDL_DestroyWindow(w->window_);
+      w->window_ = create(true);
+    }
+    w->renderer_ = w->window_ ? createRenderer(w->window_, true) : nullptr;
   }
   if (!w->renderer_) {
     *error = std::string("cannot draw in the window: ") + SDL_GetError();
