@@ -51,6 +51,9 @@ start() {
   done
   [ -n "$win" ] || fail "$name: no window"
   sleep 1.5  # framed, placed and drawn
+  # Looked up again: SDL may have made the window anew for its renderer meanwhile.
+  win=$(xwininfo -root -tree 2>/dev/null | awk '/"gemtap"/ && !w {w = $1} END {print w}')
+  [ -n "$win" ] || fail "$name: the window went away"
   import -window root "$WORK/$name.png"
 }
 stop() { kill "$app" 2>/dev/null || true; wait "$app" 2>/dev/null || true; app=""; }
