@@ -51,9 +51,9 @@ start() {
   done
   [ -n "$win" ] || fail "$name: no window"
   sleep 1.5  # framed, placed and drawn
-  # Looked up again: SDL may have made the window anew for its renderer meanwhile.
+  # Found again: the first "gemtap" window may be one that SDL replaced while it chose a renderer.
   win=$(xwininfo -root -tree 2>/dev/null | awk '/"gemtap"/ && !w {w = $1} END {print w}')
-  [ -n "$win" ] || fail "$name: the window went away"
+  [ -n "$win" ] || fail "$name: the window went away: $(tail -3 "$WORK/$name.log")"
   import -window root "$WORK/$name.png"
 }
 stop() { kill "$app" 2>/dev/null || true; wait "$app" 2>/dev/null || true; app=""; }

@@ -69,6 +69,38 @@ TEST_F(PrefsTest, ValuesSurviveARestartAndMissingKeysReadZero) {
   EXPECT_TRUE(log.lines().empty());
 }
 
+// Bytes of 0x80 and above are negative where char is signed (x86-64) and positive where it
+// is not (ARM): either way they are written as they are, and only control characters are
+// escaped, so the file reads back the same on a desktop and on a phone.
+TEST_F(PrefsTest, KeysWithControlAndHighBytesSurviveARestart) {
+  struct Case {
+    std::string key;
+    const char* written;  // how the key appears in the file
+  };
+  const std::vector<Case> cases = {
+      {"Gr\xc3\xbc\xc3\x9f"
+       "e",
+       "\"Gr\xc3\xbc\xc3\x9f"
+       "e\""},                       // UTF-8, kept raw
+      {"\xff\x80", "\"\xff\x80\""},  // not UTF-8, still raw
+      {"tab\tnew\nline", "\"tab\\u0009new\\u000aline\""},
+      {std::string("nul\0one\x01", 8), "\"nul\\u0000one\\u0001\""},
+      {"\x1f\x7f", "\"\\u001f\x7f\""},  // DEL is not a control character in JSON
+  };
+  {
+    Prefs p(file, &log);
+    for (size_t i = 0; i < cases.size(); ++i) p.setInt(cases[i].key, int32_t(100 + i));
+  }
+  std::ifstream in(file, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Prefs again(file, &log);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_NE(text.find(cases[i].written), std::string::npos) << "case " << i << " in:\n" << text;
+    EXPECT_EQ(again.getInt(cases[i].key), int32_t(100 + i)) << "case " << i;
+  }
+  EXPECT_TRUE(log.lines().empty()) << log.lines()[0];
+}
+
 TEST_F(PrefsTest, DamagedFilesAreKeptAsideAndTheGameStartsWithNoRecords) {
   const char* damaged[] = {
       "{\"HighScore\": 12",            // cut short
