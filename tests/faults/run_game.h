@@ -98,8 +98,11 @@ inline Outcome runGame(const fs::path& scratch, const std::vector<std::string>& 
 /// A folder of its own for one test, readable by the user a restricted run becomes.
 inline fs::path scratchFolder(const std::string& purpose) {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = info->name();  // "Test/param" for a case of a table: one folder all the same
+  for (char& c : name)
+    if (c == '/') c = '-';
   fs::path dir = fs::temp_directory_path() /
-                 ("gemtap-" + purpose + "-" + std::to_string(::getpid()) + "-" + info->name());
+                 ("gemtap-" + purpose + "-" + std::to_string(::getpid()) + "-" + name);
   fs::remove_all(dir);
   fs::create_directories(dir);
   fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
