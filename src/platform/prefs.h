@@ -15,7 +15,9 @@ class Log;
 
 /// Holds the records. Reads are served from memory; every change is written to the
 /// file at once by write-to-temporary, flush and rename, so a crash leaves either the
-/// old or the new file, never a torn one.
+/// old or the new file, never a torn one. The temporary, "<file>.tmp-<pid>", is the
+/// process's own, so that two copies of the game may save at once; one left by a process
+/// that is gone is removed at the start.
 ///
 /// A file that does not parse is renamed to "<file>.damaged-<n>" (the first free n: kept,
 /// never deleted nor written over), reported once in the log, and the store starts empty.
@@ -56,6 +58,8 @@ class Prefs {
   void moveAside();
   void reportUnwritableFolder();
   void reportWriteFailure(const std::string& why);
+  std::filesystem::path temporary(long pid) const;
+  void removeStaleTemporaries();
   std::filesystem::path file_;
   Log* log_ = nullptr;
   std::map<std::string, int32_t, std::less<>> values_;
