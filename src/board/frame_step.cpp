@@ -18,6 +18,7 @@ bool NamedLike(const Obj& hit, const Obj& button) {
 
 void Main::onUpdate() {
   if (engine().input().keyDown(Key::Escape)) engine().quit();
+  PauseWhenAway();
   std::vector<Obj> matched;
   if (engine().input().buttonDown("Fire1") && TapHandling(matched) == TapOutcome::EndFrame) return;
   if (!MatchCheck(matched)) return;

@@ -207,6 +207,10 @@ class Main : public Component {
   void Resolve(std::vector<Obj>& matched);     // resolution.cpp
   void EndOfFrame(size_t matchedCount);        // resolution.cpp
   void TimerStep();                            // timer.cpp
+  /// The app went to the background: pauses the game as the pause button would, as soon
+  /// as the button could (not during the countdown or a move of the menu), unless the
+  /// player is back first. Coming back never resumes (pause_menu.cpp).
+  void PauseWhenAway();
 
   // ---- Shared helpers (main_cells.cpp). ----
   /// The board's rotation: that of the object carrying Main.
@@ -248,6 +252,8 @@ class Main : public Component {
   // State of the pause menu's opening, so that a close in the frame its last tween ends
   // cannot be followed by the opening stopping time (pause_menu.cpp).
   uint32_t menuGeneration_ = 0;
+  // The app is in the background and the game is still to be paused (pause_menu.cpp).
+  bool pauseWhenAble_ = false;
 };
 
 }  // namespace gt
