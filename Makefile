@@ -1,8 +1,9 @@
 # The two commands of the README: `make run` plays the game, `make test` runs every test.
 JOBS ?= $(shell nproc)
 ARGS ?=
+PREFIX ?= /usr/local
 
-.PHONY: run test deps deps-all build build-asan bench format clean
+.PHONY: run test deps deps-all build build-asan install bench format clean
 
 # What building and running the desktop game needs; `make test` installs every list in tools/deps/.
 deps:
@@ -25,6 +26,10 @@ run: build
 test: deps-all build build-asan
 	ctest --preset release -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
+
+# The program, its assets, desktop entry, icons and metainfo under $(PREFIX).
+install: build
+	cmake --install build/release --prefix "$(PREFIX)"
 
 bench: build
 	@for b in build/release/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
