@@ -3,7 +3,8 @@ JOBS ?= $(shell nproc)
 ARGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: run test deps deps-all build build-asan install bench format clean
+# test-no-bus: the whole sanitizer suite with a display but no session bus nor dbus-launch.
+.PHONY: run test test-no-bus deps deps-all build build-asan install bench format clean
 
 # What building and running the desktop game needs; `make test` installs every list in tools/deps/.
 deps:
@@ -26,6 +27,10 @@ run: build
 test: deps-all build build-asan
 	ctest --preset release -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
+	@bash tools/test-no-session-bus.sh -j $(JOBS) -R 'Binary|e2e_offscreen' || [ $$? -eq 77 ]
+
+test-no-bus: build-asan
+	@bash tools/test-no-session-bus.sh -j $(JOBS)
 
 # The program, its assets, desktop entry, icons and metainfo under $(PREFIX).
 install: build

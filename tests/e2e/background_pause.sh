@@ -11,7 +11,7 @@ set -euo pipefail
 BIN=${1:?usage: background_pause.sh GEMTAP_BINARY SCRATCH_FOLDER}
 WORK=${2:?usage: background_pause.sh GEMTAP_BINARY SCRATCH_FOLDER}/background_pause
 for tool in Xvfb openbox xwininfo xprop xdotool xclock import compare; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 0; }
+  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 rm -rf "$WORK" && mkdir -p "$WORK"
 

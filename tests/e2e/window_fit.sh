@@ -9,7 +9,7 @@ set -euo pipefail
 BIN=${1:?usage: window_fit.sh GEMTAP_BINARY SCRATCH_FOLDER}
 WORK=${2:?usage: window_fit.sh GEMTAP_BINARY SCRATCH_FOLDER}/window_fit
 for tool in Xvfb openbox xwininfo xprop import convert; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 0; }
+  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 rm -rf "$WORK" && mkdir -p "$WORK"
 SW=1366 SH=768

@@ -48,5 +48,6 @@ if command -v desktop-file-validate >/dev/null && command -v appstreamcli >/dev/
     fail "appstreamcli validate"
 else
   echo "SKIP: the validators are not installed (desktop-file-utils, appstream)"
+  exit 77  # ctest's SKIP_RETURN_CODE: not a pass
 fi
 echo "PASS: installed into a prefix, ran from it, desktop files valid"
