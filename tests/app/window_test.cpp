@@ -131,9 +131,9 @@ TEST(VideoStart, ADriverThatShowsAWindowOrWhatSdlSaidOfEach) {
     std::vector<std::string> inError;
   };
   const Case cases[] = {
-      {"the X display refuses once", "", {{"x11", 1}}, true, "x11", {}},
-      {"the X display refuses twice", "", {{"x11", 2}}, true, "x11", {}},
-      {"no X, a Wayland display", "", {{"x11", -1}}, true, "wayland", {}},
+      {"the X display refuses once", "", {{"x11", 1}}, true, "x11", {"x11: x11 refused"}},
+      {"the X display refuses twice", "", {{"x11", 2}}, true, "x11", {"x11: x11 refused"}},
+      {"no X, a Wayland display", "", {{"x11", -1}}, true, "wayland", {"x11: x11 refused"}},
       {"no display at all",
        "",
        {{"x11", -1}, {"wayland", -1}, {"KMSDRM", -1}},
@@ -160,6 +160,9 @@ TEST(VideoStart, ADriverThatShowsAWindowOrWhatSdlSaidOfEach) {
     EXPECT_EQ(chooseVideoDriver(c.asked, sdlOrder, tryStart, 3, driver, error), c.started);
     if (c.started) {
       EXPECT_EQ(driver, c.driver);
+      if (c.inError.empty()) {
+        EXPECT_EQ(error, "") << "nothing refused";
+      }
     }
     for (const std::string& part : c.inError)
       EXPECT_NE(error.find(part), std::string::npos) << error;

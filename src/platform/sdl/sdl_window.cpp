@@ -183,9 +183,9 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& o, Log& log, std
   }
   const std::string advice =
       "run with --headless, or set SDL_VIDEODRIVER=offscreen for a window without a screen";
-  std::string driver;
-  if (!startVideo(driver, *error)) {
-    *error = "no display (" + *error + "): " + advice;
+  std::string driver, refused;
+  if (!startVideo(driver, refused)) {
+    *error = "no display (" + refused + "): " + advice;
     return nullptr;
   }
   // A software renderer draws straight into the window's own framebuffer.
@@ -225,7 +225,8 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& o, Log& log, std
   w->software_ = software;
   w->rendererName_ =
       software ? "software" : std::string("accelerated (") + (info.name ? info.name : "?") + ")";
-  log.write("window: " + w->rendererName_ + " renderer" + why + ", video driver " + driver);
+  log.write("window: " + w->rendererName_ + " renderer" + why + ", video driver " + driver +
+            (refused.empty() ? "" : " (refused before: " + refused + ")"));
   w->painter_ =
       std::make_unique<Painter>(w->renderer_, [&log](const std::string& m) { log.write(m); });
   return w;

@@ -21,12 +21,13 @@ bool chooseVideoDriver(const std::string& asked, const std::vector<std::string>&
   for (const std::string& name : names) {
     std::string why;
     for (int attempt = 0; attempt < tries; ++attempt) {
-      why.clear();
-      if (tryStart(name, why)) {
+      std::string refused;
+      if (tryStart(name, refused)) {
         driver = name;
+        if (!why.empty()) error += (error.empty() ? "" : "; ") + name + ": " + why;
         return true;
       }
-      if (why.empty()) why = "it did not start";
+      why = refused.empty() ? "it did not start" : refused;
     }
     error += (error.empty() ? "" : "; ") + name + ": " + why;
   }

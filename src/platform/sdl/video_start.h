@@ -16,7 +16,8 @@ using TryVideoDriver = std::function<bool(const std::string& name, std::string& 
 /// Starts the driver the player asked for (`asked`, SDL_VIDEODRIVER), else the first of
 /// `available` (SDL's own order) that starts, never one that shows nothing. Each gets
 /// `tries` tries, since a display can refuse one connection and take the next. On success
-/// `driver` names the one that started; on failure `error` holds what SDL said of each.
+/// `driver` names the one that started and `error` what SDL said of the tries that failed
+/// before (empty when the first try started); on failure `error` holds what SDL said of each.
 bool chooseVideoDriver(const std::string& asked, const std::vector<std::string>& available,
                        const TryVideoDriver& tryStart, int tries, std::string& driver,
                        std::string& error);
