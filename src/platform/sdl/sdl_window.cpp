@@ -88,8 +88,11 @@ void refit(SDL_Window* window, const ScreenRect& usable, const ScreenRect& guess
 
 // Starts SDL's video and events on a driver that shows a window (video_start.h). SDL's own
 // choice is not used: it skips a driver whose display does not open at that moment without
-// a word and goes on down its list to "offscreen". When none starts, `error` holds what SDL
-// said of each, and where it looked for a display.
+// a word and goes on down its list to "offscreen". Right after the OpenGL probe's child
+// has closed its own connection, the X display now and then refuses the game's ("x11 not
+// available": 12 of 300 starts on one machine failed so, none of 300 without the probe);
+// the next try 20 ms later opened it every time (7 of 300 starts needed it). When none
+// starts, `error` holds what SDL said of each, and where it looked for a display.
 bool startVideo(std::string& driver, std::string& error) {
   std::vector<std::string> available;
   for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i)
