@@ -4,7 +4,7 @@ ARGS ?=
 PREFIX ?= /usr/local
 
 # test-no-bus: the whole sanitizer suite with a display but no session bus nor dbus-launch.
-.PHONY: run test test-no-bus deps deps-all build build-asan install bench format clean
+.PHONY: run test test-no-bus test-arm deps deps-all build build-asan build-arm install bench format clean
 
 # What building and running the desktop game needs; `make test` installs every list in tools/deps/.
 deps:
@@ -21,6 +21,18 @@ build-asan: deps
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan -j $(JOBS)
 
+# The SDL-free libraries and tests cross-built for 64-bit ARM (phones' processors), with
+# googletest and Box2D cross-built once into build/aarch64/deps (docs/phones.md).
+build-arm:
+	@bash tools/install-deps.sh arm
+	@bash tools/arm-deps.sh build/aarch64/deps $(JOBS)
+	@cmake --preset aarch64 >/dev/null
+	@cmake --build --preset aarch64 -j $(JOBS)
+
+# Runs them under qemu-aarch64.
+test-arm: build-arm
+	ctest --preset aarch64 -j $(JOBS)
+
 run: build
 	./build/release/gemtap $(ARGS)
 
@@ -28,6 +40,7 @@ test: deps-all build build-asan
 	ctest --preset release -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
 	@bash tools/test-no-session-bus.sh -j $(JOBS) -R 'Binary|e2e_offscreen' || [ $$? -eq 77 ]
+	@$(MAKE) --no-print-directory test-arm
 
 test-no-bus: build-asan
 	@bash tools/test-no-session-bus.sh -j $(JOBS)

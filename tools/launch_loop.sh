@@ -22,7 +22,7 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 failed=0 retried=0
 for i in $(seq "$n"); do
-  if ! SDL_AUDIODRIVER=dummy "$bin" --mute --frames 3 --prefs "$work/prefs.json" "$@" \
+  if ! SDL_AUDIODRIVER=dummy "$bin" --mute --verbose --frames 3 --prefs "$work/prefs.json" "$@" \
       >"$work/out" 2>"$work/err"; then
     failed=$((failed + 1))
     echo "start $i failed: $(grep -m1 gemtap: "$work/err")"

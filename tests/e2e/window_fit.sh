@@ -27,6 +27,8 @@ start() {
   app=$!
   desktop_wait_window "$name" "$WORK/$name.log"
   sleep 1.5  # framed, placed and drawn
+  # Found again: the first window may be one that SDL replaced while it chose a renderer.
+  desktop_wait_window "$name" "$WORK/$name.log"
   import -window root "$WORK/$name.png"
 }
 stop() { desktop_stop_app; }

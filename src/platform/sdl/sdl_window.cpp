@@ -228,7 +228,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& o, Log& log, std
   w->software_ = software;
   w->rendererName_ =
       software ? "software" : std::string("accelerated (") + (info.name ? info.name : "?") + ")";
-  log.write("window: " + w->rendererName_ + " renderer" + why + ", video driver " + driver +
+  log.debug("window: " + w->rendererName_ + " renderer" + why + ", video driver " + driver +
             (refused.empty() ? "" : " (refused before: " + refused + ")"));
   w->painter_ =
       std::make_unique<Painter>(w->renderer_, [&log](const std::string& m) { log.write(m); });
