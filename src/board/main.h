@@ -17,10 +17,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "board/grid.h"
+#include "board/moves.h"
 #include "platform/engine.h"
 
 namespace gt {
@@ -211,6 +213,15 @@ class Main : public Component {
   /// as the button could (not during the countdown or a move of the menu), unless the
   /// player is back first. Coming back never resumes (pause_menu.cpp).
   void PauseWhenAway();
+
+  // ---- The board as the move finder sees it. ----
+  /// The kinds of the board's cells: gems of one name share a kind, the joker is the
+  /// joker, empty placeholders and missing objects hold no gem (main_cells.cpp).
+  KindGrid CellKinds() const;
+  /// A swap of the board that makes a run, or nothing (main_cells.cpp).
+  std::optional<Swap> FindValidSwap() const;
+  /// Whether tapping this gem fires a power (powers/dispatch.cpp).
+  bool FiresWhenTapped(Obj gem) const;
 
   // ---- Shared helpers (main_cells.cpp). ----
   /// The board's rotation: that of the object carrying Main.
