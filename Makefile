@@ -1,9 +1,10 @@
 # The two commands of the README: `make run` plays the game, `make test` runs every test.
 JOBS ?= $(shell nproc)
 ARGS ?=
+PREFIX ?= /usr/local
 
 # test-no-bus: the whole sanitizer suite with a display but no session bus nor dbus-launch.
-.PHONY: run test test-no-bus test-arm deps deps-all build build-asan build-arm build-fuzz fuzz bench format clean
+.PHONY: run test test-no-bus test-arm deps deps-all build build-asan build-arm build-fuzz fuzz install bench format clean
 .PHONY: web serve test-web web-measure
 
 # The libFuzzer targets under fuzz/ (`make fuzz SECONDS=N` runs each for N seconds).
@@ -93,6 +94,10 @@ web-measure: web
 # Serves the page on this machine only, for a person to try: http://127.0.0.1:$(WEB_PORT)/
 serve: web
 	@node tools/web/serve.mjs $(WEB)/dist $(WEB_PORT)
+
+# The program, its assets, desktop entry, icons and metainfo under $(PREFIX).
+install: build
+	cmake --install build/release --prefix "$(PREFIX)"
 
 bench: build
 	@for b in build/release/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done

@@ -17,6 +17,7 @@ bool NamedLike(const Obj& hit, const Obj& button) {
 
 void Main::onUpdate() {
   if (engine().input().keyDown(Key::Escape)) engine().quit();
+  PauseWhenAway();
   std::vector<Obj> matched;
   // One tap a frame: the pointer's, or else the one the keys made.
   const bool pointerTap = engine().input().buttonDown("Fire1");

@@ -258,6 +258,10 @@ class Main : public Component {
   /// the place of every gem, chosen so that they make no run and leave a swap that does
   /// (hint.cpp). Score, level and timer stay as they are.
   void RefillDeadBoard();
+  /// The app went to the background: pauses the game as the pause button would, as soon
+  /// as the button could (not during the countdown or a move of the menu), unless the
+  /// player is back first. Coming back never resumes (pause_menu.cpp).
+  void PauseWhenAway();
 
   // ---- The board as the move finder sees it. ----
   /// The kinds of the board's cells: gems of one name share a kind, the joker is the
@@ -308,6 +312,8 @@ class Main : public Component {
   // State of the pause menu's opening, so that a close in the frame its last tween ends
   // cannot be followed by the opening stopping time (pause_menu.cpp).
   uint32_t menuGeneration_ = 0;
+  // The app is in the background and the game is still to be paused (pause_menu.cpp).
+  bool pauseWhenAble_ = false;
 
   // Seconds of game time the board has rested since it last moved or took a tap.
   float restSeconds_ = 0;

@@ -1,4 +1,5 @@
-// The pause menu: ShowMenu stops the game and brings the menu in, HideMenu sends it away.
+// The pause menu: ShowMenu stops the game and brings the menu in, HideMenu sends it away,
+// PauseWhenAway opens it when the app goes to the background.
 #include "board/main.h"
 
 namespace gt {
@@ -57,6 +58,27 @@ Routine Main::HideMenu() {
   StartMove(*this, kCloseMoves[2]);
   const TweenId last = StartMove(*this, kCloseMoves[3]);
   co_await waitTween(last);
+}
+
+void Main::PauseWhenAway() {
+  const Input& input = engine().input();
+  if (input.wentToBackground())
+    pauseWhenAble_ = true;
+  else if (input.cameToForeground())
+    pauseWhenAble_ = false;
+  if (!pauseWhenAble_ || isEnded) {
+    pauseWhenAble_ = false;
+    return;
+  }
+  // The pause button's own conditions: a game that runs, a menu at rest.
+  auto& tweens = engine().tweens();
+  const bool menuAnimating = (_PlayButton && tweens.isMoving(_PlayButton)) ||
+                             (_MenuButton && tweens.isMoving(_MenuButton));
+  if (isPaused && !menuAnimating) pauseWhenAble_ = false;  // paused already
+  if (isPaused || isCountingDown || menuAnimating) return;
+  pauseWhenAble_ = false;
+  startRoutine(ShowMenu());
+  if (_PauseButton) _PauseButton->setLocalScale({1.1f, 1.1f, 0});
 }
 
 }  // namespace gt

@@ -31,6 +31,11 @@ Engine::~Engine() {
   tweens_.clear();
 }
 
+void Engine::setPrefs(std::unique_ptr<Prefs> prefs) {
+  prefs_ = prefs ? std::move(prefs) : std::make_unique<Prefs>();
+  audio_.setSettings(SoundSettings::read(*prefs_));
+}
+
 // ---- Scenes ----------------------------------------------------------------
 
 std::vector<std::string> Engine::sceneNames() const {

@@ -67,7 +67,9 @@ class Engine {
   Clock& clock() { return clock_; }
   const Clock& clock() const { return clock_; }
   Prefs& prefs() { return *prefs_; }
-  void setPrefs(std::unique_ptr<Prefs> prefs) { prefs_ = std::move(prefs); }
+  /// The store of records and settings; the sound service takes the player's sound
+  /// settings from it.
+  void setPrefs(std::unique_ptr<Prefs> prefs);
   Input& input() { return input_; }
   Camera& camera() { return camera_; }
   const Camera& camera() const { return camera_; }
