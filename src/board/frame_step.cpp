@@ -46,13 +46,6 @@ bool Main::CanCloseMenu() const {
   return isPaused && !isCountingDown && !isEnded && !MenuMoving();
 }
 
-void Main::onAppHidden() {
-  // As a tap on the pause button, without its sound: the app is no longer heard.
-  if (!CanOpenMenu()) return;
-  startRoutine(ShowMenu());
-  if (_PauseButton) _PauseButton->setLocalScale(kPressedScale);
-}
-
 Obj Main::PointerHit() {
   const Vec3 world = engine().camera().screenToWorld(engine().input().pointerPosition());
   return engine().physics().pointQuery({world.x, world.y});

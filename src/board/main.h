@@ -262,6 +262,8 @@ class Main : public Component {
   /// as the button could (not during the countdown or a move of the menu), unless the
   /// player is back first. Coming back never resumes (pause_menu.cpp).
   void PauseWhenAway();
+  /// Opens the pause menu for an app that went away, once the pause button could.
+  void PauseIfAway();
 
   // ---- The board as the move finder sees it. ----
   /// The kinds of the board's cells: gems of one name share a kind, the joker is the

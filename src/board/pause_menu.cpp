@@ -66,17 +66,25 @@ void Main::PauseWhenAway() {
     pauseWhenAble_ = true;
   else if (input.cameToForeground())
     pauseWhenAble_ = false;
-  if (!pauseWhenAble_ || isEnded) {
+  PauseIfAway();
+}
+
+void Main::onAppHidden() {
+  // Called between frames (a hidden browser tab may get no frame until it is back), so the
+  // pause is tried at once, under the same rule as the frame's own background event.
+  pauseWhenAble_ = true;
+  PauseIfAway();
+}
+
+void Main::PauseIfAway() {
+  if (!pauseWhenAble_) return;
+  if (isEnded || (isPaused && !MenuMoving())) {  // nothing to pause, or paused already
     pauseWhenAble_ = false;
     return;
   }
-  // The pause button's own conditions: a game that runs, a menu at rest.
-  auto& tweens = engine().tweens();
-  const bool menuAnimating = (_PlayButton && tweens.isMoving(_PlayButton)) ||
-                             (_MenuButton && tweens.isMoving(_MenuButton));
-  if (isPaused && !menuAnimating) pauseWhenAble_ = false;  // paused already
-  if (isPaused || isCountingDown || menuAnimating) return;
+  if (!CanOpenMenu()) return;  // the pause button's own conditions: wait for them
   pauseWhenAble_ = false;
+  // As a tap on the pause button, without its sound: the app is no longer heard.
   startRoutine(ShowMenu());
   if (_PauseButton) _PauseButton->setLocalScale({1.1f, 1.1f, 0});
 }
