@@ -227,9 +227,6 @@ class Main : public Component {
   /// that it replaces there belongs to no cell any more and is destroyed, unless it is
   /// `beingCleared`, whose own routine destroys it.
   Obj PutPlaceholder(int x, int y, Obj beingCleared = {});
-  /// The column or row of a world coordinate: its integer part, or -1 when that is not a
-  /// number any grid could hold (negative, huge or not a number).
-  static int CellIndex(float world);
   /// Sets the world text of an object (no effect without one).
   static void SetText(Obj o, const std::string& text);
   static std::string GetText(Obj o);

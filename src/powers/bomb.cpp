@@ -20,7 +20,7 @@ constexpr float kExplodedLifetime = 0.5f;
 }  // namespace
 
 Routine Main::ShowBombermanBomb(Vec3 position) {
-  const int x = powers::IntegerPart(position.x), y = powers::IntegerPart(position.y);
+  const int x = CellIndex(position.x), y = CellIndex(position.y);
   for (int64_t d = 0; d <= _theBombNumberOfGemsToExplode; ++d) {
     // Arms beyond the board give nothing.
     if (!powers::RingCanReach(_arrayOfShapes, x, y, d)) {
@@ -36,7 +36,7 @@ Routine Main::ShowBombermanBomb(Vec3 position) {
         continue;
       }
       const Vec3 at = o->position();
-      PutPlaceholder(powers::IntegerPart(at.x), powers::IntegerPart(at.y), o);
+      PutPlaceholder(CellIndex(at.x), CellIndex(at.y), o);
       if (Obj boom = SpawnOnBoard(_theBombExplosion, at)) {
         destroy(boom, kExplosionLifetime);
       }

@@ -21,7 +21,7 @@ const char* const kLiftedTag = "Untagged";
 
 Routine Main::FreezeGems(Vec3 position) {
   auto& tweens = engine().tweens();
-  const int x = powers::IntegerPart(position.x), y = powers::IntegerPart(position.y);
+  const int x = CellIndex(position.x), y = CellIndex(position.y);
   std::array<Obj, kArms.size()> slots;
   for (int64_t r = 1; r <= _theFreezeNumberOfGems; ++r) {
     for (size_t i = 0; i < kArms.size(); ++i) {

@@ -1,4 +1,4 @@
-// Cell arithmetic shared by the powers: integer parts of positions and direction tables.
+// Cell arithmetic shared by the powers: direction tables and cells at an offset.
 #pragma once
 
 #include <array>
@@ -14,23 +14,6 @@ namespace gt::powers {
 struct Offset {
   int dx = 0, dy = 0;
 };
-
-/// The integer part of a world coordinate (truncated towards zero), as the cell of an
-/// object is found. Coordinates far off the board (or not numbers) give a column or row
-/// that no grid holds, so the callers' bounds tests skip them.
-inline int IntegerPart(float v) {
-  constexpr float kFar = 1.0e6f;
-  if (!std::isfinite(v)) {
-    return -1;
-  }
-  if (v > kFar) {
-    return static_cast<int>(kFar);
-  }
-  if (v < -kFar) {
-    return -static_cast<int>(kFar);
-  }
-  return static_cast<int>(v);
-}
 
 /// The object of cell [x + r * dx, y + r * dy], or none when the cell lies outside the grid.
 inline Obj CellAt(const Grid& grid, int x, int y, Offset o, int64_t r) {
