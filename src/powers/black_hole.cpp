@@ -58,10 +58,7 @@ Routine Main::ShowBlackHole(Vec3 position) {
     if (!powers::RingCanReach(_arrayOfShapes, x, y, r)) {
       break;
     }
-    std::array<Obj, kRing.size()> slots;
-    for (size_t i = 0; i < kRing.size(); ++i) {
-      slots[i] = powers::CellAt(_arrayOfShapes, x, y, kRing[i], r);
-    }
+    auto slots = powers::CellsAt(_arrayOfShapes, x, y, kRing, r);
 
     for (size_t i = 0; i + 1 < slots.size(); ++i) {
       if (!slots[i]) {

@@ -9,11 +9,6 @@ namespace gt {
 
 namespace {
 
-using powers::Offset;
-
-// The arms in exploding order: left, up, down, right. At distance 0 all four are the centre.
-constexpr std::array<Offset, 4> kArms{{{-1, 0}, {0, 1}, {0, -1}, {1, 0}}};
-
 constexpr float kExplosionLifetime = 2.0f;
 constexpr float kExplodedLifetime = 0.5f;
 
@@ -26,10 +21,7 @@ Routine Main::ShowBombermanBomb(Vec3 position) {
     if (!powers::RingCanReach(_arrayOfShapes, x, y, d)) {
       break;
     }
-    std::array<Obj, kArms.size()> arms;
-    for (size_t i = 0; i < kArms.size(); ++i) {
-      arms[i] = powers::CellAt(_arrayOfShapes, x, y, kArms[i], d);
-    }
+    const auto arms = powers::CellsAt(_arrayOfShapes, x, y, powers::kCross, d);
 
     for (const Obj& o : arms) {
       if (!o) {

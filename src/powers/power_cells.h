@@ -25,6 +25,22 @@ inline Obj CellAt(const Grid& grid, int x, int y, Offset o, int64_t r) {
   return grid.at(int(cx), int(cy));
 }
 
+/// The four arms of a cross, in the order the bomb explodes them and the freeze holds
+/// them: left, up, down, right. At distance 0 all four are the centre.
+constexpr std::array<Offset, 4> kCross{{{-1, 0}, {0, 1}, {0, -1}, {1, 0}}};
+
+/// The objects of the cells at distance r from [x, y] along each of `offsets`, in their
+/// order; none for a cell outside the grid.
+template <size_t N>
+std::array<Obj, N> CellsAt(const Grid& grid, int x, int y, const std::array<Offset, N>& offsets,
+                           int64_t r) {
+  std::array<Obj, N> cells;
+  for (size_t i = 0; i < N; ++i) {
+    cells[i] = CellAt(grid, x, y, offsets[i], r);
+  }
+  return cells;
+}
+
 /// Finds the cell that holds `o`; leaves x and y as they are when no cell does.
 inline bool FindInGrid(const Grid& grid, const Obj& o, int& x, int& y) {
   for (int cx = 0; cx < grid.width(); ++cx)
