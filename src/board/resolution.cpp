@@ -5,6 +5,7 @@
 #include <string>
 
 #include "board/main.h"
+#include "board/records.h"
 
 namespace gt {
 
@@ -131,11 +132,11 @@ void Main::Resolve(std::vector<Obj>& matched) {
 void Main::EndOfFrame(size_t matchedCount) {
   SetText(object(), std::to_string(_scoreTotal));
   auto& prefs = engine().prefs();
-  if (prefs.getInt("HighScore") < _scoreTotal && !_BestScoreReached) {
+  if (prefs.getInt(records::kHighScore) < _scoreTotal && !_BestScoreReached) {
     startRoutine(ShowMessage(_Message, "Best score"));
     _BestScoreReached = true;
   }
-  if (prefs.getInt("HighLevel") < level && !_BestLevelReached) {
+  if (prefs.getInt(records::kHighLevel) < level && !_BestLevelReached) {
     startRoutine(ShowMessage(_Message, "Best Level"));
     _BestLevelReached = true;
   }

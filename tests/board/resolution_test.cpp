@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "board/records.h"
 #include "common/board_fixture.h"
 
 namespace gt::testing {
@@ -19,9 +20,9 @@ class ResolutionTest : public BoardFixture {
   AudioClip jokerClip{"sounds/joker.wav", "joker", {}, nullptr};
 
   void configure(Main& m) override {
-    engine.prefs().setInt("Tutorial", 1);
-    engine.prefs().setInt("HighScore", 100000);
-    engine.prefs().setInt("HighLevel", 1000);
+    engine.prefs().setInt(records::kTutorial, 1);
+    engine.prefs().setInt(records::kHighScore, 100000);
+    engine.prefs().setInt(records::kHighLevel, 1000);
     m.MatchSound = &matchClip;
     m.JokerMatchSound = &jokerClip;
     for (Obj t : {m._indicator, m._particleEffect})
@@ -303,8 +304,8 @@ TEST_F(ResolutionTest, RecordsAreAnnouncedOncePerGame) {
     main->_BestScoreReached = main->_BestLevelReached = false;
     main->level = c.level;
     main->ListOfMessages.clear();
-    engine.prefs().setInt("HighScore", c.highScore);
-    engine.prefs().setInt("HighLevel", c.highLevel);
+    engine.prefs().setInt(records::kHighScore, c.highScore);
+    engine.prefs().setInt(records::kHighLevel, c.highLevel);
     fillWithoutMatches();
     columnRun(3);
     std::vector<Obj> matched;
