@@ -49,13 +49,13 @@ bool Engine::hasScene(std::string_view name) const {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-void Engine::requestScene(std::string_view name) {
+void Engine::requestScene(std::string_view name, const std::vector<FieldOverride>& overrides) {
   if (!hasScene(name)) {
     log_.write("scene \"" + std::string(name) + "\" is not in the scene registry; staying in \"" +
                sceneName_ + "\"");
     return;
   }
-  requestedScene_ = std::string(name);
+  requested_ = SceneRequest{std::string(name), {}, false, overrides};
 }
 
 bool Engine::loadScene(std::string_view name, const std::vector<FieldOverride>& overrides,
@@ -67,8 +67,8 @@ bool Engine::loadScene(std::string_view name, const std::vector<FieldOverride>& 
   };
   if (!hasScene(name))
     return fail("scene \"" + std::string(name) + "\" is not in the scene registry");
-  if (inFrame_ && overrides.empty()) {
-    requestScene(name);
+  if (inFrame_) {
+    requestScene(name, overrides);
     return true;
   }
   fs::path file = assets_.root() / "scenes" / (std::string(name) + ".json");
@@ -84,6 +84,10 @@ bool Engine::loadScene(std::string_view name, const std::vector<FieldOverride>& 
 
 bool Engine::loadSceneText(std::string_view fileName, std::string_view json,
                            const std::vector<FieldOverride>& overrides, std::string* error) {
+  if (inFrame_) {
+    requested_ = SceneRequest{std::string(fileName), std::string(json), true, overrides};
+    return true;
+  }
   if (!instantiate(fileName, json, overrides, error)) return false;
   fs::path p(fileName);
   sceneName_ = p.stem().string();
@@ -120,9 +124,12 @@ bool Engine::instantiate(std::string_view fileName, std::string_view json,
 }
 
 void Engine::carryOutSceneRequest() {
-  if (requestedScene_.empty()) return;
-  std::string name = std::exchange(requestedScene_, {});
-  loadScene(name);
+  if (!requested_) return;
+  const SceneRequest r = *std::exchange(requested_, std::nullopt);
+  if (r.fromText)
+    loadSceneText(r.name, r.text, r.overrides);
+  else
+    loadScene(r.name, r.overrides);
 }
 
 // ---- Objects ---------------------------------------------------------------
