@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: run test deps deps-all build build-asan bench format clean
+.PHONY: run test deps deps-all build build-asan bench format tidy clean
 
 # What building and running the desktop game needs; `make test` installs every list in tools/deps/.
 deps:
@@ -23,11 +23,16 @@ run: build
 	./build/release/gemtap $(ARGS)
 
 test: deps-all build build-asan
+	@bash tools/tidy.sh
 	ctest --preset release -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
 
 bench: build
 	@for b in build/release/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
+
+# clang-tidy on the units changed since main (TIDY="--all" for every unit).
+tidy: build
+	@bash tools/tidy.sh $(TIDY)
 
 format:
 	clang-format -i $$(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp')
