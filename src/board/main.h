@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -245,6 +246,17 @@ class Main : public Component {
   // State of the pause menu's opening, so that a close in the frame its last tween ends
   // cannot be followed by the opening stopping time (pause_menu.cpp).
   uint32_t menuGeneration_ = 0;
+
+  // The best score and level as the preferences store held them when last read. The end
+  // of every frame compares the game with them, reading the store again only after it
+  // has changed (resolution.cpp).
+  struct Records {
+    uint64_t revision = std::numeric_limits<uint64_t>::max();
+    int32_t highScore = 0;
+    int32_t highLevel = 0;
+  };
+  const Records& StoredRecords();
+  Records records_;
 };
 
 }  // namespace gt

@@ -68,7 +68,10 @@ class Engine {
   Clock& clock() { return clock_; }
   const Clock& clock() const { return clock_; }
   Prefs& prefs() { return *prefs_; }
-  void setPrefs(std::unique_ptr<Prefs> prefs) { prefs_ = std::move(prefs); }
+  void setPrefs(std::unique_ptr<Prefs> prefs) {
+    prefs->countOnFrom(*prefs_);
+    prefs_ = std::move(prefs);
+  }
   Input& input() { return input_; }
   Camera& camera() { return camera_; }
   const Camera& camera() const { return camera_; }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -329,6 +330,22 @@ TEST_F(ResolutionTest, RecordsAreAnnouncedOncePerGame) {
     }
     settle();
   }
+}
+
+// The end of the frame reads the records again once the store changes, also when the
+// store is replaced by one that has seen as many changes as the old one.
+TEST_F(ResolutionTest, ARecordsStoreHandedInMidGameIsTheOneCompared) {
+  main->_scoreTotal = 20;
+  step();
+  ASSERT_FALSE(main->_BestScoreReached) << "the record of 100000 stands";
+  auto fresh = std::make_unique<Prefs>();
+  fresh->setInt(records::kHighScore, 10);
+  for (uint64_t n = fresh->revision(); n < engine.prefs().revision(); ++n)
+    fresh->setInt("Other", int32_t(n));
+  ASSERT_EQ(fresh->revision(), engine.prefs().revision());
+  engine.setPrefs(std::move(fresh));
+  step();
+  EXPECT_TRUE(main->_BestScoreReached);
 }
 
 class CascadeTest : public ResolutionTest {
