@@ -140,7 +140,11 @@ int runDriverMode(const AppOptions& o, const std::filesystem::path& assets) {
   DriverOptions d;
   d.assets = assets;
   d.seed = o.seed.value_or(1);
-  d.setup = [](Engine& engine) { registerDemoComponents(engine.components()); };
+  d.host = gameDriverHost();
+  d.host.setup = [](Engine& engine) {
+    registerGameComponents(engine);
+    registerDemoComponents(engine.components());
+  };
   return runDriver(std::cin, std::cout, d);
 }
 

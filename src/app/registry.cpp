@@ -1,8 +1,9 @@
-// Wires the game's components into an engine.
+// Wires the game's components into an engine, and the game into the driver.
 #include "app/registry.h"
 
 #include "board/main.h"
 #include "menus/menus.h"
+#include "platform/sdl/offscreen.h"
 #include "powers/bird.h"
 
 namespace gt {
@@ -12,6 +13,10 @@ void registerGameComponents(Engine& engine) {
   r.add<Main>("Main");
   registerPowerComponents(r);
   registerMenuComponents(r);
+}
+
+DriverHost gameDriverHost() {
+  return {registerGameComponents, renderPng};
 }
 
 }  // namespace gt
