@@ -1,9 +1,8 @@
-// Wires the game's components into an engine, and the game into the driver.
+// Wires the game's components into an engine.
 #include "app/registry.h"
 
 #include "board/main.h"
 #include "menus/menus.h"
-#include "platform/sdl/offscreen.h"
 #include "powers/bird.h"
 
 namespace gt {
@@ -13,10 +12,6 @@ void registerGameComponents(Engine& engine) {
   r.add<Main>("Main");
   registerPowerComponents(r);
   registerMenuComponents(r);
-}
-
-DriverHost gameDriverHost() {
-  return {registerGameComponents, renderPng};
 }
 
 }  // namespace gt

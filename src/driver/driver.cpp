@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "driver/session.h"
+#include "platform/json_guard.h"
 #include "platform/json_message.h"
 
 namespace gt {
@@ -49,6 +50,9 @@ void roundNumbers(Json& j, bool isTime = false) {
 
 Json handle(Session& session, const std::string& line) {
   Json command;
+  if (size_t deep = tooDeepAt(line); deep != std::string::npos)
+    return failure("bad JSON: nested deeper than " + std::to_string(kMaxJsonNesting) +
+                   " levels at byte " + std::to_string(deep + 1));
   try {
     command = Json::parse(line);
   } catch (const Json::exception& e) {

@@ -25,7 +25,8 @@ struct DriverHost {
 struct DriverOptions {
   std::filesystem::path assets;  ///< the assets folder (scenes/, sprites/, sounds/)
   uint64_t seed = 1;             ///< the seed of a "load" that gives none
-  bool echoLog = true;           ///< the engine's log also goes to stderr
+  bool echoLog = true;           ///< the engine's warnings also go to stderr
+  bool verbose = false;          ///< and its debug lines too
   DriverHost host;
 };
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app.h"
 #include "app/registry.h"
 #include "driver/driver.h"
 #include "platform/engine.h"

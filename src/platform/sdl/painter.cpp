@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/sdl/text_raster.h"
+#include "platform/svg_size.h"
 
 namespace gt {
 
@@ -138,7 +139,11 @@ struct Painter::Impl {
     e.path = s->path;
     e.sourceSize = s->bytes.size();
     e.lastUsed = frame;
-    SDL_RWops* rw = SDL_RWFromConstMem(s->bytes.data(), static_cast<int>(s->bytes.size()));
+    // A picture that declares no size is refused before SDL_image sees it: its SVG reader
+    // (2.6) leaks what it parsed of such a file.
+    const bool sized = !s->svg || declaredSvgSize(s->bytes).has_value();
+    SDL_RWops* rw =
+        sized ? SDL_RWFromConstMem(s->bytes.data(), static_cast<int>(s->bytes.size())) : nullptr;
     SDL_Surface* surface = nullptr;
     if (rw) surface = s->svg ? IMG_LoadSizedSVG_RW(rw, key.w, key.h) : IMG_Load_RW(rw, 0);
     if (rw) SDL_RWclose(rw);
@@ -151,7 +156,9 @@ struct Painter::Impl {
       ++rasterised;
     }
     if (!e.texture)
-      once("sprite '" + s->path + "': cannot decode the picture (" + IMG_GetError() +
+      once("sprite '" + s->path + "': cannot decode the picture (" +
+           (sized ? std::string(IMG_GetError())
+                  : "its <svg> element gives no width and height nor a viewBox") +
            "); not drawn");
     e.bytes = static_cast<size_t>(e.w) * e.h * 4;
     bytes += e.bytes;
