@@ -18,10 +18,12 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "board/grid.h"
+#include "board/moves.h"
 #include "platform/engine.h"
 
 namespace gt {
@@ -208,6 +210,15 @@ class Main : public Component {
   void Resolve(std::vector<Obj>& matched);     // resolution.cpp
   void EndOfFrame(size_t matchedCount);        // resolution.cpp
   void TimerStep();                            // timer.cpp
+
+  // ---- The board as the move finder sees it. ----
+  /// The kinds of the board's cells: gems of one name share a kind, the joker is the
+  /// joker, empty placeholders and missing objects hold no gem (main_cells.cpp).
+  KindGrid CellKinds() const;
+  /// A swap of the board that makes a run, or nothing (main_cells.cpp).
+  std::optional<Swap> FindValidSwap() const;
+  /// Whether tapping this gem fires a power (powers/dispatch.cpp).
+  bool FiresWhenTapped(Obj gem) const;
 
   // ---- Shared helpers (main_cells.cpp). ----
   /// The board's rotation: that of the object carrying Main.

@@ -16,7 +16,7 @@ bool Session::stepUntilSettled(const Args& a, int64_t frames) {
   firstMain(a);  // a scene without a board never settles: say so at once
   int stillFrames = 0;
   for (int64_t i = 0; i < frames && stillFrames < 2; ++i) {
-    engine_->frame(kFrameSeconds);
+    if (!runFrame()) break;
     // Looked up again every frame: the game may have changed the scene.
     auto mains = engine_->findAll<Main>();
     // A paused board runs no match check, so it is not at rest, only held.

@@ -28,6 +28,9 @@ struct DriverOptions {
   bool echoLog = true;           ///< the engine's warnings also go to stderr
   bool verbose = false;          ///< and its debug lines too
   DriverHost host;
+  /// When given, the run is recorded there as a replay file (driver/record.h): every
+  /// command line, and a digest of the board after every frame.
+  std::ostream* record = nullptr;
 };
 
 /// Reads one command a line from `in` until its end and writes exactly one reply line per

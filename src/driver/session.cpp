@@ -29,6 +29,11 @@ std::unique_ptr<Engine> Session::freshEngine(uint64_t seed) {
   return e;
 }
 
+bool Session::runFrame() {
+  engine_->frame(kFrameSeconds);
+  return !frameHook_ || frameHook_();
+}
+
 Json Session::run(const std::string& cmd, const Args& a) {
   using Handler = Json (Session::*)(const Args&);
   static const std::pair<std::string_view, Handler> kCommands[] = {
@@ -117,7 +122,7 @@ Json Session::load(const Args& a) {
   for (auto& l : engine_->log().take()) carriedLog_.push_back(std::move(l));
   for (auto& c : engine_->audio().takePlayed()) carriedSounds_.push_back(std::move(c));
   engine_ = std::move(fresh);
-  engine_->frame(kFrameSeconds);
+  runFrame();
   return {{"scene", engine_->sceneName()}, {"frame", engine_->clock().frame()}};
 }
 
@@ -130,7 +135,8 @@ Json Session::step(const Args& a) {
   if (until)
     settled = stepUntilSettled(a, frames);
   else
-    for (int64_t i = 0; i < frames; ++i) engine_->frame(kFrameSeconds);
+    for (int64_t i = 0; i < frames && runFrame(); ++i) {
+    }
   Json reply = {{"frame", engine_->clock().frame()},
                 {"time", engine_->clock().time()},
                 {"scene", engine_->sceneName()}};
