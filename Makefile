@@ -4,7 +4,7 @@ ARGS ?=
 PREFIX ?= /usr/local
 
 # test-no-bus: the whole sanitizer suite with a display but no session bus nor dbus-launch.
-.PHONY: run test test-no-bus test-arm deps deps-all build build-asan build-arm build-fuzz fuzz install bench format clean
+.PHONY: run test test-no-bus test-arm deps deps-all build build-asan build-arm build-fuzz fuzz install bench format tidy clean
 .PHONY: web serve test-web web-measure
 
 # The libFuzzer targets under fuzz/ (`make fuzz SECONDS=N` runs each for N seconds).
@@ -52,6 +52,7 @@ run: build
 	./build/release/gemtap $(ARGS)
 
 test: deps-all build build-asan build-fuzz
+	@bash tools/tidy.sh
 	ctest --preset release -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
 	@bash tools/test-no-session-bus.sh -j $(JOBS) -R 'Binary|e2e_offscreen' || [ $$? -eq 77 ]
@@ -101,6 +102,10 @@ install: build
 
 bench: build
 	@for b in build/release/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
+
+# clang-tidy on the units changed since main (TIDY="--all" for every unit).
+tidy: build
+	@bash tools/tidy.sh $(TIDY)
 
 format:
 	clang-format -i $$(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp')

@@ -173,7 +173,11 @@ int runDriverMode(const AppOptions& o, const std::filesystem::path& assets, std:
   d.assets = assets;
   d.seed = o.seed.value_or(1);
   d.verbose = o.verbose;
-  d.setup = [](Engine& engine) { registerDemoComponents(engine.components()); };
+  d.host = gameDriverHost();
+  d.host.setup = [](Engine& engine) {
+    registerGameComponents(engine);
+    registerDemoComponents(engine.components());
+  };
   std::ofstream record;
   if (!o.record.empty()) {
     record.open(o.record, std::ios::binary);
@@ -242,6 +246,10 @@ int runWindow(Engine& engine, SdlWindow& window, MixerAudio* mixer, const AppOpt
 }
 
 }  // namespace
+
+DriverHost gameDriverHost() {
+  return {registerGameComponents, renderPng};
+}
 
 bool parseOverride(std::string_view text, FieldOverride& out, std::string* error) {
   const size_t eq = text.find('=');

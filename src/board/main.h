@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -293,9 +294,6 @@ class Main : public Component {
   /// that it replaces there belongs to no cell any more and is destroyed, unless it is
   /// `beingCleared`, whose own routine destroys it.
   Obj PutPlaceholder(int x, int y, Obj beingCleared = {});
-  /// The column or row of a world coordinate: its integer part, or -1 when that is not a
-  /// number any grid could hold (negative, huge or not a number).
-  static int CellIndex(float world);
   /// Sets the world text of an object (no effect without one).
   static void SetText(Obj o, const std::string& text);
   static std::string GetText(Obj o);
@@ -323,6 +321,17 @@ class Main : public Component {
   float nextDeadBoardCheck_ = 0;
   // The cell of the keyboard cursor.
   int cursorX_ = -1, cursorY_ = -1;
+
+  // The best score and level as the preferences store held them when last read. The end
+  // of every frame compares the game with them, reading the store again only after it
+  // has changed (resolution.cpp).
+  struct Records {
+    uint64_t revision = std::numeric_limits<uint64_t>::max();
+    int32_t highScore = 0;
+    int32_t highLevel = 0;
+  };
+  const Records& StoredRecords();
+  Records records_;
 };
 
 }  // namespace gt

@@ -1,6 +1,8 @@
 // The main menu: the pulsing logo, the best score and level, and the play button.
 #include "menus/main_menu.h"
 
+#include "board/records.h"
+
 namespace gt {
 
 void MainMenu::describe(TypeBuilder<MainMenu>& t) {
@@ -18,11 +20,11 @@ void MainMenu::onLoad() {
 
 void MainMenu::onStart() {
   AnimateLogo();
-  showRecord(_BestScore, "HighScore");
-  showRecord(_BestLevel, "HighLevel");
+  showRecord(_BestScore, records::kHighScore);
+  showRecord(_BestLevel, records::kHighLevel);
 }
 
-void MainMenu::showRecord(Obj text, const char* key) {
+void MainMenu::showRecord(Obj text, std::string_view key) {
   if (!text) return;
   if (auto* mesh = text->get<TextMesh>()) mesh->text = std::to_string(engine().prefs().getInt(key));
 }

@@ -32,7 +32,9 @@ Engine::~Engine() {
 }
 
 void Engine::setPrefs(std::unique_ptr<Prefs> prefs) {
-  prefs_ = prefs ? std::move(prefs) : std::make_unique<Prefs>();
+  if (!prefs) prefs = std::make_unique<Prefs>();
+  prefs->countOnFrom(*prefs_);
+  prefs_ = std::move(prefs);
   audio_.setSettings(SoundSettings::read(*prefs_));
 }
 
@@ -54,13 +56,13 @@ bool Engine::hasScene(std::string_view name) const {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-void Engine::requestScene(std::string_view name) {
+void Engine::requestScene(std::string_view name, const std::vector<FieldOverride>& overrides) {
   if (!hasScene(name)) {
     log_.write("scene \"" + std::string(name) + "\" is not in the scene registry; staying in \"" +
                sceneName_ + "\"");
     return;
   }
-  requestedScene_ = std::string(name);
+  requested_ = SceneRequest{std::string(name), {}, false, overrides};
 }
 
 bool Engine::loadScene(std::string_view name, const std::vector<FieldOverride>& overrides,
@@ -72,8 +74,8 @@ bool Engine::loadScene(std::string_view name, const std::vector<FieldOverride>& 
   };
   if (!hasScene(name))
     return fail("scene \"" + std::string(name) + "\" is not in the scene registry");
-  if (inFrame_ && overrides.empty()) {
-    requestScene(name);
+  if (inFrame_) {
+    requestScene(name, overrides);
     return true;
   }
   fs::path file = assets_.root() / "scenes" / (std::string(name) + ".json");
@@ -89,6 +91,10 @@ bool Engine::loadScene(std::string_view name, const std::vector<FieldOverride>& 
 
 bool Engine::loadSceneText(std::string_view fileName, std::string_view json,
                            const std::vector<FieldOverride>& overrides, std::string* error) {
+  if (inFrame_) {
+    requested_ = SceneRequest{std::string(fileName), std::string(json), true, overrides};
+    return true;
+  }
   if (!instantiate(fileName, json, overrides, error)) return false;
   fs::path p(fileName);
   sceneName_ = p.stem().string();
@@ -125,9 +131,12 @@ bool Engine::instantiate(std::string_view fileName, std::string_view json,
 }
 
 void Engine::carryOutSceneRequest() {
-  if (requestedScene_.empty()) return;
-  std::string name = std::exchange(requestedScene_, {});
-  loadScene(name);
+  if (!requested_) return;
+  const SceneRequest r = *std::exchange(requested_, std::nullopt);
+  if (r.fromText)
+    loadSceneText(r.name, r.text, r.overrides);
+  else
+    loadScene(r.name, r.overrides);
 }
 
 // ---- Objects ---------------------------------------------------------------

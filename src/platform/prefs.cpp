@@ -250,6 +250,7 @@ void Prefs::setInt(std::string_view key, int32_t value) {
   auto it = values_.find(key);
   if (it != values_.end() && it->second == value) return;
   values_[std::string(key)] = value;
+  ++revision_;
   save();
 }
 

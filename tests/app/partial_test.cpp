@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/registry.h"
+#include "board/records.h"
 #include "platform/engine.h"
 #include "platform/sdl/damage.h"
 #include "platform/sdl/painter.h"
@@ -128,7 +129,7 @@ TEST_P(PartialRedraw, EqualsAFullRedrawEveryFrame) {
   engine.log().setEcho(false);
   registerGameComponents(engine);
   auto prefs = std::make_unique<Prefs>();
-  prefs->setInt("Tutorial", 1);
+  prefs->setInt(records::kTutorial, 1);
   engine.setPrefs(std::move(prefs));
   std::string error;
   const Output run = GetParam();

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "board/records.h"
 #include "common/board_fixture.h"
 
 namespace gt::testing {
@@ -187,7 +188,7 @@ class PauseMenuTapTest : public BoardFixture {
  protected:
   void SetUp() override {
     BoardFixture::SetUp();
-    engine.prefs().setInt("Tutorial", 1);
+    engine.prefs().setInt(records::kTutorial, 1);
     startAndPlay();
     if (HasFatalFailure()) return;
     settle();
