@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 ARGS ?=
 
 # test-no-bus: the whole sanitizer suite with a display but no session bus nor dbus-launch.
-.PHONY: run test test-no-bus deps deps-all build build-asan build-fuzz fuzz bench format clean
+.PHONY: run test test-no-bus test-arm deps deps-all build build-asan build-arm build-fuzz fuzz bench format clean
 
 # The libFuzzer targets under fuzz/ (`make fuzz SECONDS=N` runs each for N seconds).
 FUZZERS = scene_loader prefs_reader driver_commands
@@ -34,6 +34,18 @@ build-fuzz:
 fuzz: build-fuzz
 	@bash tools/run-fuzz.sh $(SECONDS) $(FUZZERS)
 
+# The SDL-free libraries and tests cross-built for 64-bit ARM (phones' processors), with
+# googletest and Box2D cross-built once into build/aarch64/deps (docs/phones.md).
+build-arm:
+	@bash tools/install-deps.sh arm
+	@bash tools/arm-deps.sh build/aarch64/deps $(JOBS)
+	@cmake --preset aarch64 >/dev/null
+	@cmake --build --preset aarch64 -j $(JOBS)
+
+# Runs them under qemu-aarch64.
+test-arm: build-arm
+	ctest --preset aarch64 -j $(JOBS)
+
 run: build
 	./build/release/gemtap $(ARGS)
 
@@ -42,6 +54,7 @@ test: deps-all build build-asan build-fuzz
 	ctest --preset asan -j $(JOBS)
 	@bash tools/test-no-session-bus.sh -j $(JOBS) -R 'Binary|e2e_offscreen' || [ $$? -eq 77 ]
 	@bash tools/run-fuzz.sh $(TEST_FUZZ_SECONDS) $(FUZZERS)
+	@$(MAKE) --no-print-directory test-arm
 
 test-no-bus: build-asan
 	@bash tools/test-no-session-bus.sh -j $(JOBS)

@@ -27,6 +27,7 @@ struct AppOptions {
   std::filesystem::path screenshot;
   int screenshotFrame = 0;  ///< 0: the last frame of --frames, else frame 60
   bool driver = false;
+  bool verbose = false;  ///< debug lines of the log on stderr too
   std::vector<FieldOverride> overrides;
   int64_t monkey = 0;            ///< events of a monkey run (0: none)
   bool keepGoing = false;        ///< the monkey goes on after a violation

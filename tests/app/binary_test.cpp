@@ -75,6 +75,9 @@ TEST_F(Binary, BadOptionsSayWhatIsWrongShowTheUsageAndExitWithTwo) {
       {"--renderer metal", "--renderer: expected auto, software or accelerated"},
       {"--headless", "--headless needs --frames"},
       {"--set nonsense", "--set: expected Component.field=JSON"},
+      {"--headless --frames 999999999999", "--frames: 999999999999 is too many"},
+      {"--headless --frames 2 --screenshot ''", "--screenshot: expected a file path"},
+      {"--headless --frames 2 --prefs ''", "--prefs: expected a file path"},
   };
   for (auto [args, says] : cases) {
     Outcome r = run(args);
@@ -102,6 +105,11 @@ TEST_F(Binary, FailuresToStartAreClearMessagesNotCrashes) {
       {"--frames 1 --scene Demo " + prefs(),
        "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy",
        {"no display", "--headless", "SDL_VIDEODRIVER=offscreen"}},
+      // An X display that is not there: what SDL said of each driver it tried, and where
+      // it looked; never a silent start on a driver that shows nothing.
+      {"--frames 1 --scene Demo " + prefs(),
+       "-u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:1999 SDL_AUDIODRIVER=dummy",
+       {"no display (x11: ", "DISPLAY=:1999", "SDL_VIDEODRIVER=offscreen"}},
       {"--headless --scene Demo --screenshot " + (dir / "no" / "dir" / "x.png").string() + " " +
            prefs(),
        "",
@@ -113,6 +121,28 @@ TEST_F(Binary, FailuresToStartAreClearMessagesNotCrashes) {
     for (const auto& s : c.says)
       EXPECT_NE(r.err.find(s), std::string::npos) << c.args << ": " << r.err;
   }
+}
+
+// A run that goes well says nothing on stderr; --verbose tells what went on.
+TEST_F(Binary, StderrHoldsOnlyWarningsUnlessVerbose) {
+  const std::string args = "--scene Game --mute --frames 30 " + prefs();
+  const std::string env = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy";
+  Outcome quiet = run(args, env);
+  EXPECT_EQ(quiet.code, 0) << quiet.err;
+  EXPECT_EQ(quiet.err, "");
+  Outcome verbose = run(args + " --verbose", env);
+  EXPECT_EQ(verbose.code, 0) << verbose.err;
+  for (const char* line :
+       {"seed ", "window: software renderer", ", video driver ", "window: drew "})
+    EXPECT_NE(verbose.err.find(line), std::string::npos) << line << " in " << verbose.err;
+}
+
+// The component type is what stands after the last '/': the object may be a path.
+TEST_F(Binary, AnOverrideOnAnObjectPathReachesItsObject) {
+  Outcome r = run("--headless --scene Game --seed 1 --frames 2 " + prefs() +
+                  " --set 'TimeBar/TimeFill/SpriteRenderer.size=[2,2]'");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err.find("override"), std::string::npos) << r.err;
 }
 
 TEST_F(Binary, TheDriverSpeaksTheProtocolAndKnowsTheDemo) {
@@ -206,7 +236,7 @@ TEST_F(Binary, HeadlessScreenshotOfTheDemoShowsTheScene) {
 
 TEST_F(Binary, WindowScreenshotOfTheDemoShowsTheScene) {
   const fs::path png = dir / "demo.png";
-  Outcome r = run("--scene Demo --seed 3 --mute --screenshot " + png.string() +
+  Outcome r = run("--scene Demo --seed 3 --mute --verbose --screenshot " + png.string() +
                       " --screenshot-frame 100 " + prefs(),
                   "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy");
   ASSERT_EQ(r.code, 0) << r.err;

@@ -212,7 +212,7 @@ xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb did not start (see xvfb
 
 # The tutorial has been seen already, so the game starts with its countdown.
 echo '{"Tutorial": 1}' >"$PREFS"
-SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$BIN" --prefs "$PREFS" --size 540x960 --seed 7 \
+SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$BIN" --prefs "$PREFS" --size 540x960 --seed 7 --verbose \
   --set "Main._timerCoef=$TIMER_COEF" >"$LOG" 2>&1 &
 APP_PID=$!
 WIN=""
