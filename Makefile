@@ -26,14 +26,6 @@ build-asan: deps
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan -j $(JOBS)
 
-build-fuzz:
-	@bash tools/install-deps.sh fuzz
-	@cmake --preset fuzz >/dev/null
-	@cmake --build --preset fuzz -j $(JOBS) --target $(addprefix fuzz_,$(FUZZERS))
-
-fuzz: build-fuzz
-	@bash tools/run-fuzz.sh $(SECONDS) $(FUZZERS)
-
 # The SDL-free libraries and tests cross-built for 64-bit ARM (phones' processors), with
 # googletest and Box2D cross-built once into build/aarch64/deps (docs/phones.md).
 build-arm:
@@ -45,6 +37,14 @@ build-arm:
 # Runs them under qemu-aarch64.
 test-arm: build-arm
 	ctest --preset aarch64 -j $(JOBS)
+
+build-fuzz:
+	@bash tools/install-deps.sh fuzz
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz -j $(JOBS) --target $(addprefix fuzz_,$(FUZZERS))
+
+fuzz: build-fuzz
+	@bash tools/run-fuzz.sh $(SECONDS) $(FUZZERS)
 
 run: build
 	./build/release/gemtap $(ARGS)

@@ -70,10 +70,10 @@ std::string apply(AppOptions& o, std::string_view name, std::string_view v) {
     o.headless = true;
   else if (name == "--driver")
     o.driver = true;
-  else if (name == "--keep-going")
-    o.keepGoing = true;
   else if (name == "--verbose" || name == "-v")
     o.verbose = true;
+  else if (name == "--keep-going")
+    o.keepGoing = true;
   else if (name == "--scene")
     o.scene = v;
   else if ((name == "--prefs" || name == "--screenshot") && v.empty())
@@ -327,13 +327,13 @@ std::string usage() {
          "  --set C.field=JSON      set a component field in every scene loaded (repeatable;\n"
          "                          also Object/C.field=JSON), e.g. --set Main._timerCoef=2\n"
          "  --driver                the automation protocol: JSON lines on stdin and stdout\n"
+         "  -v, --verbose           also log what goes on (gems matched, the renderer chosen);\n"
+         "                          by default stderr holds only warnings and errors\n"
          "  --monkey N              N pseudo-random events over the whole app, every frame\n"
          "                          checked; one summary line (seeded by --seed)\n"
          "  --keep-going            with --monkey: count violations and go on with a fresh game\n"
          "  --record PATH           write the --monkey or --driver run as a replay file\n"
          "  --replay PATH           play a replay file again and compare every frame\n"
-         "  -v, --verbose           also log what goes on (gems matched, the renderer chosen);\n"
-         "                          by default stderr holds only warnings and errors\n"
          "  --assets DIR            the assets folder (default: found beside the program,\n"
          "                          or $GEMTAP_ASSETS)\n"
          "  --help                  this text\n";

@@ -78,7 +78,7 @@ void refit(SDL_Window* window, const ScreenRect& usable, const ScreenRect& guess
   const ScreenRect r = fitWindow(usable, frame, kLogicalWidth, kLogicalHeight, kMaxFitScale);
   if (r.w != guess.w || r.h != guess.h) SDL_SetWindowSize(window, r.w, r.h);
   if (r.x != guess.x || r.y != guess.y) SDL_SetWindowPosition(window, r.x, r.y);
-  log.write("window: " + std::to_string(r.w) + "x" + std::to_string(r.h) + " at " +
+  log.debug("window: " + std::to_string(r.w) + "x" + std::to_string(r.h) + " at " +
             std::to_string(r.x) + "," + std::to_string(r.y) + " in the free area " +
             std::to_string(usable.w) + "x" + std::to_string(usable.h) + "+" +
             std::to_string(usable.x) + "+" + std::to_string(usable.y) +
