@@ -49,6 +49,7 @@ class Session {
 
   // The board (board_commands.cpp).
   Json grid(const Args& a);
+  Json moves(const Args& a);
   Json place(const Args& a);
   /// Steps at most `frames` frames, until the board of the first Main has ended two frames
   /// in a row unpaused with no cell moving: the second of them ran a match check on the
