@@ -28,11 +28,15 @@ desktop_start() {
   for _ in $(seq 50); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
   openbox >"$logs/openbox.log" 2>&1 &
   desktop_pids="$! $desktop_pids"
+  # The property names the manager's window ("window id # 0x…") once openbox runs; before,
+  # xprop says "no such atom on any window". Read whole, not piped to grep -q: under
+  # pipefail a reader that stops early fails.
+  wm_up() { [[ "$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null)" == *"window id #"* ]]; }
   for _ in $(seq 50); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && return 0
+    wm_up && break
     sleep 0.1
   done
-  fail "openbox did not start"
+  wm_up || fail "openbox did not start"
 }
 
 # desktop_wait_window NAME LOG: waits for the game's window to show; sets $win. Only a
@@ -54,8 +58,11 @@ desktop_wait_window() {
   fail "$name: no window on the screen"
 }
 
+# Ends the game: asked first, then killed if it has not ended within five seconds.
 desktop_stop_app() {
   kill "$app" 2>/dev/null || true
+  for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+  kill -9 "$app" 2>/dev/null || true
   wait "$app" 2>/dev/null || true
   app=""
 }
