@@ -2,14 +2,18 @@
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: run test deps deps-all build build-asan bench format clean
+.PHONY: run test deps deps-all build build-asan bench profile format clean
 
-# What building and running the desktop game needs; `make test` installs every list in tools/deps/.
+# What building and running the desktop game needs; `make test` installs every list in
+# tools/deps/ but profile.txt (the peers `make profile` compares with; it installs them).
+TEST_DEPS = $(filter-out profile,$(basename $(notdir $(wildcard tools/deps/*.txt))))
+PROFILE_SECONDS ?= 20
+
 deps:
 	@bash tools/install-deps.sh core
 
 deps-all:
-	@bash tools/install-deps.sh
+	@bash tools/install-deps.sh $(TEST_DEPS)
 
 build: deps
 	@cmake --preset release >/dev/null
@@ -28,6 +32,10 @@ test: deps-all build build-asan
 
 bench: build
 	@for b in build/release/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
+
+# gemtap's menu, game and pause menu left alone beside kdiamond and gweled: one table.
+profile: build
+	@python3 tools/idle_profile.py --seconds $(PROFILE_SECONDS)
 
 format:
 	clang-format -i $$(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp')
