@@ -249,6 +249,10 @@ struct Painter::Impl {
       if (item.sprite->svg) texels = {e.w, e.h};
     }
     if (!t) return;
+    if (item.kind == DrawItem::Kind::Quad && std::fmod(item.angle, 360.0f) == 0) {
+      fillQuad(item, aw, ah);
+      return;
+    }
     tint(t, item.color);
     SDL_SetTextureBlendMode(t,
                             solid && item.color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -256,6 +260,23 @@ struct Painter::Impl {
     int flip =
         (item.size.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (item.size.y < 0 ? SDL_FLIP_VERTICAL : 0);
     copy(t, dst, item.angle, nullptr, flip, texels.x > 0 ? &texels : nullptr);
+  }
+
+  // An upright quad is a filled rectangle: SDL's software renderer copies a stretched
+  // one-texel picture cut by a clip as nothing at all, so a veil repaired in part (under
+  // a pulsing logo) went missing there and the screen showed lighter.
+  void fillQuad(const DrawItem& item, float aw, float ah) {
+    const SDL_FRect d{offX + (item.center.x - aw / 2) * pxScale,
+                      offY + (item.center.y - ah / 2) * pxScale, aw * pxScale, ah * pxScale};
+    const float x0 = view.x, y0 = view.y, x1 = view.x + view.w, y1 = view.y + view.h;
+    if (d.x > x1 || d.y > y1 || d.x + d.w < x0 || d.y + d.h < y0) return;
+    const SDL_FRect cut{std::max(d.x, x0), std::max(d.y, y0),
+                        std::min(d.x + d.w, x1) - std::max(d.x, x0),
+                        std::min(d.y + d.h, y1) - std::max(d.y, y0)};
+    const Color& c = item.color;
+    SDL_SetRenderDrawBlendMode(renderer, c.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer, channel(c.r), channel(c.g), channel(c.b), channel(c.a));
+    SDL_RenderFillRectF(renderer, &cut);
   }
 
   // Copies a texture into `dst` (logical pixels), turned about `pivot` (logical pixels
@@ -434,6 +455,8 @@ struct Painter::Impl {
     }
     float x0 = offX + d.x * pxScale, y0 = offY + d.y * pxScale;
     float x1 = x0 + d.w * pxScale, y1 = y0 + d.h * pxScale;
+    // A turned quad is a stretched one-texel picture (see fillQuad).
+    if (item.kind == DrawItem::Kind::Quad && std::fmod(item.angle, 360.0f) != 0) texW = texH = 1;
     if (whole && texW != 0)
       *whole = texW != static_cast<int>(d.w * pxScale) || texH != static_cast<int>(d.h * pxScale) ||
                d.w * pxScale > 2 * std::max(view.w, view.h) ||
