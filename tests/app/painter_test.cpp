@@ -355,7 +355,11 @@ TEST_F(ScaledPainterTest, TheCacheStaysWithinItsBudgetAndKeepsWhatTheFrameDraws)
     const float side = 20 + 4 * frame;  // a new size every frame, as a scale tween makes
     l.items.push_back(sprite(&halves, {100, 100}, {side, side / 2}));
     painter.draw(l);
-    EXPECT_LE(painter.stats().bytes, 200u * 1024 + static_cast<size_t>(9 * side * side)) << frame;
+    // Over the budget by at most what this frame draws: the raster (2 side by side
+    // output pixels) and the larger ladder raster it is scaled from.
+    const float raster = 4 * (2 * side) * side;
+    EXPECT_LE(painter.stats().bytes, 200u * 1024 + static_cast<size_t>(1.2f * raster * 2.7f))
+        << frame;
   }
   Picture p = fromSurface(surface);
   EXPECT_TRUE(near(p.at(200 - 40, 200), kRed)) << "the last frame's sprite was drawn";

@@ -11,6 +11,10 @@
 #include <unordered_map>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "platform/sdl/text_raster.h"
 
 namespace gt {
@@ -18,9 +22,17 @@ namespace gt {
 namespace {
 
 constexpr int kMaxTextureSide = 2048;
-constexpr size_t kDefaultBudget = 96u << 20;
+// The raster cache holds two screens' worth of pixels: one for a backdrop filling the
+// screen, one for everything drawn over it (the 540x960 screen: 4 MB).
+constexpr size_t kScreensOfRasters = 2;
 constexpr uint64_t kSweepEvery = 120;  // frames between sweeps of long-unused entries
 constexpr uint64_t kMaxIdle = 600;     // frames an entry may stay unused
+// Above this many pixels a side, an SVG sprite's sizes are scaled down from a few
+// larger master rasters on a fixed ladder of sizes (each a quarter larger than the last):
+// a pulsing logo or a shrinking bar then costs a handful of SVG rasterisations, not one a
+// size. The ladder depends on the size alone, so a size always gives the same pixels
+// whatever was drawn before, and a frame drawn in part equals the same frame drawn whole.
+constexpr int kLadderFrom = 128;
 
 bool finite(float v) {
   return std::isfinite(v);
@@ -35,6 +47,12 @@ Uint8 channel(float c) {
 
 // Sizes above 32 px go in steps of 4 px, so a scale tween makes a handful of rasters,
 // not one per frame; an SVG raster is then copied texel for texel (see copy()).
+int ladderUp(int v) {
+  int r = kLadderFrom;
+  while (r < v && r < kMaxTextureSide) r += (r + 3) / 4;
+  return v <= kLadderFrom ? v : std::min(r, kMaxTextureSide);
+}
+
 int quantise(float px) {
   int v = std::max(1, static_cast<int>(std::lround(px)));
   if (v > 32) v = (v + 2) / 4 * 4;
@@ -67,6 +85,13 @@ struct TextKeyHash {
   }
 };
 
+// A large raster on the ladder that an SVG sprite's smaller sizes are scaled from.
+struct Master {
+  SDL_Surface* surface = nullptr;
+  uint64_t lastUsed = 0;
+  std::string path;
+};
+
 struct Entry {
   SDL_Texture* texture = nullptr;  // nullptr: the picture could not be made (reported once)
   int w = 0, h = 0, pad = 0;
@@ -86,11 +111,15 @@ struct Painter::Impl {
   SDL_Texture* white = nullptr;
   std::unordered_map<SpriteKey, Entry, SpriteKeyHash> sprites;
   std::unordered_map<TextKey, Entry, TextKeyHash> texts;
+  std::unordered_map<SpriteKey, Master, SpriteKeyHash> masters;
   std::set<std::string> reported;
   size_t bytes = 0;
-  size_t budget = kDefaultBudget;
+  size_t budget = 0;  // 0: kScreensOfRasters screens of the output
   uint64_t frame = 0;
   uint64_t rasterised = 0;
+  uint64_t scaled = 0;
+  uint32_t scene = 0;
+  bool sceneChanged = false;
   // Logical pixels to output pixels: scale, then the letterbox offset. The painter
   // scales by itself rather than through SDL's logical size, because SDL's software
   // renderer misplaces turned copies under a render scale.
@@ -138,17 +167,13 @@ struct Painter::Impl {
     e.path = s->path;
     e.sourceSize = s->bytes.size();
     e.lastUsed = frame;
-    SDL_RWops* rw = SDL_RWFromConstMem(s->bytes.data(), static_cast<int>(s->bytes.size()));
-    SDL_Surface* surface = nullptr;
-    if (rw) surface = s->svg ? IMG_LoadSizedSVG_RW(rw, key.w, key.h) : IMG_Load_RW(rw, 0);
-    if (rw) SDL_RWclose(rw);
+    SDL_Surface* surface = s->svg ? sized(s, key.w, key.h) : decode(s, 0, 0);
     if (surface) {
       e.texture = upload(surface);
       e.opaque = opaque(surface);
       e.w = surface->w;
       e.h = surface->h;
       SDL_FreeSurface(surface);
-      ++rasterised;
     }
     if (!e.texture)
       once("sprite '" + s->path + "': cannot decode the picture (" + IMG_GetError() +
@@ -156,6 +181,53 @@ struct Painter::Impl {
     e.bytes = static_cast<size_t>(e.w) * e.h * 4;
     bytes += e.bytes;
     return sprites[key] = std::move(e);
+  }
+
+  SDL_Surface* decode(SpriteRef s, int w, int h) {
+    SDL_RWops* rw = SDL_RWFromConstMem(s->bytes.data(), static_cast<int>(s->bytes.size()));
+    if (!rw) return nullptr;
+    SDL_Surface* surface = s->svg ? IMG_LoadSizedSVG_RW(rw, w, h) : IMG_Load_RW(rw, 0);
+    SDL_RWclose(rw);
+    if (surface && s->svg) ++rasterised;
+    return surface;
+  }
+
+  // An SVG sprite's raster at w by h: small ones and those on the ladder straight from
+  // the SVG, others scaled down from the master raster of the next ladder size up.
+  SDL_Surface* sized(SpriteRef s, int w, int h) {
+    const int mw = ladderUp(w), mh = ladderUp(h);
+    if (std::max(w, h) <= kLadderFrom || (mw == w && mh == h)) return decode(s, w, h);
+    Master& m = masters[SpriteKey{s, mw, mh}];
+    if (m.path != s->path) dropMaster(m);
+    m.path = s->path;
+    m.lastUsed = frame;
+    if (!m.surface) {
+      SDL_Surface* big = decode(s, mw, mh);
+      if (big && big->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        SDL_Surface* argb = SDL_ConvertSurfaceFormat(big, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(big);
+        big = argb;
+      }
+      if (!big) return nullptr;
+      m.surface = big;
+      bytes += masterBytes(m);
+    }
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (out && SDL_SoftStretchLinear(m.surface, nullptr, out, nullptr) == 0) {
+      ++scaled;
+      return out;
+    }
+    if (out) SDL_FreeSurface(out);
+    return nullptr;
+  }
+
+  static size_t masterBytes(const Master& m) {
+    return m.surface ? static_cast<size_t>(m.surface->w) * m.surface->h * 4 : 0;
+  }
+  void dropMaster(Master& m) {
+    bytes -= masterBytes(m);
+    if (m.surface) SDL_FreeSurface(m.surface);
+    m.surface = nullptr;
   }
 
   // Keeps a sprite's raster from going stale while it stays on screen undrawn.
@@ -206,19 +278,44 @@ struct Painter::Impl {
         ++it;
       }
   }
+  void evictMasters(uint64_t olderThan) {
+    for (auto it = masters.begin(); it != masters.end();)
+      if (it->second.lastUsed < olderThan) {
+        dropMaster(it->second);
+        it = masters.erase(it);
+      } else {
+        ++it;
+      }
+  }
+  size_t limit() const {
+    return budget ? budget : kScreensOfRasters * static_cast<size_t>(outW) * outH * 4;
+  }
   void evict() {
+    if (sceneChanged) {
+      // The first frame of a new scene: what it did not draw belongs to the old one.
+      sceneChanged = false;
+      evictIdle(sprites, frame);
+      evictIdle(texts, frame);
+      evictMasters(frame);
+#if defined(__GLIBC__)
+      malloc_trim(0);  // give the freed pictures back to the system
+#endif
+    }
     if (frame % kSweepEvery == 0 && frame > kMaxIdle) {
       evictIdle(sprites, frame - kMaxIdle);
       evictIdle(texts, frame - kMaxIdle);
+      evictMasters(frame - kMaxIdle);
     }
-    if (bytes <= budget) return;
-    // Over budget: free whole frames' worth of entries, least recently used first, until
-    // a quarter of the budget is free again; entries of the current frame always stay.
+    const size_t cap = limit();
+    if (bytes <= cap) return;
+    // Over cap: free whole frames' worth of entries, least recently used first, until
+    // a quarter of the cap is free again; entries of the current frame always stay.
     std::vector<std::pair<uint64_t, size_t>> ages;
     for (auto& [k, e] : sprites) ages.push_back({e.lastUsed, e.bytes});
     for (auto& [k, e] : texts) ages.push_back({e.lastUsed, e.bytes});
+    for (auto& [k, m] : masters) ages.push_back({m.lastUsed, masterBytes(m)});
     std::sort(ages.begin(), ages.end());
-    const size_t target = bytes - budget * 3 / 4;
+    const size_t target = bytes - cap * 3 / 4;
     size_t freed = 0;
     uint64_t cut = 0;
     for (auto [age, size] : ages) {
@@ -228,6 +325,7 @@ struct Painter::Impl {
     }
     evictIdle(sprites, cut);
     evictIdle(texts, cut);
+    evictMasters(cut);
   }
 
   void tint(SDL_Texture* t, Color c) {
@@ -340,7 +438,7 @@ struct Painter::Impl {
   const Entry* placeText(const DrawItem& item, SDL_FRect& dst, SDL_FPoint& pivot) {
     const float want = item.fontPx * pxScale;
     if (item.text.empty() || !(want >= 1)) return nullptr;
-    const int px = std::min(static_cast<int>(std::lround(want)), 512);
+    const int px = textPx(want);
     const Entry& e = textTexture(item.text, px, item.bold, item.anchor);
     if (!e.texture) return nullptr;
     const float k = item.fontPx / static_cast<float>(px);  // logical pixels per texel
@@ -411,6 +509,10 @@ struct Painter::Impl {
 
   // The logical screen placed in the output: scale, letterbox offset, the items' clip.
   SDL_Rect layout(const DrawList& list) {
+    if (list.scene != scene) {
+      scene = list.scene;
+      sceneChanged = true;
+    }
     const int w = std::clamp(list.width, 1, 16384), h = std::clamp(list.height, 1, 16384);
     int ow = w, oh = h;
     SDL_GetRendererOutputSize(renderer, &ow, &oh);
@@ -478,6 +580,91 @@ struct Painter::Impl {
     return intersect(b, {clip.x, clip.y, clip.w, clip.h});
   }
 
+  // Whether `now` would show as `shown` does to within a pixel of the output: the same
+  // pictures in the same order, the same 8-bit colours, an SVG sprite at the same raster
+  // size on the same whole pixels, anything else moved, grown or turned by less than one
+  // output pixel at its rim.
+  bool looksSame(const DrawItem& a, const DrawItem& b) {
+    if (a.kind != b.kind || a.sprite != b.sprite || a.ui != b.ui || a.bold != b.bold ||
+        a.anchor != b.anchor || a.text != b.text)
+      return false;
+    if (drawable(a) && drawable(b) && offView(a) && offView(b)) return true;
+    for (auto [x, y] : {std::pair(a.color.r, b.color.r), std::pair(a.color.g, b.color.g),
+                        std::pair(a.color.b, b.color.b), std::pair(a.color.a, b.color.a)})
+      if (channel(x) != channel(y)) return false;
+    if (!drawable(a) || !drawable(b)) return drawable(a) == drawable(b);
+    const float s = pxScale;
+    float rim = 0;  // output pixels from the centre to the farthest corner
+    if (a.kind == DrawItem::Kind::Text) {
+      const float want = a.fontPx * s, other = b.fontPx * s;
+      if (!(want >= 1) || !(other >= 1)) return (want >= 1) == (other >= 1);
+      const int px = textPx(want);
+      if (px != textPx(other)) return false;
+      const Entry* e = touchText(a.text, px, a.bold, a.anchor);
+      if (!e) return false;
+      const float grow = std::fabs(a.fontPx - b.fontPx) * s / static_cast<float>(px);
+      if (grow * static_cast<float>(std::max(e->w, e->h)) >= 1) return false;
+      rim = std::hypot(static_cast<float>(e->w), static_cast<float>(e->h)) * a.fontPx * s / px;
+    } else {
+      const float aw = std::fabs(a.size.x) * s, ah = std::fabs(a.size.y) * s;
+      const float bw = std::fabs(b.size.x) * s, bh = std::fabs(b.size.y) * s;
+      if ((a.size.x < 0) != (b.size.x < 0) || (a.size.y < 0) != (b.size.y < 0)) return false;
+      const bool upright = std::fmod(a.angle, 360.0f) == 0 && std::fmod(b.angle, 360.0f) == 0;
+      if (a.kind == DrawItem::Kind::Sprite && a.sprite && a.sprite->svg && upright) {
+        // Copied texel for texel on whole pixels: the same raster at the same place is
+        // the same picture, however the size and centre wobble in between.
+        const int qw = quantise(aw), qh = quantise(ah);
+        if (qw != quantise(bw) || qh != quantise(bh)) return false;
+        const Entry* e = touch(a.sprite, qw, qh);
+        if (!e) return false;
+        const SDL_Point texels{e->w, e->h};
+        const SDL_FRect pa = snapped(
+            {offX + a.center.x * s - aw / 2, offY + a.center.y * s - ah / 2, aw, ah}, texels);
+        const SDL_FRect pb = snapped(
+            {offX + b.center.x * s - bw / 2, offY + b.center.y * s - bh / 2, bw, bh}, texels);
+        return pa.x == pb.x && pa.y == pb.y;
+      }
+      if (std::fabs(aw - bw) >= 1 || std::fabs(ah - bh) >= 1) return false;
+      rim = std::hypot(aw, ah) / 2;
+    }
+    if (std::fabs(a.center.x - b.center.x) * s >= 1 || std::fabs(a.center.y - b.center.y) * s >= 1)
+      return false;
+    constexpr float kRadians = 3.14159265f / 180;
+    return std::fabs(a.angle - b.angle) * kRadians * rim < 1;
+  }
+
+  // Whether an item lies wholly outside the screen, turned any way (false when unsure).
+  bool offView(const DrawItem& item) {
+    float r = 0;
+    if (item.kind == DrawItem::Kind::Text) {
+      const float want = item.fontPx * pxScale;
+      if (!(want >= 1)) return true;
+      const int px = textPx(want);
+      const Entry* e = touchText(item.text, px, item.bold, item.anchor);
+      if (!e) return false;
+      r = std::hypot(static_cast<float>(e->w), static_cast<float>(e->h)) * want / px;
+    } else {
+      r = std::hypot(item.size.x, item.size.y) * pxScale / 2;
+    }
+    r += 4;
+    const float cx = offX + item.center.x * pxScale, cy = offY + item.center.y * pxScale;
+    return cx + r < view.x || cy + r < view.y || cx - r > view.x + view.w ||
+           cy - r > view.y + view.h;
+  }
+
+  // Text sizes go in the sprites' steps too (a growing text makes a handful of rasters);
+  // the raster is then scaled to the size asked for.
+  static int textPx(float want) {
+    return std::min(quantise(want), 512);
+  }
+
+  const Entry* touchText(const std::string& s, int px, bool bold, TextAnchor anchor) {
+    auto it = texts.find(TextKey{s, px, bold, anchor});
+    if (it == texts.end()) return nullptr;
+    it->second.lastUsed = frame;
+    return &it->second;
+  }
+
   void clearTo(const Color& bg, const SDL_Rect* area) {
     SDL_RenderSetClipRect(renderer, area);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
@@ -504,6 +691,7 @@ Painter::~Painter() {
     if (e.texture) SDL_DestroyTexture(e.texture);
   for (auto& [k, e] : impl_->texts)
     if (e.texture) SDL_DestroyTexture(e.texture);
+  for (auto& [k, m] : impl_->masters) impl_->dropMaster(m);
   if (impl_->white) SDL_DestroyTexture(impl_->white);
 }
 
@@ -586,12 +774,25 @@ Damage Painter::drawChanges(const DrawList& shown, const DrawList& now) {
   return damage;
 }
 
+bool Painter::looksSame(const DrawList& shown, const DrawList& now) {
+  Impl& m = *impl_;
+  if (shown.width != now.width || shown.height != now.height ||
+      !(shown.background == now.background) || shown.items.size() != now.items.size())
+    return false;
+  m.layout(now);
+  for (size_t i = 0; i < now.items.size(); ++i)
+    if (!(shown.items[i] == now.items[i]) && !m.looksSame(shown.items[i], now.items[i]))
+      return false;
+  return true;
+}
+
 Painter::Stats Painter::stats() const {
   Stats s;
   for (auto& [k, e] : impl_->sprites) s.spriteTextures += e.texture ? 1 : 0;
   for (auto& [k, e] : impl_->texts) s.textTextures += e.texture ? 1 : 0;
   s.bytes = impl_->bytes;
   s.rasterised = impl_->rasterised;
+  s.scaled = impl_->scaled;
   return s;
 }
 
