@@ -173,13 +173,14 @@ int runWindow(Engine& engine, SdlWindow& window, MixerAudio* mixer, const AppOpt
   auto next = last + period;
   bool ok = true;
   int f = 1;
+  DrawList list;  // kept: each frame reuses its storage
   for (; window.poll(engine); ++f) {
     const auto now = Clock::now();
     const float dt = f == 1 ? kFrameSeconds : std::chrono::duration<float>(now - last).count();
     last = now;
     engine.frame(dt);
     if (mixer) mixer->tick(dt);
-    DrawList list = engine.draw();
+    engine.draw(list);
     window.present(list);
     if (f == shotFrame) {
       std::string error;

@@ -128,6 +128,8 @@ class Engine {
   void frame(float realSeconds);
   /// Step 8: what the frame draws.
   DrawList draw() const;
+  /// The same into `list`, reusing its storage (a frame at rest then allocates nothing).
+  void draw(DrawList& list) const;
 
  private:
   void carryOutSceneRequest();
@@ -152,6 +154,7 @@ class Engine {
   Scheduler scheduler_;
   std::unique_ptr<Physics> physics_;
   std::string sceneName_;
+  uint32_t scenesLoaded_ = 0;
   std::string requestedScene_;
   bool quit_ = false;
   bool inFrame_ = false;
@@ -162,6 +165,19 @@ class Engine {
   };
   std::vector<DelayedDestroy> delayed_;
   Obj pointerDownTarget_;
+  struct DrawEntry {
+    float z;
+    uint64_t serial;
+    size_t found;
+    const Renderer* r;
+  };
+  // Lists a frame builds, kept so that their storage is reused.
+  struct Scratch {
+    std::vector<Component*> toLoad, toStart, update;
+    std::vector<DrawEntry> world;
+    std::vector<const UIElement*> ui;
+  };
+  mutable Scratch scratch_;
 };
 
 }  // namespace gt
