@@ -27,6 +27,10 @@ constexpr int kMaxTextureSide = 2048;
 constexpr size_t kScreensOfRasters = 2;
 constexpr uint64_t kSweepEvery = 120;  // frames between sweeps of long-unused entries
 constexpr uint64_t kMaxIdle = 600;     // frames an entry may stay unused
+// Frames a master raster (below) may stay unused: long enough to outlast the rest
+// between two passes of a pulse, short enough that a backdrop's master, needed once,
+// soon goes. Masters are outside the budget, which is for what the screen shows.
+constexpr uint64_t kMasterIdle = 360;
 // Above this many pixels a side, an SVG sprite's sizes are scaled down from a few
 // larger master rasters on a fixed ladder of sizes (each a quarter larger than the last):
 // a pulsing logo or a shrinking bar then costs a handful of SVG rasterisations, not one a
@@ -114,6 +118,7 @@ struct Painter::Impl {
   std::unordered_map<SpriteKey, Master, SpriteKeyHash> masters;
   std::set<std::string> reported;
   size_t bytes = 0;
+  size_t masterTotal = 0;  // bytes of the master rasters
   size_t budget = 0;  // 0: kScreensOfRasters screens of the output
   uint64_t frame = 0;
   uint64_t rasterised = 0;
@@ -210,7 +215,7 @@ struct Painter::Impl {
       }
       if (!big) return nullptr;
       m.surface = big;
-      bytes += masterBytes(m);
+      masterTotal += masterBytes(m);
     }
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (out && SDL_SoftStretchLinear(m.surface, nullptr, out, nullptr) == 0) {
@@ -225,7 +230,7 @@ struct Painter::Impl {
     return m.surface ? static_cast<size_t>(m.surface->w) * m.surface->h * 4 : 0;
   }
   void dropMaster(Master& m) {
-    bytes -= masterBytes(m);
+    masterTotal -= masterBytes(m);
     if (m.surface) SDL_FreeSurface(m.surface);
     m.surface = nullptr;
   }
@@ -304,7 +309,13 @@ struct Painter::Impl {
     if (frame % kSweepEvery == 0 && frame > kMaxIdle) {
       evictIdle(sprites, frame - kMaxIdle);
       evictIdle(texts, frame - kMaxIdle);
-      evictMasters(frame - kMaxIdle);
+    }
+    if (frame % kSweepEvery == 0 && frame > kMasterIdle) {
+      const size_t before = masterTotal;
+      evictMasters(frame - kMasterIdle);
+#if defined(__GLIBC__)
+      if (before - masterTotal > (1u << 20)) malloc_trim(0);
+#endif
     }
     const size_t cap = limit();
     if (bytes <= cap) return;
@@ -313,7 +324,6 @@ struct Painter::Impl {
     std::vector<std::pair<uint64_t, size_t>> ages;
     for (auto& [k, e] : sprites) ages.push_back({e.lastUsed, e.bytes});
     for (auto& [k, e] : texts) ages.push_back({e.lastUsed, e.bytes});
-    for (auto& [k, m] : masters) ages.push_back({m.lastUsed, masterBytes(m)});
     std::sort(ages.begin(), ages.end());
     const size_t target = bytes - cap * 3 / 4;
     size_t freed = 0;
@@ -325,7 +335,6 @@ struct Painter::Impl {
     }
     evictIdle(sprites, cut);
     evictIdle(texts, cut);
-    evictMasters(cut);
   }
 
   void tint(SDL_Texture* t, Color c) {
@@ -790,7 +799,7 @@ Painter::Stats Painter::stats() const {
   Stats s;
   for (auto& [k, e] : impl_->sprites) s.spriteTextures += e.texture ? 1 : 0;
   for (auto& [k, e] : impl_->texts) s.textTextures += e.texture ? 1 : 0;
-  s.bytes = impl_->bytes;
+  s.bytes = impl_->bytes + impl_->masterTotal;
   s.rasterised = impl_->rasterised;
   s.scaled = impl_->scaled;
   return s;

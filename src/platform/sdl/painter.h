@@ -52,7 +52,7 @@ class Painter {
   struct Stats {
     size_t spriteTextures = 0;
     size_t textTextures = 0;
-    size_t bytes = 0;         ///< estimated texture memory of both caches
+    size_t bytes = 0;         ///< estimated memory of the rasters (textures and masters)
     uint64_t rasterised = 0;  ///< SVG rasterisations so far
     uint64_t scaled = 0;      ///< sprite rasters scaled from a larger one instead
   };
