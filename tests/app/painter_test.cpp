@@ -355,16 +355,21 @@ TEST_F(ScaledPainterTest, TheCacheStaysWithinItsBudgetAndKeepsWhatTheFrameDraws)
     const float side = 20 + 4 * frame;  // a new size every frame, as a scale tween makes
     l.items.push_back(sprite(&halves, {100, 100}, {side, side / 2}));
     painter.draw(l);
-    // Over the budget by at most what this frame draws: the raster (2 side by side
-    // output pixels) and the larger ladder raster it is scaled from.
+    EXPECT_LE(painter.stats().bytes, 200u * 1024 + static_cast<size_t>(9 * side * side)) << frame;
+    // The larger rasters those sizes are scaled from stay a few seconds, outside the
+    // budget: a few ladder steps' worth (each a quarter larger than the last).
     const float raster = 4 * (2 * side) * side;
-    EXPECT_LE(painter.stats().bytes, 200u * 1024 + static_cast<size_t>(1.2f * raster * 2.7f))
-        << frame;
+    EXPECT_LE(painter.stats().masterBytes, static_cast<size_t>(16 * raster)) << frame;
   }
   Picture p = fromSurface(surface);
   EXPECT_TRUE(near(p.at(200 - 40, 200), kRed)) << "the last frame's sprite was drawn";
   EXPECT_TRUE(near(p.at(200 + 40, 200), kBlue));
   EXPECT_LT(painter.stats().spriteTextures, 40u);
+  EXPECT_GT(painter.stats().masterBytes, 0u);
+  // Eight seconds of a small sprite alone: the large ones' masters are let go.
+  l.items[0] = sprite(&halves, {100, 100}, {20, 10});
+  for (int frame = 0; frame < 480; ++frame) painter.draw(l);
+  EXPECT_EQ(painter.stats().masterBytes, 0u);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <set>
 #include <tuple>
 #include <unordered_map>
@@ -32,10 +34,11 @@ constexpr uint64_t kMaxIdle = 600;     // frames an entry may stay unused
 // soon goes. Masters are outside the budget, which is for what the screen shows.
 constexpr uint64_t kMasterIdle = 360;
 // Above this many pixels a side, an SVG sprite's sizes are scaled down from a few
-// larger master rasters on a fixed ladder of sizes (each a quarter larger than the last):
-// a pulsing logo or a shrinking bar then costs a handful of SVG rasterisations, not one a
-// size. The ladder depends on the size alone, so a size always gives the same pixels
-// whatever was drawn before, and a frame drawn in part equals the same frame drawn whole.
+// larger master rasters on a ladder of sizes (its own declared size times powers of
+// 1.25): a pulsing logo or a shrinking bar then costs a handful of SVG rasterisations,
+// not one a size. The ladder depends on the sprite and size alone, so a size always
+// gives the same pixels whatever was drawn before, and a frame drawn in part equals the
+// same frame drawn whole.
 constexpr int kLadderFrom = 128;
 
 bool finite(float v) {
@@ -51,10 +54,37 @@ Uint8 channel(float c) {
 
 // Sizes above 32 px go in steps of 4 px, so a scale tween makes a handful of rasters,
 // not one per frame; an SVG raster is then copied texel for texel (see copy()).
-int ladderUp(int v) {
+// The width or height an SVG declares on its root element (0 when it gives none).
+float declared(const std::string& svg, const char* name) {
+  const size_t open = svg.find("<svg");
+  if (open == std::string::npos) return 0;
+  const size_t close = svg.find('>', open);
+  const std::string tag = svg.substr(open, close == std::string::npos ? close : close - open);
+  const std::string key = std::string(name) + "=";
+  for (size_t at = tag.find(key); at != std::string::npos; at = tag.find(key, at + 1)) {
+    if (at == 0 || !std::isspace(static_cast<unsigned char>(tag[at - 1]))) continue;
+    const size_t v = at + key.size() + 1;  // past the quote
+    if (v >= tag.size()) return 0;
+    const float f = std::strtof(tag.c_str() + v, nullptr);
+    return std::isfinite(f) && f > 0 ? f : 0;
+  }
+  return 0;
+}
+
+// The smallest ladder size at least v: the sprite's own declared size times a power of
+// 1.25 (so art drawn at its own size is made straight from the SVG), or steps of a
+// quarter from kLadderFrom when it declares none.
+int ladderUp(int v, float own) {
+  if (v <= kLadderFrom) return v;
+  if (own > 0) {
+    float r = own;
+    while (r > v && r / 1.25f >= v) r /= 1.25f;
+    while (r < v && r < kMaxTextureSide) r *= 1.25f;
+    return std::min(static_cast<int>(std::ceil(r - 1e-3f)), kMaxTextureSide);
+  }
   int r = kLadderFrom;
   while (r < v && r < kMaxTextureSide) r += (r + 3) / 4;
-  return v <= kLadderFrom ? v : std::min(r, kMaxTextureSide);
+  return std::min(r, kMaxTextureSide);
 }
 
 int quantise(float px) {
@@ -116,10 +146,15 @@ struct Painter::Impl {
   std::unordered_map<SpriteKey, Entry, SpriteKeyHash> sprites;
   std::unordered_map<TextKey, Entry, TextKeyHash> texts;
   std::unordered_map<SpriteKey, Master, SpriteKeyHash> masters;
+  struct OwnSize {
+    float w, h;
+    std::string path;
+  };
+  std::unordered_map<SpriteRef, OwnSize> ownSizes;  // what each SVG declares
   std::set<std::string> reported;
   size_t bytes = 0;
   size_t masterTotal = 0;  // bytes of the master rasters
-  size_t budget = 0;  // 0: kScreensOfRasters screens of the output
+  size_t budget = 0;       // 0: kScreensOfRasters screens of the output
   uint64_t frame = 0;
   uint64_t rasterised = 0;
   uint64_t scaled = 0;
@@ -200,8 +235,16 @@ struct Painter::Impl {
   // An SVG sprite's raster at w by h: small ones and those on the ladder straight from
   // the SVG, others scaled down from the master raster of the next ladder size up.
   SDL_Surface* sized(SpriteRef s, int w, int h) {
-    const int mw = ladderUp(w), mh = ladderUp(h);
-    if (std::max(w, h) <= kLadderFrom || (mw == w && mh == h)) return decode(s, w, h);
+    if (std::max(w, h) <= kLadderFrom) return decode(s, w, h);
+    auto own = ownSizes.find(s);
+    if (own == ownSizes.end() || own->second.path != s->path)
+      own = ownSizes
+                .insert_or_assign(
+                    s, OwnSize{declared(s->bytes, "width"), declared(s->bytes, "height"), s->path})
+                .first;
+    // A size on the ladder is a master itself, kept a while too: a pulse passes it again.
+    const int mw = std::max(w, ladderUp(w, own->second.w));
+    const int mh = std::max(h, ladderUp(h, own->second.h));
     Master& m = masters[SpriteKey{s, mw, mh}];
     if (m.path != s->path) dropMaster(m);
     m.path = s->path;
@@ -217,6 +260,7 @@ struct Painter::Impl {
       m.surface = big;
       masterTotal += masterBytes(m);
     }
+    if (mw == w && mh == h) return SDL_DuplicateSurface(m.surface);
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (out && SDL_SoftStretchLinear(m.surface, nullptr, out, nullptr) == 0) {
       ++scaled;
@@ -799,7 +843,8 @@ Painter::Stats Painter::stats() const {
   Stats s;
   for (auto& [k, e] : impl_->sprites) s.spriteTextures += e.texture ? 1 : 0;
   for (auto& [k, e] : impl_->texts) s.textTextures += e.texture ? 1 : 0;
-  s.bytes = impl_->bytes + impl_->masterTotal;
+  s.bytes = impl_->bytes;
+  s.masterBytes = impl_->masterTotal;
   s.rasterised = impl_->rasterised;
   s.scaled = impl_->scaled;
   return s;

@@ -52,7 +52,8 @@ class Painter {
   struct Stats {
     size_t spriteTextures = 0;
     size_t textTextures = 0;
-    size_t bytes = 0;         ///< estimated memory of the rasters (textures and masters)
+    size_t bytes = 0;         ///< estimated memory of the drawn rasters (the budget's)
+    size_t masterBytes = 0;   ///< of the larger rasters big sprites' sizes are scaled from
     uint64_t rasterised = 0;  ///< SVG rasterisations so far
     uint64_t scaled = 0;      ///< sprite rasters scaled from a larger one instead
   };
