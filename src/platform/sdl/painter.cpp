@@ -130,6 +130,10 @@ struct Entry {
   SDL_Texture* texture = nullptr;  // nullptr: the picture could not be made (reported once)
   int w = 0, h = 0, pad = 0;
   bool opaque = false;  // every pixel fully covered: copied without blending when untinted
+  // Every pixel the same colour (a veil, a plain panel): no texture is kept, the sprite
+  // is filled as a rectangle of that colour.
+  bool uniform = false;
+  Color fill{1, 1, 1, 1};
   size_t bytes = 0;
   uint64_t lastUsed = 0;
   std::string path;  // the sprite's path and size when made, to catch a reused address
@@ -149,6 +153,9 @@ struct Painter::Impl {
   struct OwnSize {
     float w, h;
     std::string path;
+    int sizes = 0;       // rasters made so far
+    bool plain = false;  // one colour all over: drawn as a filled rectangle
+    Color fill{1, 1, 1, 1};
   };
   std::unordered_map<SpriteRef, OwnSize> ownSizes;  // what each SVG declares
   std::set<std::string> reported;
@@ -185,6 +192,21 @@ struct Painter::Impl {
     return true;
   }
 
+  static bool uniformColour(SDL_Surface* s, Color* out) {
+    if (s->format->BytesPerPixel != 4 || SDL_MUSTLOCK(s) || s->w < 1 || s->h < 1) return false;
+    const Uint32 first = *static_cast<const Uint32*>(s->pixels);
+    for (int y = 0; y < s->h; ++y) {
+      const Uint32* row =
+          reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+      for (int x = 0; x < s->w; ++x)
+        if (row[x] != first) return false;
+    }
+    Uint8 r, g, b, a;
+    SDL_GetRGBA(first, s->format, &r, &g, &b, &a);
+    *out = {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
+    return true;
+  }
+
   SDL_Texture* upload(SDL_Surface* s) {
     SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, s);
     if (t) {
@@ -207,6 +229,13 @@ struct Painter::Impl {
     e.path = s->path;
     e.sourceSize = s->bytes.size();
     e.lastUsed = frame;
+    if (s->svg && ownOf(s).plain) {
+      e.uniform = true;
+      e.fill = ownOf(s).fill;
+      e.w = key.w;
+      e.h = key.h;
+      return sprites[key] = std::move(e);
+    }
     SDL_Surface* surface = s->svg ? sized(s, key.w, key.h) : decode(s, 0, 0);
     if (surface) {
       e.texture = upload(surface);
@@ -223,33 +252,57 @@ struct Painter::Impl {
     return sprites[key] = std::move(e);
   }
 
-  SDL_Surface* decode(SpriteRef s, int w, int h) {
+  // `count`: a raster made to be drawn (the stats count those).
+  SDL_Surface* decode(SpriteRef s, int w, int h, bool count = true) {
     SDL_RWops* rw = SDL_RWFromConstMem(s->bytes.data(), static_cast<int>(s->bytes.size()));
     if (!rw) return nullptr;
     SDL_Surface* surface = s->svg ? IMG_LoadSizedSVG_RW(rw, w, h) : IMG_Load_RW(rw, 0);
     SDL_RWclose(rw);
-    if (surface && s->svg) ++rasterised;
+    if (surface && s->svg && count) ++rasterised;
     return surface;
+  }
+
+  // What an SVG declares of itself, and whether it is one plain colour: seen at its own
+  // size (where its art is made to be seen), every pixel the same.
+  OwnSize& ownOf(SpriteRef s) {
+    auto it = ownSizes.find(s);
+    if (it != ownSizes.end() && it->second.path == s->path) return it->second;
+    OwnSize o{declared(s->bytes, "width"), declared(s->bytes, "height"), s->path};
+    if (o.w >= 1 && o.h >= 1 && o.w * o.h <= 512 * 512) {
+      if (SDL_Surface* small = decode(s, static_cast<int>(std::lround(o.w)),
+                                      static_cast<int>(std::lround(o.h)), false)) {
+        o.plain = uniformColour(small, &o.fill);
+        SDL_FreeSurface(small);
+      }
+    }
+    return ownSizes.insert_or_assign(s, std::move(o)).first->second;
   }
 
   // An SVG sprite's raster at w by h: small ones and those on the ladder straight from
   // the SVG, others scaled down from the master raster of the next ladder size up.
   SDL_Surface* sized(SpriteRef s, int w, int h) {
     if (std::max(w, h) <= kLadderFrom) return decode(s, w, h);
-    auto own = ownSizes.find(s);
-    if (own == ownSizes.end() || own->second.path != s->path)
-      own = ownSizes
-                .insert_or_assign(
-                    s, OwnSize{declared(s->bytes, "width"), declared(s->bytes, "height"), s->path})
-                .first;
-    // A size on the ladder is a master itself, kept a while too: a pulse passes it again.
-    const int mw = std::max(w, ladderUp(w, own->second.w));
-    const int mh = std::max(h, ladderUp(h, own->second.h));
-    Master& m = masters[SpriteKey{s, mw, mh}];
-    if (m.path != s->path) dropMaster(m);
-    m.path = s->path;
-    m.lastUsed = frame;
-    if (!m.surface) {
+    OwnSize* own = &ownOf(s);
+    // Masters are kept once a second raster of the sprite is made (a pulse passes its sizes
+    // again); a size on the ladder is then a master itself. Whether one is kept changes
+    // only the work, never the pixels: a ladder size is the SVG at that size either way.
+    const bool keep = ++own->sizes > 1;
+    // The ladder runs along the longer side; the master keeps the drawn shape (SDL_image
+    // keeps an SVG's aspect, so any other shape would leave a transparent strip).
+    const int side = std::max(w, h);
+    const int top = std::max(side, ladderUp(side, w >= h ? own->w : own->h));
+    const auto stretch = [&](int v) {
+      return v == side ? top : static_cast<int>(std::lround(static_cast<double>(v) * top / side));
+    };
+    const int mw = stretch(w), mh = stretch(h);
+    auto found = masters.find(SpriteKey{s, mw, mh});
+    if (found != masters.end() && found->second.path != s->path) {
+      dropMaster(found->second);
+      masters.erase(found);
+      found = masters.end();
+    }
+    if (found == masters.end()) {
+      if (!keep && mw == w && mh == h) return decode(s, w, h);
       SDL_Surface* big = decode(s, mw, mh);
       if (big && big->format->format != SDL_PIXELFORMAT_ARGB8888) {
         SDL_Surface* argb = SDL_ConvertSurfaceFormat(big, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -257,12 +310,23 @@ struct Painter::Impl {
         big = argb;
       }
       if (!big) return nullptr;
-      m.surface = big;
-      masterTotal += masterBytes(m);
+      if (!keep) {
+        SDL_Surface* out = scaleDown(big, w, h);
+        SDL_FreeSurface(big);
+        return out;
+      }
+      found = masters.emplace(SpriteKey{s, mw, mh}, Master{big, frame, s->path}).first;
+      masterTotal += masterBytes(found->second);
     }
+    Master& m = found->second;
+    m.lastUsed = frame;
     if (mw == w && mh == h) return SDL_DuplicateSurface(m.surface);
+    return scaleDown(m.surface, w, h);
+  }
+
+  SDL_Surface* scaleDown(SDL_Surface* master, int w, int h) {
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (out && SDL_SoftStretchLinear(m.surface, nullptr, out, nullptr) == 0) {
+    if (out && SDL_SoftStretchLinear(master, nullptr, out, nullptr) == 0) {
       ++scaled;
       return out;
     }
@@ -393,8 +457,16 @@ struct Painter::Impl {
     bool solid = true;
     SDL_Point texels{0, 0};
     if (item.kind == DrawItem::Kind::Sprite) {
-      if (!item.sprite) return;
+      if (!item.sprite || offView(item)) return;  // nothing rasterised for what is not seen
       const Entry& e = sprite(item.sprite, quantise(aw * pxScale), quantise(ah * pxScale));
+      if (e.uniform) {
+        DrawItem q = item;
+        q.kind = DrawItem::Kind::Quad;
+        q.sprite = nullptr;
+        q.color = item.color * e.fill;
+        drawSprite(q);
+        return;
+      }
       t = e.texture;
       solid = e.opaque;
       if (item.sprite->svg) texels = {e.w, e.h};
@@ -604,6 +676,8 @@ struct Painter::Impl {
         texW = e ? e->w : -1;  // not rasterised yet: taken as stretched
         texH = e ? e->h : -1;
         if (e && item.sprite->svg) texW = texH = 0;  // copied texel for texel
+        // Filled as a quad: a turned one is a stretched one-texel picture.
+        if (e && e->uniform && std::fmod(item.angle, 360.0f) != 0) texW = texH = 1;
       }
       d = {item.center.x - aw / 2, item.center.y - ah / 2, aw, ah};
       pivot = {aw / 2, ah / 2};
