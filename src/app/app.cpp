@@ -8,6 +8,10 @@
 #include <random>
 #include <thread>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "app/demo.h"
 #include "app/registry.h"
 #include "driver/driver.h"
@@ -347,6 +351,11 @@ int runApp(const std::vector<std::string>& args, const std::filesystem::path& ex
   engine.audio().setMuted(o.mute);
   if (!o.headless) {
     std::string error;
+#if defined(__GLIBC__)
+    // Pictures of 64 KB and more get pages of their own, given back as soon as they
+    // are freed: a scene change or an evicted raster then lowers the resident memory.
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024);
+#endif
     window = SdlWindow::open(o.window, engine.log(), &error);
     if (!window) {
       err << "gemtap: " << error << "\n";
