@@ -78,6 +78,15 @@ std::vector<Obj> Main::FindMatch(const Grid& cells) {
   const bool bird = bool(_currentFlappyBirdCharacter);
   const std::string birdName = bird ? _currentFlappyBirdCharacter->name() : std::string();
   auto& physics = engine().physics();
+  // Only a cell under one of the bird's own shapes can be hit by it: the query, which
+  // also weighs whatever lies nearer the camera there, is asked for those cells alone.
+  auto underBird = [&](Vec2 p) {
+    for (auto& c : _currentFlappyBirdCharacter->components())
+      if (auto* shape = dynamic_cast<const Collider2D*>(c.get());
+          shape && shape->enabled() && shape->containsPoint(p))
+        return true;
+    return false;
+  };
 
   MatchList result(slots);
   for (const Pass& pass : kPasses) {
@@ -96,7 +105,7 @@ std::vector<Obj> Main::FindMatch(const Grid& cells) {
             }
           } else if (bird) {
             const Vec3 p = f.object->position();
-            const Obj hit = physics.pointQuery({p.x, p.y});
+            const Obj hit = underBird({p.x, p.y}) ? physics.pointQuery({p.x, p.y}) : Obj{};
             if (hit && hit->name() == birdName && !result.contains(f.object)) {
               f.object->setTag("FlappyBirdCollision");
               result.add(f.object);

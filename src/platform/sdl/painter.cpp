@@ -40,6 +40,7 @@ constexpr uint64_t kMasterIdle = 360;
 // gives the same pixels whatever was drawn before, and a frame drawn in part equals the
 // same frame drawn whole.
 constexpr int kLadderFrom = 128;
+constexpr size_t kPlainAtMost = 1024;  // bytes of an SVG that may be one plain colour
 
 bool finite(float v) {
   return std::isfinite(v);
@@ -268,7 +269,8 @@ struct Painter::Impl {
     auto it = ownSizes.find(s);
     if (it != ownSizes.end() && it->second.path == s->path) return it->second;
     OwnSize o{declared(s->bytes, "width"), declared(s->bytes, "height"), s->path};
-    if (o.w >= 1 && o.h >= 1 && o.w * o.h <= 512 * 512) {
+    // Only a short file can be one rectangle of one colour: others are not decoded for it.
+    if (s->bytes.size() <= kPlainAtMost && o.w >= 1 && o.h >= 1 && o.w * o.h <= 512 * 512) {
       if (SDL_Surface* small = decode(s, static_cast<int>(std::lround(o.w)),
                                       static_cast<int>(std::lround(o.h)), false)) {
         o.plain = uniformColour(small, &o.fill);
