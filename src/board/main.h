@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -248,6 +249,10 @@ class Main : public Component {
   // State of the pause menu's opening, so that a close in the frame its last tween ends
   // cannot be followed by the opening stopping time (pause_menu.cpp).
   uint32_t menuGeneration_ = 0;
+  // The match search's cell view and claim flags, kept so that a frame allocates nothing
+  // for them (match.cpp).
+  struct MatchScratch;
+  std::shared_ptr<MatchScratch> matchScratch_;
 };
 
 }  // namespace gt
