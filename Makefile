@@ -2,7 +2,8 @@
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: run test deps deps-all build build-asan bench profile format clean
+# test-no-bus: the whole sanitizer suite with a display but no session bus nor dbus-launch.
+.PHONY: run test test-no-bus test-arm deps deps-all build build-asan build-arm bench profile format clean
 
 # What building and running the desktop game needs; `make test` installs every list in
 # tools/deps/ but profile.txt (the peers `make profile` compares with; it installs them).
@@ -23,12 +24,29 @@ build-asan: deps
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan -j $(JOBS)
 
+# The SDL-free libraries and tests cross-built for 64-bit ARM (phones' processors), with
+# googletest and Box2D cross-built once into build/aarch64/deps (docs/phones.md).
+build-arm:
+	@bash tools/install-deps.sh arm
+	@bash tools/arm-deps.sh build/aarch64/deps $(JOBS)
+	@cmake --preset aarch64 >/dev/null
+	@cmake --build --preset aarch64 -j $(JOBS)
+
+# Runs them under qemu-aarch64.
+test-arm: build-arm
+	ctest --preset aarch64 -j $(JOBS)
+
 run: build
 	./build/release/gemtap $(ARGS)
 
 test: deps-all build build-asan
 	ctest --preset release -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
+	@bash tools/test-no-session-bus.sh -j $(JOBS) -R 'Binary|e2e_offscreen' || [ $$? -eq 77 ]
+	@$(MAKE) --no-print-directory test-arm
+
+test-no-bus: build-asan
+	@bash tools/test-no-session-bus.sh -j $(JOBS)
 
 bench: build
 	@for b in build/release/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done

@@ -70,6 +70,16 @@ void BM_LoadGame(benchmark::State& state) {
         session, R"({"cmd":"load","scene":"Game","seed":7,"prefs":{"Tutorial":1}})"));
 }
 
+// The "prefs" reply over a store of N records: linear in N.
+void BM_PrefsReply(benchmark::State& state) {
+  gt::driver::Session session(gameOptions());
+  for (int64_t i = 0; i < state.range(0); ++i)
+    gt::driver::replyTo(session,
+                        R"({"cmd":"setpref","key":"k)" + std::to_string(i) + R"(","value":1})");
+  for (auto _ : state) benchmark::DoNotOptimize(gt::driver::replyTo(session, R"({"cmd":"prefs"})"));
+  state.SetComplexityN(state.range(0));
+}
+
 BENCHMARK(BM_Platform);
 BENCHMARK(BM_Grid);
 BENCHMARK(BM_GetMain);
@@ -77,6 +87,11 @@ BENCHMARK(BM_ObjectsPrefix);
 BENCHMARK(BM_StepOneFrame);
 BENCHMARK(BM_BadJson);
 BENCHMARK(BM_LoadGame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrefsReply)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 }  // namespace
 

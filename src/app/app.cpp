@@ -4,6 +4,7 @@
 #include <charconv>
 #include <chrono>
 #include <iostream>
+#include <limits>
 #include <ostream>
 #include <random>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "app/demo.h"
 #include "app/registry.h"
 #include "driver/driver.h"
+#include "platform/override_target.h"
 #include "platform/sdl/offscreen.h"
 #include "platform/sdl/sdl_audio.h"
 
@@ -48,6 +50,7 @@ constexpr OptionDesc kOptions[] = {
     {"--help", Value::None},       {"-h", Value::None},
     {"--fullscreen", Value::None}, {"--mute", Value::None},
     {"--headless", Value::None},   {"--driver", Value::None},
+    {"--verbose", Value::None},    {"-v", Value::None},
     {"--scene", Value::Text},      {"--prefs", Value::Text},
     {"--assets", Value::Text},     {"--screenshot", Value::Text},
     {"--set", Value::Text},        {"--seed", Value::Seed},
@@ -67,8 +70,13 @@ std::string apply(AppOptions& o, std::string_view name, std::string_view v) {
     o.headless = true;
   else if (name == "--driver")
     o.driver = true;
+  else if (name == "--verbose" || name == "-v")
+    o.verbose = true;
   else if (name == "--scene")
     o.scene = v;
+  else if ((name == "--prefs" || name == "--screenshot") && v.empty())
+    // An empty path would mean the player's own records, or no picture at all.
+    return std::string(name) + ": expected a file path, got ''";
   else if (name == "--prefs")
     o.prefs = std::string(v);
   else if (name == "--assets")
@@ -85,6 +93,10 @@ std::string apply(AppOptions& o, std::string_view name, std::string_view v) {
     if (!parseNumber(v, s)) return "--seed: expected a whole number, got '" + std::string(v) + "'";
     o.seed = s;
   } else if (name == "--frames" || name == "--screenshot-frame") {
+    const bool digits = !v.empty() && v.find_first_not_of("0123456789") == std::string_view::npos;
+    if (digits && !parseNumber(v, n))
+      return std::string(name) + ": " + std::string(v) + " is too many (at most " +
+             std::to_string(std::numeric_limits<int>::max()) + ")";
     if (!parseNumber(v, n) || n < 1)
       return std::string(name) + ": expected a count of at least 1, got '" + std::string(v) + "'";
     (name == "--frames" ? o.frames : o.screenshotFrame) = n;
@@ -144,6 +156,7 @@ int runDriverMode(const AppOptions& o, const std::filesystem::path& assets) {
   DriverOptions d;
   d.assets = assets;
   d.seed = o.seed.value_or(1);
+  d.verbose = o.verbose;
   d.setup = [](Engine& engine) { registerDemoComponents(engine.components()); };
   return runDriver(std::cin, std::cout, d);
 }
@@ -198,7 +211,7 @@ int runWindow(Engine& engine, SdlWindow& window, MixerAudio* mixer, const AppOpt
     next += period;
     if (Clock::now() > next + 2 * period) next = Clock::now() + period;  // fell behind: catch up
   }
-  engine.log().write("window: drew " + std::to_string(window.presented()) + " of " +
+  engine.log().debug("window: drew " + std::to_string(window.presented()) + " of " +
                      std::to_string(f) + " frames (" + std::to_string(window.presentedInPart()) +
                      " of them in part; the others showed nothing new)");
   return ok ? 0 : 1;
@@ -208,25 +221,17 @@ int runWindow(Engine& engine, SdlWindow& window, MixerAudio* mixer, const AppOpt
 
 bool parseOverride(std::string_view text, FieldOverride& out, std::string* error) {
   const size_t eq = text.find('=');
-  const std::string_view target = text.substr(0, eq);
-  const size_t dot = target.rfind('.');
-  const size_t slash = target.find('/');
-  if (eq == std::string_view::npos || dot == std::string_view::npos || dot + 1 == target.size() ||
-      eq + 1 == text.size() || (slash != std::string_view::npos && slash > dot)) {
+  const auto split = eq == std::string_view::npos || eq + 1 == text.size()
+                         ? OverrideTargetError::Shape
+                         : splitOverrideTarget(text.substr(0, eq), out);
+  if (split == OverrideTargetError::Shape)
     *error = "--set: expected Component.field=JSON or Object/Component.field=JSON, got '" +
              std::string(text) + "'";
-    return false;
-  }
-  const size_t compStart = slash == std::string_view::npos ? 0 : slash + 1;
-  out.object = slash == std::string_view::npos ? "" : std::string(target.substr(0, slash));
-  out.component = std::string(target.substr(compStart, dot - compStart));
-  out.field = std::string(target.substr(dot + 1));
-  out.json = std::string(text.substr(eq + 1));
-  if (out.component.empty() || (slash != std::string_view::npos && out.object.empty())) {
+  else if (split == OverrideTargetError::MissingName)
     *error = "--set: missing the component or object name in '" + std::string(text) + "'";
-    return false;
-  }
-  return true;
+  else
+    out.json = std::string(text.substr(eq + 1));
+  return split == OverrideTargetError::None;
 }
 
 ParsedOptions parseOptions(const std::vector<std::string>& args) {
@@ -286,10 +291,12 @@ std::string usage() {
          "  --scene NAME            start scene (default \"MainMenu\", else the first scene there "
          "is)\n"
          "  --seed N                seed of the run's random numbers (default: a fresh one, "
-         "logged)\n"
+         "shown\n"
+         "                          with --verbose)\n"
          "  --prefs PATH            the records file (default: the user's data folder)\n"
-         "  --size WxH              window size (default 540x960; the scene keeps its aspect)\n"
-         "  --fullscreen            fill the screen\n"
+         "  --size WxH              window size (default: the largest portrait window the screen\n"
+         "                          holds; the scene keeps its aspect)\n"
+         "  --fullscreen            fill the screen (the game centred, bars beside it)\n"
          "  --mute                  no sound\n"
          "  --renderer KIND         software, accelerated or auto (default software: the\n"
          "                          lightest here; auto asks OpenGL first and takes it unless\n"
@@ -303,6 +310,8 @@ std::string usage() {
          "  --set C.field=JSON      set a component field in every scene loaded (repeatable;\n"
          "                          also Object/C.field=JSON), e.g. --set Main._timerCoef=2\n"
          "  --driver                the automation protocol: JSON lines on stdin and stdout\n"
+         "  -v, --verbose           also log what goes on (gems matched, the renderer chosen);\n"
+         "                          by default stderr holds only warnings and errors\n"
          "  --assets DIR            the assets folder (default: found beside the program,\n"
          "                          or $GEMTAP_ASSETS)\n"
          "  --help                  this text\n";
@@ -339,9 +348,10 @@ int runApp(const std::vector<std::string>& args, const std::filesystem::path& ex
 
   const uint64_t seed = o.seed ? *o.seed : freshSeed();
   Engine engine(EngineConfig{assets, seed});
+  engine.log().setVerbose(o.verbose);
   registerGameComponents(engine);
   registerDemoComponents(engine.components());
-  if (!o.seed) engine.log().write("seed " + std::to_string(seed));
+  if (!o.seed) engine.log().debug("seed " + std::to_string(seed));
   engine.setPrefs(
       std::make_unique<Prefs>(o.prefs.empty() ? defaultPrefsFile() : o.prefs, &engine.log()));
   engine.setStandingOverrides(o.overrides);
@@ -369,7 +379,9 @@ int runApp(const std::vector<std::string>& args, const std::filesystem::path& ex
 
   std::string scene, error;
   if (!pickScene(engine, o, scene, error) || !engine.loadScene(scene, {}, &error)) {
-    err << "gemtap: " << error << "\n";
+    // A scene that cannot be built is in the engine's log already: said once.
+    const auto& said = engine.log().lines();
+    if (said.empty() || said.back() != error) err << "gemtap: " << error << "\n";
     return 1;
   }
   return window ? runWindow(engine, *window, mixer, o, err) : runHeadless(engine, o, err);

@@ -27,6 +27,7 @@ struct AppOptions {
   std::filesystem::path screenshot;
   int screenshotFrame = 0;  ///< 0: the last frame of --frames, else frame 60
   bool driver = false;
+  bool verbose = false;  ///< debug lines of the log on stderr too
   std::vector<FieldOverride> overrides;
 };
 

@@ -102,7 +102,7 @@ void Main::Resolve(std::vector<Obj>& matched) {
   auto& tweens = engine().tweens();
   for (const Obj& o : matched) {
     if (!o) continue;  // gone already: counted, nothing left to clear
-    engine().log().write("Matched " + o->name() + " tag " + o->tag());
+    engine().log().debug("Matched " + o->name() + " tag " + o->tag());
     if (o->tag() == "Freeze") continue;  // frozen: scored, but it keeps its cell
 
     const Vec3 p = o->position();

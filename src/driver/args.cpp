@@ -5,13 +5,12 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/json_guard.h"
+
 namespace gt::driver {
 
 std::string shown(const Json& value) {
-  std::string s = value.dump(-1, ' ', false, Json::error_handler_t::replace);
-  constexpr size_t kMax = 60;
-  if (s.size() > kMax) s = s.substr(0, kMax) + "...";
-  return s;
+  return brief(value, 63);
 }
 
 void Args::fail(const std::string& message) const {

@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "driver/session.h"
+#include "platform/json_guard.h"
 
 namespace gt {
 namespace driver {
@@ -56,6 +57,9 @@ std::string parseMessage(const std::exception& e) {
 
 Json handle(Session& session, const std::string& line) {
   Json command;
+  if (size_t deep = tooDeepAt(line); deep != std::string::npos)
+    return failure("bad JSON: nested deeper than " + std::to_string(kMaxJsonNesting) +
+                   " levels at byte " + std::to_string(deep + 1));
   try {
     command = Json::parse(line);
   } catch (const Json::exception& e) {

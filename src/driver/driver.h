@@ -13,7 +13,8 @@ class Engine;
 struct DriverOptions {
   std::filesystem::path assets;  ///< the assets folder (scenes/, sprites/, sounds/)
   uint64_t seed = 1;             ///< the seed of a "load" that gives none
-  bool echoLog = true;           ///< the engine's log also goes to stderr
+  bool echoLog = true;           ///< the engine's warnings also go to stderr
+  bool verbose = false;          ///< and its debug lines too
   /// Called on every fresh engine after the game's components are registered and before
   /// its scene loads (tests add their own components here).
   std::function<void(Engine&)> setup;

@@ -157,8 +157,12 @@ Json Session::describe(const Args& a) {
 
 Json Session::prefs(const Args& a) {
   a.allowOnly({});
+  // The store's keys are sorted and unique: appended as they come, where the ordered
+  // object's own insert would look through every key before each one.
   Json values = Json::object();
-  for (const auto& [key, value] : engine_->prefs().all()) values[key] = value;
+  auto& entries = values.get_ref<Json::object_t&>();
+  entries.reserve(engine_->prefs().all().size());
+  for (const auto& [key, value] : engine_->prefs().all()) entries.emplace_back(key, value);
   return {{"prefs", std::move(values)}};
 }
 
@@ -167,7 +171,10 @@ Json Session::setpref(const Args& a) {
   const std::string key = a.text("key");
   const auto value =
       a.integer("value", std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
-  engine_->prefs().setInt(key, int32_t(value));
+  Prefs& prefs = engine_->prefs();
+  prefs.setInt(key, int32_t(value));
+  // Kept in memory but not on disk is not a success.
+  if (!prefs.writeError().empty()) a.fail(prefs.writeError());
   return Json::object();
 }
 

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "app/registry.h"
+#include "platform/override_target.h"
 #include "platform/sdl/offscreen.h"
 
 namespace gt::driver {
@@ -24,6 +25,7 @@ Session::~Session() = default;
 std::unique_ptr<Engine> Session::freshEngine(uint64_t seed) {
   auto e = std::make_unique<Engine>(EngineConfig{options_.assets, seed});
   e->log().setEcho(options_.echoLog);
+  e->log().setVerbose(options_.verbose);
   registerGameComponents(*e);
   if (options_.setup) options_.setup(*e);
   e->setPrefs(std::make_unique<Prefs>());
@@ -60,24 +62,21 @@ Json Session::run(const std::string& cmd, const Args& a) {
     if (name == cmd) return (this->*handler)(a);
   std::string known;
   for (const auto& c : kCommands) known += (known.empty() ? "" : ", ") + std::string(c.first);
-  throw CommandError("unknown command \"" + cmd + "\" (known: " + known + ")");
+  throw CommandError("unknown command " + shown(Json(cmd)) + " (known: " + known + ")");
 }
 
-// "Component.field" or "Object/Component.field"; the object is everything before the
-// last '/', so object names holding '/' or '.' still work.
+// "Component.field" or "Object/Path/Component.field", read as the command line reads it.
 static FieldOverride parseOverride(const Args& a, const std::string& key, const Json& value) {
   FieldOverride o;
-  std::string target = key;
-  if (auto slash = target.rfind('/'); slash != std::string::npos) {
-    o.object = target.substr(0, slash);
-    target = target.substr(slash + 1);
-    if (o.object.empty()) a.fail("\"set\" key \"" + key + "\" names no object before '/'");
+  switch (splitOverrideTarget(key, o)) {
+    case OverrideTargetError::None:
+      break;
+    case OverrideTargetError::Shape:
+      a.fail("\"set\" key \"" + key +
+             "\" must be \"Component.field\" or \"Object/Component.field\"");
+    case OverrideTargetError::MissingName:
+      a.fail("\"set\" key \"" + key + "\" is missing the component or object name");
   }
-  auto dot = target.find('.');
-  if (dot == std::string::npos || dot == 0 || dot + 1 == target.size())
-    a.fail("\"set\" key \"" + key + "\" must be \"Component.field\" or \"Object/Component.field\"");
-  o.component = target.substr(0, dot);
-  o.field = target.substr(dot + 1);
   o.json = value.dump();
   return o;
 }

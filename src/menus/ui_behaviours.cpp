@@ -17,7 +17,7 @@ void test::describe(TypeBuilder<test>& t) {
 }
 
 void test::onUpdate() {
-  if (ispressed) engine().log().write("Pressed");
+  if (ispressed) engine().log().debug("Pressed");
 }
 
 void test1::describe(TypeBuilder<test1>& t) {

@@ -2,11 +2,22 @@
 #include "platform/audio.h"
 
 #include "platform/engine.h"
+#include "platform/recent.h"
 
 namespace gt {
 
 void RecordingAudioDevice::play(const AudioClip& clip, int source) {
-  calls.push_back({SoundCall::Kind::Play, source, clip.name});
+  note({SoundCall::Kind::Play, source, clip.name});
+}
+
+void RecordingAudioDevice::note(SoundCall call) {
+  keepRecent(calls, kKept);
+  calls.push_back(std::move(call));
+}
+
+void Audio::notePlayed(const AudioClip& clip) {
+  keepRecent(played_, kKept);
+  played_.push_back(clip.name);
 }
 
 Audio::Audio() : device_(std::make_unique<RecordingAudioDevice>()) {}

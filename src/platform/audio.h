@@ -33,19 +33,25 @@ struct SoundCall {
   std::string clip;  ///< Play: the clip's name
 };
 
+/// Keeps the most recent calls only (at least kKept), so a long headless run stays flat.
 class RecordingAudioDevice : public AudioDevice {
  public:
+  static constexpr size_t kKept = 1024;
   void play(const AudioClip& clip, int source) override;
-  void pause(int source) override { calls.push_back({SoundCall::Kind::Pause, source, {}}); }
-  void resume(int source) override { calls.push_back({SoundCall::Kind::Resume, source, {}}); }
-  void stop(int source) override { calls.push_back({SoundCall::Kind::Stop, source, {}}); }
+  void pause(int source) override { note({SoundCall::Kind::Pause, source, {}}); }
+  void resume(int source) override { note({SoundCall::Kind::Resume, source, {}}); }
+  void stop(int source) override { note({SoundCall::Kind::Stop, source, {}}); }
   void setMuted(bool m) override { muted = m; }
   std::vector<SoundCall> calls;
   bool muted = false;
+
+ private:
+  void note(SoundCall call);
 };
 
 /// The engine's sound service: the device, plus the names of the clips played since the
-/// last takePlayed() (the driver's "sounds" command), whatever the device.
+/// last takePlayed() (the driver's "sounds" command), whatever the device: the most recent
+/// kKept of them at least, when nobody takes them.
 class Audio {
  public:
   Audio();
@@ -55,7 +61,8 @@ class Audio {
   void setMuted(bool muted);
   bool muted() const { return muted_; }
   int newSourceId() { return ++lastSource_; }
-  void notePlayed(const AudioClip& clip) { played_.push_back(clip.name); }
+  static constexpr size_t kKept = 1024;
+  void notePlayed(const AudioClip& clip);
   std::vector<std::string> takePlayed();
 
  private:

@@ -1,13 +1,25 @@
-// Diagnostic log: one line per call, echoed to stderr and kept.
+// Diagnostic log: the recent lines kept, warnings echoed to stderr, the rest when verbose.
 #include "platform/log.h"
 
+#include <algorithm>
 #include <cstdio>
+
+#include "platform/recent.h"
 
 namespace gt {
 
 void Log::write(std::string_view line) {
+  keep(line, echo_);
+}
+
+void Log::debug(std::string_view line) {
+  keep(line, echo_ && verbose_);
+}
+
+void Log::keep(std::string_view line, bool echo) {
+  taken_ -= std::min(taken_, keepRecent(lines_, kKept));
   lines_.emplace_back(line);
-  if (echo_) std::fprintf(stderr, "%.*s\n", int(line.size()), line.data());
+  if (echo) std::fprintf(stderr, "%.*s\n", int(line.size()), line.data());
 }
 
 std::vector<std::string> Log::take() {

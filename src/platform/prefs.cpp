@@ -8,8 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "platform/log.h"
@@ -125,37 +123,82 @@ fs::path Prefs::defaultFile() {
 }
 
 void Prefs::load() {
-  std::error_code ec;
-  if (!fs::exists(file_, ec)) return;
-  std::ifstream in(file_, std::ios::binary);
-  std::stringstream buf;
-  bool readOk = false;
-  if (in) {
-    buf << in.rdbuf();
-    readOk = !in.bad();
+  reportUnwritableFolder();
+  int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    // No file yet (or a folder that is a file, reported above): the first change makes it.
+    if (errno == ENOENT || errno == ENOTDIR) return;
+    return keepInMemory(std::strerror(errno));
   }
+  std::string text;
+  char buf[4096];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      std::string why = std::strerror(errno);  // a directory ends here: "Is a directory"
+      ::close(fd);
+      return keepInMemory(why);
+    }
+    text.append(buf, size_t(n));
+  }
+  ::close(fd);
   std::map<std::string, int32_t, std::less<>> values;
-  if (readOk && parse(buf.str(), values)) {
+  if (parse(text, values)) {
     values_ = std::move(values);
     return;
   }
-  // Damaged or unreadable: keep it aside untouched (nothing of it is lost) and start
-  // with no records.
-  fs::path aside;
-  for (int n = 1; n < 1000; ++n) {
-    aside = file_;
+  moveAside();
+}
+
+void Prefs::keepInMemory(const std::string& why) {
+  // A file that cannot be read may hold records: it stays as it is, and nothing is
+  // written over it.
+  memoryOnly_ = "cannot read " + file_.string() + " (" + why + ")";
+  if (log_)
+    log_->write("prefs: " + memoryOnly_ +
+                "; it is left as it is and records are kept in memory only");
+}
+
+void Prefs::reportUnwritableFolder() {
+  // A folder on the way that is a file can never be made: say so now, not at the first save.
+  std::error_code ec;
+  for (fs::path p = file_.parent_path(); !p.empty(); p = p.parent_path()) {
+    const fs::file_status st = fs::status(p, ec);
+    if (fs::exists(st)) {
+      if (!fs::is_directory(st)) reportWriteFailure(p.string() + " is not a folder");
+      return;
+    }
+    if (p == p.parent_path()) return;
+  }
+}
+
+void Prefs::moveAside() {
+  // Damaged: kept aside under the first free name (never over another kept file), and
+  // the store starts with no records.
+  std::string why;
+  for (int n = 1; n <= kMaxAside; ++n) {
+    fs::path aside = file_;
     aside += ".damaged-" + std::to_string(n);
-    if (!fs::exists(aside, ec)) break;
+    int moved = ::renameat2(AT_FDCWD, file_.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE);
+    if (moved != 0 && errno == EINVAL)  // a file system without it: a link fails alike
+      moved = ::link(file_.c_str(), aside.c_str()) == 0 ? ::unlink(file_.c_str()) : -1;
+    if (moved == 0) {
+      if (log_)
+        log_->write("prefs: " + file_.string() + " is damaged; kept as " + aside.string() +
+                    "; starting with no records");
+      return;
+    }
+    if (errno == EEXIST) continue;
+    why = std::strerror(errno);
+    break;
   }
-  fs::rename(file_, aside, ec);
-  if (log_) {
-    if (ec)
-      log_->write("prefs: " + file_.string() + " is damaged and could not be moved aside (" +
-                  ec.message() + "); starting with no records");
-    else
-      log_->write("prefs: " + file_.string() + " is damaged; kept as " + aside.string() +
-                  "; starting with no records");
-  }
+  if (why.empty()) why = std::to_string(kMaxAside) + " damaged files are kept already";
+  memoryOnly_ = file_.string() + " is damaged and could not be moved aside (" + why + ")";
+  if (log_)
+    log_->write("prefs: " + memoryOnly_ +
+                "; it is left as it is and records are kept in memory only");
 }
 
 int32_t Prefs::getInt(std::string_view key) const {
@@ -184,12 +227,11 @@ void Prefs::save() {
   }
   text += "}\n";
 
-  auto fail = [&](const std::string& what) {
-    if (log_ && !reportedWriteFailure_)
-      log_->write("prefs: cannot write " + file_.string() + " (" + what +
-                  "); records are kept in memory only");
-    reportedWriteFailure_ = true;
-  };
+  if (!memoryOnly_.empty()) {
+    writeError_ = memoryOnly_;
+    return;
+  }
+  auto fail = [&](const std::string& what) { reportWriteFailure(what); };
   std::error_code ec;
   if (file_.has_parent_path()) fs::create_directories(file_.parent_path(), ec);
   fs::path tmp = file_;
@@ -219,6 +261,14 @@ void Prefs::save() {
     return fail(why);
   }
   reportedWriteFailure_ = false;
+  writeError_.clear();
+}
+
+void Prefs::reportWriteFailure(const std::string& why) {
+  writeError_ = "cannot write " + file_.string() + " (" + why + ")";
+  if (log_ && !reportedWriteFailure_)
+    log_->write("prefs: " + writeError_ + "; records are kept in memory only");
+  reportedWriteFailure_ = true;
 }
 
 }  // namespace gt

@@ -16,9 +16,12 @@ class Log;
 /// file at once by write-to-temporary, flush and rename, so a crash leaves either the
 /// old or the new file, never a torn one.
 ///
-/// A file that cannot be read or parsed is renamed to "<file>.damaged-<n>" (kept, never
-/// deleted), reported once in the log, and the store starts empty. When the folder
-/// cannot be written the failure is reported once and the store goes on in memory.
+/// A file that does not parse is renamed to "<file>.damaged-<n>" (the first free n: kept,
+/// never deleted nor written over), reported once in the log, and the store starts empty.
+/// A file that cannot be read (no permission, a directory) is reported with its error and
+/// left as it is; the store then keeps records in memory only. When the folder cannot be
+/// written the failure is reported once (at the start already when a folder on the way
+/// is a file) and the store goes on in memory.
 class Prefs {
  public:
   /// A store that lives in memory only.
@@ -33,18 +36,28 @@ class Prefs {
   const std::map<std::string, int32_t, std::less<>>& all() const { return values_; }
   /// Where the values are written; empty for an in-memory store.
   const std::filesystem::path& file() const { return file_; }
+  /// Why the last change did not reach the file; empty when it did, and always for a store
+  /// that lives in memory only by choice.
+  const std::string& writeError() const { return writeError_; }
 
   /// The default file: SDL's per-user data folder is not reachable from here, so the
   /// app passes it in; this picks $XDG_DATA_HOME/gemtap or ~/.local/share/gemtap.
   static std::filesystem::path defaultFile();
 
  private:
+  static constexpr int kMaxAside = 100000;
   void load();
   void save();
+  void keepInMemory(const std::string& why);
+  void moveAside();
+  void reportUnwritableFolder();
+  void reportWriteFailure(const std::string& why);
   std::filesystem::path file_;
   Log* log_ = nullptr;
   std::map<std::string, int32_t, std::less<>> values_;
   bool reportedWriteFailure_ = false;
+  std::string writeError_;
+  std::string memoryOnly_;  // why the file is never written, when it is not
 };
 
 }  // namespace gt

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine.h"
+#include "platform/json_guard.h"
 
 namespace gt {
 
@@ -166,9 +167,7 @@ json nameOf(const Obj& o) {
 }  // namespace
 
 std::string describeJson(const json& value) {
-  std::string s = value.dump(-1, ' ', false, json::error_handler_t::replace);
-  if (s.size() > 40) s = s.substr(0, 37) + "...";
-  return s;
+  return brief(value, 40);
 }
 
 Color colorFromJson(const json& j) {

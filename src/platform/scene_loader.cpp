@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "platform/engine.h"
+#include "platform/json_guard.h"
 #include "platform/scene_fields.h"
 
 namespace gt {
@@ -302,7 +303,7 @@ class Builder : public NameResolver {
     }
     if (!target) {
       // Overrides given for every scene name components that only some scenes have.
-      engine_.log().write(file_ + ": " + where + " skipped: no such component in this scene");
+      engine_.log().debug(file_ + ": " + where + " skipped: no such component in this scene");
       return;
     }
     const FieldDesc* f = type->field(ov.field);
@@ -312,8 +313,10 @@ class Builder : public NameResolver {
       for (auto& d : type->fields) names.push_back(d.name);
       fail(at, "unknown field" + suggestion(ov.field, names));
     }
+    if (tooDeepAt(ov.json) != std::string::npos)
+      fail(at, "the value is nested deeper than " + std::to_string(kMaxJsonNesting) + " levels");
     json value = json::parse(ov.json, nullptr, false);
-    if (value.is_discarded()) fail(at, "the value is not JSON: " + ov.json);
+    if (value.is_discarded()) fail(at, "the value is not JSON: " + clipped(ov.json, 60));
     scope_ = target->templateRoot;
     try {
       readFieldValue(engine_, *this, *target->component, *f, value);
@@ -361,6 +364,9 @@ bool buildScene(Engine& engine, std::string_view fileName, std::string_view text
   size_t firstNew = created.size();
   try {
     json scene;
+    if (size_t deep = tooDeepAt(text, kMaxJsonNesting, true); deep != std::string_view::npos)
+      throw SceneError(file + ": " + lineAndColumn(text, deep + 1) + ": nested deeper than " +
+                       std::to_string(kMaxJsonNesting) + " levels");
     try {
       scene = json::parse(text.begin(), text.end(), nullptr, true, /*ignore_comments*/ true);
     } catch (const json::parse_error& e) {
@@ -390,9 +396,15 @@ bool buildScene(Engine& engine, std::string_view fileName, std::string_view text
 bool setFieldFromJson(Engine& engine, Component& c, const FieldDesc& f, std::string_view text,
                       std::string* error) {
   std::string where = "field '" + f.name + "': ";
+  if (tooDeepAt(text) != std::string_view::npos) {
+    if (error)
+      *error =
+          where + "the value is nested deeper than " + std::to_string(kMaxJsonNesting) + " levels";
+    return false;
+  }
   json value = json::parse(text.begin(), text.end(), nullptr, false);
   if (value.is_discarded()) {
-    if (error) *error = where + "the value is not JSON: " + std::string(text);
+    if (error) *error = where + "the value is not JSON: " + clipped(text, 60);
     return false;
   }
   try {

@@ -75,6 +75,9 @@ TEST_F(Binary, BadOptionsSayWhatIsWrongShowTheUsageAndExitWithTwo) {
       {"--renderer metal", "--renderer: expected auto, software or accelerated"},
       {"--headless", "--headless needs --frames"},
       {"--set nonsense", "--set: expected Component.field=JSON"},
+      {"--headless --frames 999999999999", "--frames: 999999999999 is too many"},
+      {"--headless --frames 2 --screenshot ''", "--screenshot: expected a file path"},
+      {"--headless --frames 2 --prefs ''", "--prefs: expected a file path"},
   };
   for (auto [args, says] : cases) {
     Outcome r = run(args);
@@ -102,6 +105,11 @@ TEST_F(Binary, FailuresToStartAreClearMessagesNotCrashes) {
       {"--frames 1 --scene Demo " + prefs(),
        "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy",
        {"no display", "--headless", "SDL_VIDEODRIVER=offscreen"}},
+      // An X display that is not there: what SDL said of each driver it tried, and where
+      // it looked; never a silent start on a driver that shows nothing.
+      {"--frames 1 --scene Demo " + prefs(),
+       "-u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:1999 SDL_AUDIODRIVER=dummy",
+       {"no display (x11: ", "DISPLAY=:1999", "SDL_VIDEODRIVER=offscreen"}},
       {"--headless --scene Demo --screenshot " + (dir / "no" / "dir" / "x.png").string() + " " +
            prefs(),
        "",
@@ -113,6 +121,28 @@ TEST_F(Binary, FailuresToStartAreClearMessagesNotCrashes) {
     for (const auto& s : c.says)
       EXPECT_NE(r.err.find(s), std::string::npos) << c.args << ": " << r.err;
   }
+}
+
+// A run that goes well says nothing on stderr; --verbose tells what went on.
+TEST_F(Binary, StderrHoldsOnlyWarningsUnlessVerbose) {
+  const std::string args = "--scene Game --mute --frames 30 " + prefs();
+  const std::string env = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy";
+  Outcome quiet = run(args, env);
+  EXPECT_EQ(quiet.code, 0) << quiet.err;
+  EXPECT_EQ(quiet.err, "");
+  Outcome verbose = run(args + " --verbose", env);
+  EXPECT_EQ(verbose.code, 0) << verbose.err;
+  for (const char* line :
+       {"seed ", "window: software renderer", ", video driver ", "window: drew "})
+    EXPECT_NE(verbose.err.find(line), std::string::npos) << line << " in " << verbose.err;
+}
+
+// The component type is what stands after the last '/': the object may be a path.
+TEST_F(Binary, AnOverrideOnAnObjectPathReachesItsObject) {
+  Outcome r = run("--headless --scene Game --seed 1 --frames 2 " + prefs() +
+                  " --set 'TimeBar/TimeFill/SpriteRenderer.size=[2,2]'");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err.find("override"), std::string::npos) << r.err;
 }
 
 TEST_F(Binary, TheDriverSpeaksTheProtocolAndKnowsTheDemo) {
@@ -134,8 +164,13 @@ TEST_F(Binary, TheDriverSpeaksTheProtocolAndKnowsTheDemo) {
       << "the tap reached the demo's counter";
 }
 
+// How a run's game time relates to its frames. Headless frames are fixed 1/60 s steps; a
+// window's follow the real clock, so on a loaded machine frame 100 may fall anywhere in the
+// title's pulse and the sparkle burst's loop, and only what holds at every moment is checked.
+enum class Clock { Fixed, Real };
+
 // The demo scene's picture at frame 100: what must show where (logical 540 by 960 pixels).
-void expectDemo(const fs::path& png) {
+void expectDemo(const fs::path& png, Clock clock) {
   SDL_Surface* loaded = IMG_Load(png.string().c_str());
   ASSERT_NE(loaded, nullptr) << IMG_GetError();
   SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
@@ -163,8 +198,10 @@ void expectDemo(const fs::path& png) {
   };
   // The deep indigo backdrop in an empty stretch at the side.
   EXPECT_GT(count(5, 460, 25, 480, indigo), 350) << "backdrop";
-  // The pulsing gold title near the top.
-  EXPECT_GT(count(100, 60, 440, 160, gold), 400) << "title";
+  // The gold title near the top, 100 frames into its fading pulse.
+  if (clock == Clock::Fixed) {
+    EXPECT_GT(count(100, 60, 440, 160, gold), 400) << "title";
+  }
   // The red gem at the left of the row of gems, the blue one fifth.
   auto red = [](std::array<int, 3> c) { return c[0] > 200 && c[1] < 120 && c[2] < 140; };
   EXPECT_GT(count(30, 260, 60, 290, red), 600) << "red gem";
@@ -178,8 +215,10 @@ void expectDemo(const fs::path& png) {
     return std::abs(c[0] - 0x3a) < 20 && std::abs(c[1] - 0x24) < 20 && std::abs(c[2] - 0x70) < 24;
   };
   EXPECT_GT(count(80, 632, 460, 640, panel), 1500) << "floor";
-  // Sparkles of the looping burst around its centre (270, 426).
-  EXPECT_GT(count(150, 300, 390, 560, gold), 20) << "particles";
+  // Sparkles of the looping burst around its centre (270, 426), 100 frames into the loop.
+  if (clock == Clock::Fixed) {
+    EXPECT_GT(count(150, 300, 390, 560, gold), 20) << "particles";
+  }
   // The gold button with its white label, and the white counter text above the panel.
   EXPECT_GT(count(160, 850, 380, 880, gold), 2000) << "button";
   EXPECT_GT(count(190, 815, 350, 860, white), 200) << "button label";
@@ -192,18 +231,44 @@ TEST_F(Binary, HeadlessScreenshotOfTheDemoShowsTheScene) {
   Outcome r = run("--headless --scene Demo --seed 3 --screenshot " + png.string() +
                   " --screenshot-frame 100 " + prefs());
   ASSERT_EQ(r.code, 0) << r.err;
-  expectDemo(png);
+  expectDemo(png, Clock::Fixed);
 }
 
 TEST_F(Binary, WindowScreenshotOfTheDemoShowsTheScene) {
   const fs::path png = dir / "demo.png";
-  Outcome r = run("--scene Demo --seed 3 --mute --screenshot " + png.string() +
+  Outcome r = run("--scene Demo --seed 3 --mute --verbose --screenshot " + png.string() +
                       " --screenshot-frame 100 " + prefs(),
                   "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.err.find("window: "), std::string::npos)
       << "the renderer choice is logged: " << r.err;
-  expectDemo(png);
+  expectDemo(png, Clock::Real);
+}
+
+}  // namespace
+
+namespace {
+
+// A damaged sprite is one clear line and the run goes on; in the sanitizer build too, where
+// the system SVG reader's leak on such a file used to abort the run at exit.
+TEST_F(Binary, DamagedSpritesAreNamedAndTheRunGoesOn) {
+  const fs::path assets = dir / "assets";
+  fs::copy(GEMTAP_SOURCE_DIR "/assets", assets, fs::copy_options::recursive);
+  const std::pair<const char*, const char*> damage[] = {
+      {"sprites/demo/backdrop.svg", "<svg garbage"},
+      {"sprites/demo/floor.svg", ""},
+      {"sprites/demo/ball.svg", "\x89PNG\r\n\x1a\n not really"},
+  };
+  for (auto [file, text] : damage) std::ofstream(assets / file, std::ios::trunc) << text;
+  Outcome r =
+      run("--scene Demo --seed 3 --mute --frames 20 --assets " + assets.string() + " " + prefs(),
+          "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy");
+  EXPECT_EQ(r.code, 0) << r.err;
+  for (auto [file, text] : damage)
+    EXPECT_NE(r.err.find(std::string("sprite '") + file + "': cannot decode"), std::string::npos)
+        << file << "\n"
+        << r.err;
+  EXPECT_EQ(r.err.find("LeakSanitizer"), std::string::npos) << r.err;
 }
 
 }  // namespace

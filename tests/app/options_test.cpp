@@ -35,6 +35,8 @@ TEST(Options, EachOptionSetsItsSetting) {
        [](auto& o) { return o.window.width == 720 && o.window.height == 1280; },
        "--size"},
       {{"--fullscreen", "--mute"}, [](auto& o) { return o.window.fullscreen && o.mute; }, "flags"},
+      {{"--verbose"}, [](auto& o) { return o.verbose; }, "--verbose"},
+      {{"-v"}, [](auto& o) { return o.verbose; }, "-v"},
       {{"--mute"},
        [](auto& o) { return o.window.renderer == RendererChoice::Software; },
        "software unless asked"},
@@ -67,6 +69,13 @@ TEST(Options, EachOptionSetsItsSetting) {
                 o.overrides[1].component == "Main" && o.overrides[1].json == "10";
        },
        "repeated --set"},
+      {{"--set", "TimeBar/TimeFill/SpriteRenderer.size=[2,2]"},
+       [](auto& o) {
+         return o.overrides.size() == 1 && o.overrides[0].object == "TimeBar/TimeFill" &&
+                o.overrides[0].component == "SpriteRenderer" && o.overrides[0].field == "size" &&
+                o.overrides[0].json == "[2,2]";
+       },
+       "--set on an object path"},
   };
   for (const Good& c : cases) {
     ParsedOptions p = parseOptions(c.args);
@@ -88,6 +97,10 @@ TEST(Options, BadOnesAreRefusedNamingTheOption) {
       {{"--seed", "12abc"}, "--seed: expected a whole number"},
       {{"--frames", "0"}, "--frames: expected a count of at least 1"},
       {{"--frames", "ten"}, "--frames: expected a count"},
+      {{"--frames", "999999999999"}, "--frames: 999999999999 is too many (at most 2147483647)"},
+      {{"--screenshot-frame", "2147483648"}, "--screenshot-frame: 2147483648 is too many"},
+      {{"--screenshot", ""}, "--screenshot: expected a file path, got ''"},
+      {{"--prefs="}, "--prefs: expected a file path, got ''"},
       {{"--size", "540"}, "--size: expected WIDTHxHEIGHT"},
       {{"--size", "0x960"}, "--size: expected WIDTHxHEIGHT"},
       {{"--size", "99999x960"}, "--size: expected WIDTHxHEIGHT"},
@@ -113,9 +126,10 @@ TEST(Options, BadOnesAreRefusedNamingTheOption) {
 
 TEST(Options, UsageListsEveryOption) {
   const std::string text = usage();
-  for (const char* o : {"--scene", "--seed", "--prefs", "--size", "--fullscreen", "--mute",
-                        "--renderer", "--headless", "--frames", "--screenshot",
-                        "--screenshot-frame", "--set", "--driver", "--assets", "--help"})
+  for (const char* o :
+       {"--scene", "--seed", "--prefs", "--size", "--fullscreen", "--mute", "--renderer",
+        "--headless", "--frames", "--screenshot", "--screenshot-frame", "--set", "--driver",
+        "--assets", "--verbose", "--help"})
     EXPECT_NE(text.find(o), std::string::npos) << o;
 }
 

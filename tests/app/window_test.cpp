@@ -6,6 +6,7 @@
 
 #include "platform/engine.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/sdl/window_fit.h"
 
 namespace gt {
 namespace {
@@ -22,6 +23,36 @@ TEST(OpenGlProbe, SoftwareRasterisersAreRecognised) {
       {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0)", false},
   };
   for (auto [name, software] : cases) EXPECT_EQ(isSoftwareOpenGl(name), software) << name;
+}
+
+TEST(WindowFit, TheLargestPortraitWindowThatFitsWithItsFrame) {
+  struct Case {
+    const char* screen;
+    ScreenRect usable;
+    WindowFrame frame;
+    ScreenRect window;
+  };
+  const Case cases[] = {
+      // A laptop: the height decides, the title bar included; centred across.
+      {"1366x768, title bar 20", {0, 0, 1366, 768}, {20, 1, 5, 1}, {474, 20, 417, 743}},
+      // A panel at the top takes its strip off the free area.
+      {"1920x1080 below a 32 panel", {0, 32, 1920, 1048}, {30, 2, 2, 2}, {674, 62, 571, 1016}},
+      // A phone held upright: the width decides.
+      {"720x1600 without a frame", {0, 0, 720, 1600}, {}, {0, 160, 720, 1280}},
+      // A second monitor to the right: placed on it.
+      {"2560x1440 at x 1920", {1920, 0, 2560, 1440}, {}, {2795, 0, 810, 1440}},
+      // A huge screen: no taller than twice the scene.
+      {"7680x4320", {0, 0, 7680, 4320}, {}, {3300, 1200, 1080, 1920}},
+      // No room at all still gives a window of at least a pixel.
+      {"a frame larger than the screen", {0, 0, 10, 10}, {40, 40, 40, 40}, {40, 40, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    const ScreenRect r = fitWindow(c.usable, c.frame, 540, 960, 2.0f);
+    EXPECT_EQ(r.x, c.window.x) << c.screen;
+    EXPECT_EQ(r.y, c.window.y) << c.screen;
+    EXPECT_EQ(r.w, c.window.w) << c.screen;
+    EXPECT_EQ(r.h, c.window.h) << c.screen;
+  }
 }
 
 // A window on SDL's offscreen video driver (no screen needed).

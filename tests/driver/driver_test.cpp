@@ -185,6 +185,39 @@ TEST_F(DriverTest, PrefsPathReadsTheFileAndWritesThrough) {
   EXPECT_EQ(after.getInt("HighLevel"), 4);
 }
 
+// A change kept in memory but not written is answered with the write's error.
+TEST_F(DriverTest, SetprefAnswersTheErrorWhenTheWriteFails) {
+  write("records", "a file where a folder should be");
+  const auto file = root / "records" / "prefs.json";
+  Json load = {{"cmd", "load"}, {"scene", "Lab"}, {"prefs_path", file.string()}};
+  auto r =
+      run({load.dump(), R"({"cmd":"setpref","key":"HighLevel","value":4})", R"({"cmd":"prefs"})"});
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_EQ(r[0]["ok"], true) << "the scene plays on with records in memory";
+  EXPECT_EQ(r[1]["ok"], false);
+  EXPECT_EQ(r[1]["error"], "setpref: cannot write " + file.string() + " (Not a directory)");
+  EXPECT_EQ(r[2]["prefs"], Json::parse(R"({"HighLevel":4})"));
+}
+
+// Many records come back whole (the reply is built in one pass), and a 10 MB command name
+// is quoted in a few bytes, not echoed.
+TEST_F(DriverTest, LargeRepliesAndNamesStaySmallAndWhole) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 3000; ++i)
+    lines.push_back(R"({"cmd":"setpref","key":"k)" + std::to_string(i) + R"(","value":)" +
+                    std::to_string(i) + "}");
+  lines.push_back(R"({"cmd":"prefs"})");
+  lines.push_back(R"({"cmd":")" + std::string(10'000'000, 'x') + R"("})");
+  auto r = run(lines);
+  ASSERT_EQ(r.size(), lines.size());
+  const Json& prefs = r[3000]["prefs"];
+  ASSERT_EQ(prefs.size(), 3000u);
+  for (auto& [key, value] : prefs.items()) EXPECT_EQ("k" + std::to_string(value.get<int>()), key);
+  const std::string error = r.back()["error"];
+  EXPECT_EQ(error.rfind("unknown command \"xxxx", 0), 0u) << error.substr(0, 80);
+  EXPECT_LT(error.size(), 400u);
+}
+
 TEST_F(DriverTest, BadCommandsGetOneClearErrorEach) {
   struct Case {
     const char* line;

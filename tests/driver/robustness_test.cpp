@@ -103,5 +103,28 @@ TEST_F(DriverTest, DamagedCommandsEachGetOneReply) {
   EXPECT_EQ(replies.back()["ok"], true);  // and the driver still answers
 }
 
+// Lines nested about 20,000 levels deep (40 KB) wherever a value may stand: each is refused
+// with a short message and the driver goes on.
+TEST_F(DriverTest, DeeplyNestedLinesAreRefused) {
+  const std::string deep = std::string(20'000, '[') + std::string(20'000, ']');
+  const std::vector<std::string> lines = {
+      deep,
+      R"({"cmd":"load","scene":"Lab","set":{"DriverProbe.count":)" + deep + "}}",
+      R"({"cmd":"set","component":"DriverProbe","values":{"count":)" + deep + "}}",
+      R"({"cmd":"tap","world":)" + deep + "}",
+      R"({"cmd":"platform"})",
+  };
+  auto replies = run(lines);
+  ASSERT_EQ(replies.size(), lines.size());
+  for (size_t i = 0; i + 1 < lines.size(); ++i) {
+    EXPECT_EQ(replies[i]["ok"], false) << i;
+    EXPECT_NE(replies[i]["error"].get<std::string>().find("nested deeper than 256 levels"),
+              std::string::npos)
+        << replies[i];
+    EXPECT_LT(replies[i].dump().size(), 200u);
+  }
+  EXPECT_EQ(replies.back()["ok"], true);
+}
+
 }  // namespace
 }  // namespace gt::testing

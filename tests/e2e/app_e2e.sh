@@ -10,14 +10,12 @@ set -euo pipefail
 BIN=${1:?usage: app_e2e.sh GEMTAP_BINARY SCRATCH_FOLDER}
 SCRATCH=${2:?usage: app_e2e.sh GEMTAP_BINARY SCRATCH_FOLDER}
 
-for tool in Xvfb xdotool; do
+# A missing tool skips the run (exit 77, ctest's SKIP_RETURN_CODE) rather than passing it.
+for tool in Xvfb xdotool import convert python3; do
   if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed; the end-to-end run needs Xvfb and xdotool"
-    exit 0
+    echo "SKIP: $tool is not installed; the end-to-end run needs Xvfb, xdotool, ImageMagick and python3"
+    exit 77
   fi
-done
-for tool in import convert python3; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool is needed to read screenshots"; exit 1; }
 done
 [ -x "$BIN" ] || { echo "FAIL: no gemtap binary at $BIN"; exit 1; }
 
@@ -32,8 +30,23 @@ TIMER_COEF=0.6
 step() { echo "--- $*"; }
 fail() {
   echo "FAIL: $*"
+  app_report
   echo "(screenshots and app.log are in $WORK)"
   exit 1
+}
+# How the app ended, if it did, and the end of its log: what a failed run needs to be read.
+app_report() {
+  if [ -n "${APP_PID:-}" ] && ! kill -0 "$APP_PID" 2>/dev/null; then
+    local rc=0
+    wait "$APP_PID" 2>/dev/null || rc=$?
+    echo "the app exited with code $rc"
+    APP_PID=""
+  fi
+  if [ -s "${LOG:-}" ]; then
+    echo "--- the app's log (last 60 lines of $LOG)"
+    tail -n 60 "$LOG"
+    echo "---"
+  fi
 }
 
 # ---- screen reading ---------------------------------------------------------
@@ -199,14 +212,14 @@ xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb did not start (see xvfb
 
 # The tutorial has been seen already, so the game starts with its countdown.
 echo '{"Tutorial": 1}' >"$PREFS"
-SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$BIN" --prefs "$PREFS" --size 540x960 --seed 7 \
+SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$BIN" --prefs "$PREFS" --size 540x960 --seed 7 --verbose \
   --set "Main._timerCoef=$TIMER_COEF" >"$LOG" 2>&1 &
 APP_PID=$!
 WIN=""
 for _ in $(seq 100); do
   WIN=$(xdotool search --pid "$APP_PID" 2>/dev/null | head -1 || true)
   [ -n "$WIN" ] && break
-  kill -0 "$APP_PID" 2>/dev/null || fail "the app ended at start: $(tail -3 "$LOG")"
+  kill -0 "$APP_PID" 2>/dev/null || fail "the app ended at start"
   sleep 0.1
 done
 [ -n "$WIN" ] || fail "the app's window did not appear"
@@ -235,7 +248,7 @@ is_gold menu 160 660 || fail "no gold play button on the main menu"
 step "play"
 click 270 660
 sleep 1
-kill -0 "$APP_PID" 2>/dev/null || fail "the app ended after play: $(tail -3 "$LOG")"
+kill -0 "$APP_PID" 2>/dev/null || fail "the app ended after play"
 shot game_start
 [ "$(look change "$WORK/menu.ppm" "$WORK/game_start.ppm" 0 0 540 960 | cut -d. -f1)" -gt 10 ] ||
   fail "the screen did not change after the play button"
@@ -294,7 +307,7 @@ change=$(look change "$WORK/paused.ppm" "$WORK/resumed.ppm" 120 "$((PANEL_Y - 60
 step "time-up"
 for _ in $(seq 240); do
   [ "$(pref LastScore)" != none ] && break
-  kill -0 "$APP_PID" 2>/dev/null || fail "the app ended during the game: $(tail -3 "$LOG")"
+  kill -0 "$APP_PID" 2>/dev/null || fail "the app ended during the game"
   sleep 0.5
 done
 last=$(pref LastScore)

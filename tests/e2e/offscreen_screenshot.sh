@@ -5,8 +5,9 @@ set -euo pipefail
 bin=${1:?usage: offscreen_screenshot.sh GEMTAP_BINARY WORKDIR}
 work=${2:-/tmp/gemtap-e2e}
 mkdir -p "$work"
+# A missing tool skips the run (exit 77, ctest's SKIP_RETURN_CODE) rather than passing it.
 for tool in Xvfb xdotool convert; do
-  if ! command -v "$tool" >/dev/null; then echo "skipped: $tool is not installed"; exit 0; fi
+  if ! command -v "$tool" >/dev/null; then echo "SKIP: $tool is not installed"; exit 77; fi
 done
 
 fd_file=$(mktemp)
@@ -33,13 +34,23 @@ run() {  # run NAME CLICK
     --screenshot "$shot" --screenshot-frame 240 >"$log" 2>&1 &
   game=$!
   if [ "$2" = click ]; then
-    win=$(timeout 20 xdotool search --sync --onlyvisible --name '^gemtap$' | head -n1)
-    sleep 0.5  # let the window take input once it is shown
-    xdotool mousemove --window "$win" 270 843 click 1
+    win=$(timeout 20 xdotool search --sync --onlyvisible --name '^gemtap$' 2>/dev/null | head -n1) || true
+    if [ -n "$win" ]; then
+      sleep 0.5  # let the window take input once it is shown
+      xdotool mousemove --window "$win" 270 843 click 1
+    else
+      echo "no gemtap window appeared to click"
+    fi
   fi
-  wait "$game"
+  local rc=0
+  wait "$game" || rc=$?
   game=
-  [ -s "$shot" ] || { echo "no screenshot from run $1"; cat "$log"; exit 1; }
+  if [ "$rc" -ne 0 ] || [ ! -s "$shot" ]; then
+    echo "FAIL: run $1 exited with code $rc$([ -s "$shot" ] || echo ' and wrote no screenshot')"
+    echo "--- the app's log ($log)"
+    cat "$log"
+    exit 1
+  fi
 }
 
 run still none
@@ -48,5 +59,5 @@ still=$(blue_in_band "$work/still.png")
 clicked=$(blue_in_band "$work/clicked.png")
 echo "blue pixels above the floor: $still without a click, $clicked with one"
 awk -v a="$still" -v b="$clicked" 'BEGIN { exit !(a > 1500 && b > 1.6 * a) }' ||
-  { echo "the click did not drop a ball"; exit 1; }
+  { echo "FAIL: the click did not drop a ball"; echo "--- the app's log"; cat "$work/clicked.log"; exit 1; }
 echo "ok"

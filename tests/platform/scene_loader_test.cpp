@@ -454,5 +454,27 @@ TEST_F(SceneTest, DeepNestingIsRefused) {
   EXPECT_EQ(engine.objects().liveCount(), 0u);
 }
 
+// Values nested far deeper than any scene needs, in the file and in an override: refused
+// with a message, where quoting them once overflowed the stack.
+TEST_F(SceneTest, DeeplyNestedValuesAreRefusedWithAMessage) {
+  const std::string deep = std::string(20'000, '[') + "1" + std::string(20'000, ']');
+  std::string error;
+  EXPECT_FALSE(load(withObject(R"({"type": "Probe", "number": )" + deep + "}"), &error));
+  EXPECT_NE(error.find("test.json: line 1, column "), std::string::npos) << error;
+  EXPECT_NE(error.find("nested deeper than 256 levels"), std::string::npos) << error;
+
+  std::string shallow = withObject(R"({"type": "Probe"})");
+  EXPECT_FALSE(load(shallow, &error, {FieldOverride{"Board", "Probe", "number", deep}}));
+  EXPECT_NE(error.find("field 'number': the value is nested deeper than 256 levels"),
+            std::string::npos)
+      << error;
+  EXPECT_LT(error.size(), 300u);
+  // Under the limit, the value is read and its mismatch quoted in a few bytes.
+  const std::string many = std::string(250, '[') + "1" + std::string(250, ']');
+  EXPECT_FALSE(load(shallow, &error, {FieldOverride{"Board", "Probe", "number", many}}));
+  EXPECT_NE(error.find("expected an integer, got [[[[["), std::string::npos) << error;
+  EXPECT_EQ(engine.objects().liveCount(), 0u);
+}
+
 }  // namespace
 }  // namespace gt

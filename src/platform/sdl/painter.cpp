@@ -5,9 +5,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
-#include <cstdlib>
 #include <set>
 #include <tuple>
 #include <unordered_map>
@@ -18,6 +16,7 @@
 #endif
 
 #include "platform/sdl/text_raster.h"
+#include "platform/svg_size.h"
 
 namespace gt {
 
@@ -55,23 +54,6 @@ Uint8 channel(float c) {
 
 // Sizes above 32 px go in steps of 4 px, so a scale tween makes a handful of rasters,
 // not one per frame; an SVG raster is then copied texel for texel (see copy()).
-// The width or height an SVG declares on its root element (0 when it gives none).
-float declared(const std::string& svg, const char* name) {
-  const size_t open = svg.find("<svg");
-  if (open == std::string::npos) return 0;
-  const size_t close = svg.find('>', open);
-  const std::string tag = svg.substr(open, close == std::string::npos ? close : close - open);
-  const std::string key = std::string(name) + "=";
-  for (size_t at = tag.find(key); at != std::string::npos; at = tag.find(key, at + 1)) {
-    if (at == 0 || !std::isspace(static_cast<unsigned char>(tag[at - 1]))) continue;
-    const size_t v = at + key.size() + 1;  // past the quote
-    if (v >= tag.size()) return 0;
-    const float f = std::strtof(tag.c_str() + v, nullptr);
-    return std::isfinite(f) && f > 0 ? f : 0;
-  }
-  return 0;
-}
-
 // The smallest ladder size at least v: the sprite's own declared size times a power of
 // 1.25 (so art drawn at its own size is made straight from the SVG), or steps of a
 // quarter from kLadderFrom when it declares none.
@@ -246,7 +228,9 @@ struct Painter::Impl {
       SDL_FreeSurface(surface);
     }
     if (!e.texture)
-      once("sprite '" + s->path + "': cannot decode the picture (" + IMG_GetError() +
+      once("sprite '" + s->path + "': cannot decode the picture (" +
+           (sized ? std::string(IMG_GetError())
+                  : "its <svg> element gives no width and height nor a viewBox") +
            "); not drawn");
     e.bytes = static_cast<size_t>(e.w) * e.h * 4;
     bytes += e.bytes;
@@ -255,6 +239,9 @@ struct Painter::Impl {
 
   // `count`: a raster made to be drawn (the stats count those).
   SDL_Surface* decode(SpriteRef s, int w, int h, bool count = true) {
+    // A picture that declares no size is refused before SDL_image sees it: its SVG reader
+    // (2.6) leaks what it parsed of such a file.
+    if (s->svg && !declaredSvgSize(s->bytes)) return nullptr;
     SDL_RWops* rw = SDL_RWFromConstMem(s->bytes.data(), static_cast<int>(s->bytes.size()));
     if (!rw) return nullptr;
     SDL_Surface* surface = s->svg ? IMG_LoadSizedSVG_RW(rw, w, h) : IMG_Load_RW(rw, 0);
@@ -268,7 +255,8 @@ struct Painter::Impl {
   OwnSize& ownOf(SpriteRef s) {
     auto it = ownSizes.find(s);
     if (it != ownSizes.end() && it->second.path == s->path) return it->second;
-    OwnSize o{declared(s->bytes, "width"), declared(s->bytes, "height"), s->path};
+    const SvgSize size = declaredSvgSize(s->bytes).value_or(SvgSize{});
+    OwnSize o{size.width, size.height, s->path};
     // Only a short file can be one rectangle of one colour: others are not decoded for it.
     if (s->bytes.size() <= kPlainAtMost && o.w >= 1 && o.h >= 1 && o.w * o.h <= 512 * 512) {
       if (SDL_Surface* small = decode(s, static_cast<int>(std::lround(o.w)),

@@ -19,6 +19,7 @@
 #include "platform/sdl/offscreen.h"
 #include "platform/sdl/painter.h"
 #include "platform/sdl/sdl_input.h"
+#include "platform/sdl/window_fit.h"
 
 namespace gt {
 
@@ -45,6 +46,88 @@ std::string probeHere() {
   }
   SDL_DestroyWindow(w);
   return name;
+}
+
+constexpr int kLogicalWidth = 540, kLogicalHeight = 960;
+// Up to twice the logical size: on a big monitor a taller window only shows the same art
+// larger.
+constexpr float kMaxFitScale = 2.0f;
+// Room left for a window manager's title bar and borders until the real ones are known.
+constexpr WindowFrame kFrameGuess{32, 2, 2, 2};
+
+// The free area of the first display (without panels and docks), in screen coordinates.
+ScreenRect usableBounds() {
+  SDL_Rect r{0, 0, kLogicalWidth, kLogicalHeight};
+  if (SDL_GetDisplayUsableBounds(0, &r) != 0 || r.w < 1 || r.h < 1) SDL_GetDisplayBounds(0, &r);
+  return {r.x, r.y, std::max(1, r.w), std::max(1, r.h)};
+}
+
+// Once the window manager has framed the shown window, fits it again with the frame it
+// really has, so that its title bar is on the screen too.
+void refit(SDL_Window* window, const ScreenRect& usable, const ScreenRect& guess, Log& log) {
+  WindowFrame frame;
+  bool known = false;
+  for (int tries = 0; tries < 20 && !known; ++tries) {
+    SDL_PumpEvents();
+    known = SDL_GetWindowBordersSize(window, &frame.top, &frame.left, &frame.bottom,
+                                     &frame.right) == 0 &&
+            frame.top + frame.left + frame.bottom + frame.right > 0;
+    if (!known) SDL_Delay(10);
+  }
+  if (!known) frame = kFrameGuess;
+  const ScreenRect r = fitWindow(usable, frame, kLogicalWidth, kLogicalHeight, kMaxFitScale);
+  if (r.w != guess.w || r.h != guess.h) SDL_SetWindowSize(window, r.w, r.h);
+  if (r.x != guess.x || r.y != guess.y) SDL_SetWindowPosition(window, r.x, r.y);
+  log.debug("window: " + std::to_string(r.w) + "x" + std::to_string(r.h) + " at " +
+            std::to_string(r.x) + "," + std::to_string(r.y) + " in the free area " +
+            std::to_string(usable.w) + "x" + std::to_string(usable.h) + "+" +
+            std::to_string(usable.x) + "+" + std::to_string(usable.y) +
+            (known ? "" : " (frame not known)"));
+}
+
+// SDL's drivers that show nothing on a screen ("evdev" is the dummy one reading input devices).
+bool Invisible(const std::string& name) {
+  return name == "offscreen" || name == "dummy" || name == "evdev";
+}
+
+// Starts SDL's video and events on a driver that shows a window: the one SDL_VIDEODRIVER
+// names, else the first of SDL's own list that starts, never a driver that shows nothing.
+// SDL's own choice is not used: it skips a driver whose display does not open at that
+// moment without a word and goes on down its list, and the X11 driver's display now and
+// then fails to open once right after another client of the same server has gone (4 of
+// 200 starts on one machine), so a game with a reachable display came up on "offscreen"
+// and stopped. Each driver gets a few tries; when none starts, `error` holds what SDL
+// said of each.
+bool startVideo(std::string& driver, std::string& error) {
+  std::vector<std::string> names;
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (asked && *asked) {
+    names.emplace_back(asked);
+  } else {
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i)
+      if (const char* n = SDL_GetVideoDriver(i); n && !Invisible(n)) names.emplace_back(n);
+  }
+  constexpr int kTries = 3;
+  error.clear();
+  for (const std::string& name : names) {
+    std::string why;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+      SDL_ClearError();
+      SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, name.c_str(), SDL_HINT_OVERRIDE);
+      if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) {
+        driver = name;
+        return true;
+      }
+      why = SDL_GetError();
+      if (why.empty()) why = "it did not start";
+      SDL_Delay(20);
+    }
+    error += (error.empty() ? "" : "; ") + name + ": " + why;
+  }
+  if (names.empty()) error = "SDL has no video driver that shows a window";
+  for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY"})
+    if (const char* v = SDL_getenv(var)) error += std::string(", ") + var + "=" + v;
+  return false;
 }
 
 }  // namespace
@@ -119,27 +202,26 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& o, Log& log, std
   }
   const std::string advice =
       "run with --headless, or set SDL_VIDEODRIVER=offscreen for a window without a screen";
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    *error = std::string("no display (") + SDL_GetError() + "): " + advice;
-    return nullptr;
-  }
-  // With no display SDL may fall back on a driver that shows nothing; only take one of
-  // those when it was asked for.
-  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-  if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked)) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    *error = "no display (SDL found only its '" + driver + "' video driver): " + advice;
+  std::string driver;
+  if (!startVideo(driver, *error)) {
+    *error = "no display (" + *error + "): " + advice;
     return nullptr;
   }
   // A software renderer draws straight into the window's own framebuffer.
   if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
   if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   std::unique_ptr<SdlWindow> w(new SdlWindow());
   w->log_ = &log;
-  w->window_ = SDL_CreateWindow("gemtap", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                std::max(1, o.width), std::max(1, o.height), flags);
+  const bool fit = o.width <= 0 || o.height <= 0;
+  const ScreenRect usable = usableBounds();
+  ScreenRect place{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height};
+  if (fit) place = fitWindow(usable, kFrameGuess, kLogicalWidth, kLogicalHeight, kMaxFitScale);
+  w->window_ = SDL_CreateWindow("gemtap", place.x, place.y, place.w, place.h, flags);
+  if (w->window_) {
+    SDL_ShowWindow(w->window_);
+    if (fit && !o.fullscreen) refit(w->window_, usable, place, log);
+  }
   if (!w->window_) {
     *error =
         std::string("cannot open a window (") + SDL_GetError() +
@@ -162,7 +244,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& o, Log& log, std
   w->software_ = software;
   w->rendererName_ =
       software ? "software" : std::string("accelerated (") + (info.name ? info.name : "?") + ")";
-  log.write("window: " + w->rendererName_ + " renderer" + why + ", video driver " + driver);
+  log.debug("window: " + w->rendererName_ + " renderer" + why + ", video driver " + driver);
   w->painter_ =
       std::make_unique<Painter>(w->renderer_, [&log](const std::string& m) { log.write(m); });
   return w;

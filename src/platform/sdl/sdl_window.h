@@ -19,8 +19,10 @@ class Painter;
 enum class RendererChoice { Auto, Software, Accelerated };
 
 struct WindowOptions {
-  int width = 540;  ///< window size in window coordinates (the scene stays 540 by 960)
-  int height = 960;
+  /// Window size in window coordinates (the scene stays 540 by 960); 0 by 0: the largest
+  /// portrait window that fits the free area of the screen.
+  int width = 0;
+  int height = 0;
   bool fullscreen = false;
   RendererChoice renderer = RendererChoice::Software;
 };

@@ -88,6 +88,10 @@ TTF_Font* TextRaster::font(int px, bool bold, std::string* error) {
     face.file = findFontFile(bold);
     if (!face.file.empty() && !readFile(face.file, face.bytes)) face.bytes.clear();
   }
+  if (!face.broken.empty()) {
+    *error = face.broken;
+    return nullptr;
+  }
   if (face.bytes.empty()) {
     *error = std::string("text: font ") + (bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf") +
              " not found (install the package fonts-dejavu-core, or set GEMTAP_FONT_DIR); "
@@ -97,7 +101,10 @@ TTF_Font* TextRaster::font(int px, bool bold, std::string* error) {
   SDL_RWops* rw = SDL_RWFromConstMem(face.bytes.data(), static_cast<int>(face.bytes.size()));
   TTF_Font* f = rw ? TTF_OpenFontRW(rw, 1, px) : nullptr;
   if (!f) {
-    *error = "text: cannot open " + face.file.string() + ": " + TTF_GetError();
+    face.broken = "text: font " + face.file.string() + " is damaged (" + TTF_GetError() +
+                  "); texts are not drawn";
+    face.bytes.clear();
+    *error = face.broken;
     return nullptr;
   }
   TTF_SetFontHinting(f, TTF_HINTING_LIGHT);

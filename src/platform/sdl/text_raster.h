@@ -40,6 +40,7 @@ class TextRaster {
     std::string bytes;
     bool tried = false;
     std::filesystem::path file;
+    std::string broken;  // why the file found is no font; then it is not tried again
   };
   struct Open {
     int px;
