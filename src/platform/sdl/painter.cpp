@@ -229,8 +229,9 @@ struct Painter::Impl {
     }
     if (!e.texture)
       once("sprite '" + s->path + "': cannot decode the picture (" +
-           (sized ? std::string(IMG_GetError())
-                  : "its <svg> element gives no width and height nor a viewBox") +
+           (!s->svg || declaredSvgSize(s->bytes)
+                ? std::string(IMG_GetError())
+                : "its <svg> element gives no width and height nor a viewBox") +
            "); not drawn");
     e.bytes = static_cast<size_t>(e.w) * e.h * 4;
     bytes += e.bytes;
