@@ -3,7 +3,13 @@ JOBS ?= $(shell nproc)
 ARGS ?=
 
 # test-no-bus: the whole sanitizer suite with a display but no session bus nor dbus-launch.
-.PHONY: run test test-no-bus test-arm deps deps-all build build-asan build-arm bench profile format clean
+.PHONY: run test test-no-bus test-arm deps deps-all build build-asan build-arm build-fuzz fuzz bench profile format clean
+
+# The libFuzzer targets under fuzz/ (`make fuzz SECONDS=N` runs each for N seconds).
+FUZZERS = scene_loader prefs_reader driver_commands
+SECONDS ?= 60
+# What `make test` gives each of them.
+TEST_FUZZ_SECONDS ?= 20
 
 # What building and running the desktop game needs; `make test` installs every list in
 # tools/deps/ but profile.txt (the peers `make profile` compares with; it installs them).
@@ -36,13 +42,22 @@ build-arm:
 test-arm: build-arm
 	ctest --preset aarch64 -j $(JOBS)
 
+build-fuzz:
+	@bash tools/install-deps.sh fuzz
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz -j $(JOBS) --target $(addprefix fuzz_,$(FUZZERS))
+
+fuzz: build-fuzz
+	@bash tools/run-fuzz.sh $(SECONDS) $(FUZZERS)
+
 run: build
 	./build/release/gemtap $(ARGS)
 
-test: deps-all build build-asan
+test: deps-all build build-asan build-fuzz
 	ctest --preset release -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
 	@bash tools/test-no-session-bus.sh -j $(JOBS) -R 'Binary|e2e_offscreen' || [ $$? -eq 77 ]
+	@bash tools/run-fuzz.sh $(TEST_FUZZ_SECONDS) $(FUZZERS)
 	@$(MAKE) --no-print-directory test-arm
 
 test-no-bus: build-asan

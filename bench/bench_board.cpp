@@ -1,5 +1,5 @@
 // The board's hot paths: the whole frame at rest and during a cascade on the 7 by 9 board,
-// and FindMatch and DoEmptyDown on boards from 7 by 9 to 256 by 256.
+// FindMatch and DoEmptyDown on boards from 7 by 9 to 256 by 256, and the look for a move.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -191,6 +191,27 @@ BENCHMARK(BM_DoEmptyDown)
     ->Arg(128)
     ->Arg(256)
     ->Unit(benchmark::kMicrosecond);
+
+void BM_LookForAMove(benchmark::State& state) {
+  // What the board at rest does twice a second to know whether it is dead, and once for a
+  // hint: the cell kinds read from the objects, then the search for a swap that makes a
+  // run. On the pattern board no swap does, so the search tries every pair.
+  const bool dead = state.range(0) == 0;
+  Board b(7, 9);
+  Grid& grid = b.main->_arrayOfShapes;
+  grid = Grid(7, 9);
+  b.fillWithoutRuns(grid);
+  if (!dead) b.put(grid, 1, 2, b.patternKind(0, 0)), b.put(grid, 0, 1, b.patternKind(0, 0));
+  bool found = false;
+  for (auto _ : state) {
+    const KindGrid kinds = b.main->CellKinds();
+    found = !AnyFiringGem(kinds) && FindSwap(kinds, false).has_value();
+    benchmark::DoNotOptimize(found);
+  }
+  state.counters["found"] = found ? 1 : 0;
+  state.SetLabel(dead ? "7x9 without a move: every pair tried" : "7x9 with a move");
+}
+BENCHMARK(BM_LookForAMove)->Arg(0)->Arg(1)->ArgNames({"live"})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

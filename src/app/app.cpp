@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <fstream>
 #include <iostream>
 #include <limits>
 #include <ostream>
@@ -14,6 +15,7 @@
 #endif
 
 #include "app/demo.h"
+#include "app/monkey_mode.h"
 #include "app/registry.h"
 #include "driver/driver.h"
 #include "platform/override_target.h"
@@ -56,6 +58,8 @@ constexpr OptionDesc kOptions[] = {
     {"--set", Value::Text},        {"--seed", Value::Seed},
     {"--frames", Value::Count},    {"--screenshot-frame", Value::Count},
     {"--size", Value::Size},       {"--renderer", Value::Renderer},
+    {"--monkey", Value::Count},    {"--record", Value::Text},
+    {"--replay", Value::Text},     {"--keep-going", Value::None},
 };
 
 std::string apply(AppOptions& o, std::string_view name, std::string_view v) {
@@ -72,6 +76,8 @@ std::string apply(AppOptions& o, std::string_view name, std::string_view v) {
     o.driver = true;
   else if (name == "--verbose" || name == "-v")
     o.verbose = true;
+  else if (name == "--keep-going")
+    o.keepGoing = true;
   else if (name == "--scene")
     o.scene = v;
   else if ((name == "--prefs" || name == "--screenshot") && v.empty())
@@ -83,7 +89,10 @@ std::string apply(AppOptions& o, std::string_view name, std::string_view v) {
     o.assets = std::string(v);
   else if (name == "--screenshot")
     o.screenshot = std::string(v);
-  else if (name == "--set") {
+  else if (name == "--record" || name == "--replay") {
+    if (v.empty()) return std::string(name) + ": expected a file, got ''";
+    (name == "--record" ? o.record : o.replay) = std::string(v);
+  } else if (name == "--set") {
     FieldOverride f;
     std::string error;
     if (!parseOverride(v, f, &error)) return error;
@@ -92,6 +101,9 @@ std::string apply(AppOptions& o, std::string_view name, std::string_view v) {
     uint64_t s = 0;
     if (!parseNumber(v, s)) return "--seed: expected a whole number, got '" + std::string(v) + "'";
     o.seed = s;
+  } else if (name == "--monkey") {
+    if (!parseNumber(v, o.monkey) || o.monkey < 1)
+      return "--monkey: expected a count of events of at least 1, got '" + std::string(v) + "'";
   } else if (name == "--frames" || name == "--screenshot-frame") {
     const bool digits = !v.empty() && v.find_first_not_of("0123456789") == std::string_view::npos;
     if (digits && !parseNumber(v, n))
@@ -152,12 +164,21 @@ bool pickScene(Engine& engine, const AppOptions& o, std::string& name, std::stri
   return true;
 }
 
-int runDriverMode(const AppOptions& o, const std::filesystem::path& assets) {
+int runDriverMode(const AppOptions& o, const std::filesystem::path& assets, std::ostream& err) {
   DriverOptions d;
   d.assets = assets;
   d.seed = o.seed.value_or(1);
   d.verbose = o.verbose;
   d.setup = [](Engine& engine) { registerDemoComponents(engine.components()); };
+  std::ofstream record;
+  if (!o.record.empty()) {
+    record.open(o.record, std::ios::binary);
+    if (!record) {
+      err << "gemtap: --record " << o.record.string() << ": cannot be written\n";
+      return 1;
+    }
+    d.record = &record;
+  }
   return runDriver(std::cin, std::cout, d);
 }
 
@@ -270,6 +291,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
   }
   if (o.screenshotFrame && o.screenshot.empty())
     r.error = "--screenshot-frame needs --screenshot";
+  else if (!o.record.empty() && !o.monkey && !o.driver)
+    r.error = "--record needs --monkey or --driver";
   else if (o.frames && o.screenshotFrame > o.frames)
     r.error = "--screenshot-frame " + std::to_string(o.screenshotFrame) +
               " is after the last frame (--frames " + std::to_string(o.frames) + ")";
@@ -312,6 +335,11 @@ std::string usage() {
          "  --driver                the automation protocol: JSON lines on stdin and stdout\n"
          "  -v, --verbose           also log what goes on (gems matched, the renderer chosen);\n"
          "                          by default stderr holds only warnings and errors\n"
+         "  --monkey N              N pseudo-random events over the whole app, every frame\n"
+         "                          checked; one summary line (seeded by --seed)\n"
+         "  --keep-going            with --monkey: count violations and go on with a fresh game\n"
+         "  --record PATH           write the --monkey or --driver run as a replay file\n"
+         "  --replay PATH           play a replay file again and compare every frame\n"
          "  --assets DIR            the assets folder (default: found beside the program,\n"
          "                          or $GEMTAP_ASSETS)\n"
          "  --help                  this text\n";
@@ -336,7 +364,9 @@ int runApp(const std::vector<std::string>& args, const std::filesystem::path& ex
         << " (give --assets DIR or set GEMTAP_ASSETS)\n";
     return 1;
   }
-  if (o.driver) return runDriverMode(o, assets);
+  if (o.driver) return runDriverMode(o, assets, err);
+  if (o.monkey) return runMonkeyMode(o, assets, out, err);
+  if (!o.replay.empty()) return runReplayMode(o, assets, out, err);
   if (!o.screenshot.empty()) {
     const auto folder = o.screenshot.parent_path();
     if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {

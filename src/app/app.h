@@ -29,6 +29,10 @@ struct AppOptions {
   bool driver = false;
   bool verbose = false;  ///< debug lines of the log on stderr too
   std::vector<FieldOverride> overrides;
+  int64_t monkey = 0;            ///< events of a monkey run (0: none)
+  bool keepGoing = false;        ///< the monkey goes on after a violation
+  std::filesystem::path record;  ///< a monkey or driver run recorded as a replay file
+  std::filesystem::path replay;  ///< a replay file to play again
 };
 
 /// The options, or a message naming the bad one.

@@ -7,7 +7,6 @@
 namespace gt {
 
 namespace {
-constexpr float kSwapSeconds = 0.2f;
 constexpr Vec3 kPressedScale{1.1f, 1.1f, 0};
 constexpr Vec3 kReleasedScale{1, 1, 0};
 
@@ -19,20 +18,41 @@ bool NamedLike(const Obj& hit, const Obj& button) {
 void Main::onUpdate() {
   if (engine().input().keyDown(Key::Escape)) engine().quit();
   std::vector<Obj> matched;
-  if (engine().input().buttonDown("Fire1") && TapHandling(matched) == TapOutcome::EndFrame) return;
+  // One tap a frame: the pointer's, or else the one the keys made.
+  const bool pointerTap = engine().input().buttonDown("Fire1");
+  const Obj keyTap = KeyboardStep();
+  if (pointerTap || keyTap) {
+    HintTapped();
+    if (TapHandling(pointerTap ? PointerHit() : keyTap, matched) == TapOutcome::EndFrame) return;
+  }
   if (!MatchCheck(matched)) return;
   TimerStep();
   EndOfFrame(matched.size());
+  RestStep();
 }
 
-Main::TapOutcome Main::TapHandling(std::vector<Obj>& matched) {
-  destroy(_currentIndicator);
-
+Obj Main::PointerHit() {
   const Vec3 world = engine().camera().screenToWorld(engine().input().pointerPosition());
-  const Obj hit = engine().physics().pointQuery({world.x, world.y});
-  if (!hit) return TapOutcome::EndTap;
+  return engine().physics().pointQuery({world.x, world.y});
+}
+
+void Main::ClearChoice() {
+  _FirstObject = {};
+  _SecondObject = {};
+  destroy(_currentIndicator);
+  _currentIndicator = {};
+}
+
+Main::TapOutcome Main::TapHandling(const Obj& hit, std::vector<Obj>& matched) {
+  // A tap that is no choice of a cell drops the choice with its marker; one that the tap
+  // guard drops leaves both as they are.
+  if (!hit) {
+    ClearChoice();
+    return TapOutcome::EndTap;
+  }
 
   if (hit->name() == CopyName(_emptyGameobject)) {
+    ClearChoice();
     DoEmptyDown(_arrayOfShapes);
     return TapOutcome::EndFrame;
   }
@@ -78,36 +98,40 @@ Main::TapOutcome Main::TapHandling(std::vector<Obj>& matched) {
       if (anyTween && !moving && tweens.isMoving(cell)) moving = true;
     }
   }
-  if (column < 0 || isPaused || moving) return TapOutcome::EndFrame;
+  if (column < 0) {
+    ClearChoice();
+    return TapOutcome::EndFrame;
+  }
+  if (isPaused || moving) return TapOutcome::EndFrame;
+  // A power would change the board under a swap still waiting for its check.
+  if (_swappedFirst && FiresWhenTapped(hit)) return TapOutcome::EndFrame;
 
   const bool secondChoice = bool(_FirstObject);
   (secondChoice ? _SecondObject : _FirstObject) = hit;
 
   const Vec3 at = hit->position();
+  destroy(_currentIndicator);
   _currentIndicator = SpawnOnBoard(_indicator, {at.x, at.y, -1});
 
   if (TapOutcome fired = DispatchSpecialGem(hit, column, row, matched);
-      fired != TapOutcome::Continue)
+      fired != TapOutcome::Continue) {
+    ClearChoice();  // the power took the tap
     return fired;
+  }
 
   if (!secondChoice || !_FirstObject || !_SecondObject) return TapOutcome::EndTap;
-  const Vec3 first = _FirstObject->position(), second = _SecondObject->position();
+  const Obj a = _FirstObject, b = _SecondObject;
+  ClearChoice();  // a second choice always ends the choosing
+  const Vec3 first = a->position(), second = b->position();
   const float dx = first.x - second.x, dy = first.y - second.y;
-  if (std::fabs(dx) > 1 || std::fabs(dy) > 1) {
-    _FirstObject = {};
-    _SecondObject = {};
-    destroy(_currentIndicator);
-    return TapOutcome::EndTap;
-  }
+  if (std::fabs(dx) > 1 || std::fabs(dy) > 1) return TapOutcome::EndTap;
   if (dy == 0 || dx == 0 || _canTransitDiagonally) {
-    DoSwapMotion(_FirstObject, _SecondObject);
-    DoSwapTile(_FirstObject, _SecondObject, _arrayOfShapes);
-    destroy(_currentIndicator);
+    DoSwapMotion(a, b);
+    DoSwapTile(a, b, _arrayOfShapes);
+    _swappedFirst = a;
+    _swappedSecond = b;
     return TapOutcome::EndTap;
   }
-  destroy(_currentIndicator);
-  _FirstObject = {};
-  _SecondObject = {};
   return TapOutcome::EndFrame;
 }
 

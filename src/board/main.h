@@ -12,16 +12,20 @@
 //   levels.cpp       UpdateLevel, UpdatePowers
 //   messages.cpp     ShowMessage, AnimateBigSmall
 //   pause_menu.cpp   ShowMenu, HideMenu
+//   hint.cpp         the hint and the refill of a board without moves
+//   keyboard.cpp     keyboard play: the cursor, Space/Enter and P
 //   score_board.cpp  ShowBoardScore, SetScore
 //   ../powers/*.cpp  the special-gem dispatch and the nine powers
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "board/grid.h"
+#include "board/moves.h"
 #include "platform/engine.h"
 
 namespace gt {
@@ -51,16 +55,22 @@ class Main : public Component {
  public:
   static void describe(TypeBuilder<Main>& t);
   Main();
+  /// How long two gems take to change places.
+  static constexpr float kSwapSeconds = 0.2f;
   std::string validate() const override;
   void onStart() override;   // start step
   void onUpdate() override;  // frame step
 
   // ---- Fields, in declaration order. Designer fields are public scene data. ----
-  Obj _indicator;       // template
-  Grid _arrayOfShapes;  // set by the start step
-  Obj _currentIndicator;
+  Obj _indicator;         // template
+  Grid _arrayOfShapes;    // set by the start step
+  Obj _currentIndicator;  // the choice marker: alive exactly while a first choice holds
   Obj _FirstObject;
   Obj _SecondObject;
+  // The swap made and waiting for its match check, kept apart from the choices so that a
+  // tap in the frame it lands starts a new choice and cannot stop it being undone.
+  Obj _swappedFirst;
+  Obj _swappedSecond;
   std::vector<Obj> _listOfGems;  // templates
   Obj _theJokerGem;              // template
   float _theJokerGemPurcentToAppear = 0;
@@ -166,6 +176,13 @@ class Main : public Component {
   ClipRef BestScoreSound = nullptr;
   ClipRef EndSound = nullptr;
   std::vector<std::string> ListOfMessages;
+  // Comforts beyond the rules of the board (hint.cpp, keyboard.cpp).
+  float _hintSeconds = 5;        // seconds at rest without a move before a hint shows; 0: never
+  bool _refillDeadBoard = true;  // a board at rest without moves gets new gems
+  Obj _hintMarker;               // template: pulses over one gem of a swap that makes a run
+  Obj _keyCursor;                // template: the keyboard cursor
+  Obj _currentHint;              // the hint now shown
+  Obj _currentCursor;            // the keyboard cursor, once a key was used
 
   // ---- Operations. ----
   void UpdateLevel(int32_t score);                             // levels.cpp
@@ -198,16 +215,52 @@ class Main : public Component {
     EndTap,    ///< the tap handling ends; the frame step goes on with the match check
     EndFrame,  ///< the frame step ends here
   };
-  TapOutcome TapHandling(std::vector<Obj>& matched);  // frame_step.cpp
+  /// The tap handling for a tap on `hit` (none: a tap on nothing) (frame_step.cpp).
+  TapOutcome TapHandling(const Obj& hit, std::vector<Obj>& matched);
   /// Step 10 of the tap handling. Continue: no kind fired, or the black hole fired (go
   /// on with the pair step); EndTap: a kind fired.
   TapOutcome DispatchSpecialGem(Obj gem, int column, int row,
                                 std::vector<Obj>& matched);  // powers/dispatch.cpp
   /// The match check; false when the frame step must end (paused).
   bool MatchCheck(std::vector<Obj>& matched);  // resolution.cpp
-  void Resolve(std::vector<Obj>& matched);     // resolution.cpp
-  void EndOfFrame(size_t matchedCount);        // resolution.cpp
-  void TimerStep();                            // timer.cpp
+  /// Whether the swap waiting for its check can still be undone: nothing has moved its
+  /// gems since (resolution.cpp).
+  bool SwapStillInPlace() const;
+  void Resolve(std::vector<Obj>& matched);  // resolution.cpp
+  void EndOfFrame(size_t matchedCount);     // resolution.cpp
+  void TimerStep();                         // timer.cpp
+  /// Drops both choices and the marker (frame_step.cpp).
+  void ClearChoice();
+  /// The object under the pointer, or none (frame_step.cpp).
+  Obj PointerHit();
+  /// Keyboard play (keyboard.cpp): the arrows move the cursor, P stands for the pause
+  /// button, Space and Enter for the gem under the cursor. Returns what the keys tapped
+  /// in this frame, or none; a pointer tap hides the cursor.
+  Obj KeyboardStep();
+  /// The end of a frame step that ran whole (hint.cpp): the hint's wait, the hint, and
+  /// the way out of a board without moves.
+  void RestStep();
+  /// A tap was taken, or the board moved: the hint goes and its wait starts again
+  /// (hint.cpp).
+  void HintTapped();
+  /// Removes the hint marker, if one shows (hint.cpp).
+  void ClearHint();
+  /// Spawns the hint over the gem of a swap that moves into the run the swap makes, when
+  /// there is such a swap (hint.cpp).
+  void ShowHint();
+  /// A board at rest with no swap that makes a run and no gem that fires: new gems take
+  /// the place of every gem, chosen so that they make no run and leave a swap that does
+  /// (hint.cpp). Score, level and timer stay as they are.
+  void RefillDeadBoard();
+
+  // ---- The board as the move finder sees it. ----
+  /// The kinds of the board's cells: gems of one name share a kind, the joker is the
+  /// joker, empty placeholders and missing objects hold no gem (main_cells.cpp).
+  KindGrid CellKinds() const;
+  /// A swap of the board that makes a run, or nothing (main_cells.cpp).
+  std::optional<Swap> FindValidSwap() const;
+  /// Whether tapping this gem fires a power (powers/dispatch.cpp).
+  bool FiresWhenTapped(Obj gem) const;
 
   // ---- Shared helpers (main_cells.cpp). ----
   /// The board's rotation: that of the object carrying Main.
@@ -253,6 +306,13 @@ class Main : public Component {
   // for them (match.cpp).
   struct MatchScratch;
   std::shared_ptr<MatchScratch> matchScratch_;
+
+  // Seconds of game time the board has rested since it last moved or took a tap.
+  float restSeconds_ = 0;
+  // When, in seconds of rest, the board is next looked at for a way on.
+  float nextDeadBoardCheck_ = 0;
+  // The cell of the keyboard cursor.
+  int cursorX_ = -1, cursorY_ = -1;
 };
 
 }  // namespace gt

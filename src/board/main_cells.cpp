@@ -1,4 +1,6 @@
 // Small helpers of Main shared by the board's units and the powers.
+#include <map>
+
 #include "board/main.h"
 
 namespace gt {
@@ -41,6 +43,27 @@ bool Main::AnyCellMoving() const {
     for (int y = 0; y < _arrayOfShapes.height(); ++y)
       if (tweens.isMoving(_arrayOfShapes.at(x, y))) return true;
   return false;
+}
+
+KindGrid Main::CellKinds() const {
+  const Grid& cells = _arrayOfShapes;
+  KindGrid kinds(cells.width(), cells.height());
+  const std::string jokerName = CopyName(_theJokerGem);
+  std::map<std::string, int> numbers;  // gem name -> kind number, in order of first sight
+  for (int x = 0; x < cells.width(); ++x)
+    for (int y = 0; y < cells.height(); ++y) {
+      const Obj& o = cells.at(x, y);
+      if (!o || IsEmpty(o)) continue;
+      CellKind& k = kinds.at(x, y);
+      k.gem = numbers.try_emplace(o->name(), int(numbers.size())).first->second;
+      k.joker = o->name() == jokerName;
+      k.fires = FiresWhenTapped(o);
+    }
+  return kinds;
+}
+
+std::optional<Swap> Main::FindValidSwap() const {
+  return FindSwap(CellKinds(), _canTransitDiagonally);
 }
 
 Obj Main::PutPlaceholder(int x, int y, Obj beingCleared) {

@@ -19,6 +19,8 @@ void Main::describe(TypeBuilder<Main>& t) {
       .object("_currentIndicator", &Main::_currentIndicator)
       .object("_FirstObject", &Main::_FirstObject)
       .object("_SecondObject", &Main::_SecondObject)
+      .object("_swappedFirst", &Main::_swappedFirst)
+      .object("_swappedSecond", &Main::_swappedSecond)
       .templates("_listOfGems", &Main::_listOfGems)
       .templ("_theJokerGem", &Main::_theJokerGem)
       .field("_theJokerGemPurcentToAppear", &Main::_theJokerGemPurcentToAppear)
@@ -123,7 +125,13 @@ void Main::describe(TypeBuilder<Main>& t) {
       .field("TimeUpSound", &Main::TimeUpSound)
       .field("BestScoreSound", &Main::BestScoreSound)
       .field("EndSound", &Main::EndSound)
-      .field("ListOfMessages", &Main::ListOfMessages);
+      .field("ListOfMessages", &Main::ListOfMessages)
+      .field("_hintSeconds", &Main::_hintSeconds)
+      .field("_refillDeadBoard", &Main::_refillDeadBoard)
+      .templ("_hintMarker", &Main::_hintMarker)
+      .templ("_keyCursor", &Main::_keyCursor)
+      .object("_currentHint", &Main::_currentHint)
+      .object("_currentCursor", &Main::_currentCursor);
 
   // Operations a scene binding or the driver may call by name. DoShapeEffect is also
   // the start step's repeating call.
@@ -167,6 +175,9 @@ std::string Main::validate() const {
            _emptyGameobject->name() + "\"";
 
   if (_listOfGems.empty()) return "field '_listOfGems': at least one gem kind is needed";
+  if (!(_hintSeconds >= 0) || _hintSeconds > 1e6f)
+    return "field '_hintSeconds': must be 0 (no hint) or a number of seconds up to 1000000, got " +
+           std::to_string(_hintSeconds);
 
   // Every gem template, with the field it comes from; kinds are told apart by name alone.
   std::vector<std::pair<std::string, Obj>> gemsByField;

@@ -52,10 +52,12 @@ Routine Main::Init() {
   if (engine().prefs().getInt("Tutorial") == 1) {
     if (_Tutorial) _Tutorial->setLocalPosition(kTutorialAway);
   } else {
-    // The panel waits for the first press of the first game.
+    // The panel waits for the first press of the first game: a tap, or Space or Enter of
+    // a player at the keyboard.
     bool isOkay = false;
     while (!isOkay) {
-      if (engine().input().buttonDown("Fire1")) {
+      const Input& in = engine().input();
+      if (in.buttonDown("Fire1") || in.keyDown(Key::Space) || in.keyDown(Key::Enter)) {
         isOkay = true;
         if (_Tutorial) engine().tweens().moveLocal(_Tutorial, kTutorialAway, 3.0f, Ease::OutQuart);
         engine().prefs().setInt("Tutorial", 1);

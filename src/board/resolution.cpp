@@ -1,6 +1,7 @@
 // Match check, resolution with its effect table, and the end-of-frame bookkeeping.
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -70,6 +71,18 @@ int32_t SaturatingAdd(int32_t a, int32_t b) {
 
 }  // namespace
 
+bool Main::SwapStillInPlace() const {
+  const Obj &a = _swappedFirst, &b = _swappedSecond;
+  if (!a || !b) return false;
+  // Both gems still in the cells the swap put them in, still neighbours as they were.
+  const Vec3 pa = a->position(), pb = b->position();
+  const int ax = CellIndex(pa.x), ay = CellIndex(pa.y), bx = CellIndex(pb.x), by = CellIndex(pb.y);
+  if (!_arrayOfShapes.inside(ax, ay) || !_arrayOfShapes.inside(bx, by)) return false;
+  if (!(_arrayOfShapes.at(ax, ay) == a) || !(_arrayOfShapes.at(bx, by) == b)) return false;
+  const int dx = std::abs(ax - bx), dy = std::abs(ay - by);
+  return dx <= 1 && dy <= 1 && (dx == 0 || dy == 0 || _canTransitDiagonally);
+}
+
 bool Main::MatchCheck(std::vector<Obj>& matched) {
   if (isPaused) return false;
   if (AnyCellMoving()) return true;  // the gate: matching waits for the board to rest
@@ -83,13 +96,19 @@ bool Main::MatchCheck(std::vector<Obj>& matched) {
 
   if (!matched.empty()) {
     Resolve(matched);
-  } else if (_FirstObject && _SecondObject) {
-    // The swap made nothing: undo it.
-    DoSwapMotion(_FirstObject, _SecondObject);
-    DoSwapTile(_FirstObject, _SecondObject, _arrayOfShapes);
-    _FirstObject = {};
-    _SecondObject = {};
+  } else if (SwapStillInPlace()) {
+    // The swap made nothing: undo it. A first choice made meanwhile on one of its gems
+    // keeps its marker on that gem.
+    const Obj a = _swappedFirst, b = _swappedSecond;
+    if (_currentIndicator && (_FirstObject == a || _FirstObject == b)) {
+      const Vec3 home = (_FirstObject == a ? b : a)->position();
+      engine().tweens().move(_currentIndicator, {home.x, home.y, -1}, kSwapSeconds, Ease::OutQuart);
+    }
+    DoSwapMotion(a, b);
+    DoSwapTile(a, b, _arrayOfShapes);
   }
+  _swappedFirst = {};
+  _swappedSecond = {};
   return true;
 }
 
@@ -123,8 +142,10 @@ void Main::Resolve(std::vector<Obj>& matched) {
     tweens.killTransform(o);
     destroy(o);
   }
-  _FirstObject = {};
-  _SecondObject = {};
+  // The board falls: a choice made meanwhile goes with its marker.
+  ClearChoice();
+  _swappedFirst = {};
+  _swappedSecond = {};
   DoEmptyDown(_arrayOfShapes);
 }
 

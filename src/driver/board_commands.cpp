@@ -1,5 +1,9 @@
-// Driver commands on the board of the first Main: reading the grid and placing gems.
+// Driver commands on the board of the first Main: reading the grid and its moves, placing gems.
 #include <cmath>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "board/main.h"
 #include "driver/session.h"
@@ -16,7 +20,7 @@ bool Session::stepUntilSettled(const Args& a, int64_t frames) {
   firstMain(a);  // a scene without a board never settles: say so at once
   int stillFrames = 0;
   for (int64_t i = 0; i < frames && stillFrames < 2; ++i) {
-    engine_->frame(kFrameSeconds);
+    if (!runFrame()) break;
     // Looked up again every frame: the game may have changed the scene.
     auto mains = engine_->findAll<Main>();
     // A paused board runs no match check, so it is not at rest, only held.
@@ -48,6 +52,36 @@ Json Session::grid(const Args& a) {
     columns.push_back(std::move(rows));
   }
   return {{"width", g.width()}, {"height", g.height()}, {"cells", std::move(columns)}};
+}
+
+Json Session::moves(const Args& a) {
+  a.allowOnly({"rows", "diagonal"});
+  KindGrid kinds;
+  bool diagonal = false;
+  if (a.has("rows")) {
+    // A board of its own, written as rows: no scene is needed.
+    const std::vector<std::string> rows = a.texts("rows", true);
+    const std::vector<std::string_view> views(rows.begin(), rows.end());
+    std::optional<KindGrid> read = KindGrid::FromRows(views);
+    if (!read)
+      a.fail("\"rows\" " + shown(a.raw("rows")) +
+             " is no board: rows of one length of letters (gems), '*' (the joker), digits "
+             "(gems that fire) and '.' (empty)");
+    kinds = std::move(*read);
+    if (a.has("diagonal")) {
+      if (!a.raw("diagonal").is_boolean()) a.mistyped("diagonal", "true or false");
+      diagonal = a.raw("diagonal").get<bool>();
+    }
+  } else {
+    if (a.has("diagonal")) a.fail("\"diagonal\" goes with \"rows\"; the board has its own rule");
+    const Main& m = firstMain(a);
+    kinds = m.CellKinds();
+    diagonal = m._canTransitDiagonally;
+  }
+  Json swaps = Json::array();
+  for (const Swap& s : ListSwaps(kinds, diagonal))
+    swaps.push_back(Json::array({Json::array({s.ax, s.ay}), Json::array({s.bx, s.by})}));
+  return {{"swaps", std::move(swaps)}};
 }
 
 Json Session::place(const Args& a) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "driver/record.h"
 #include "driver/session.h"
 #include "platform/json_guard.h"
 
@@ -97,13 +98,23 @@ std::string replyTo(Session& session, const std::string& line) {
 
 int runDriver(std::istream& in, std::ostream& out, const DriverOptions& options) {
   driver::Session session(options);
+  driver::Recorder recorder(options.record);
+  if (options.record) {
+    recorder.header({{"gemtap_replay", 1}, {"source", "driver"}, {"seed", options.seed}});
+    session.setFrameHook([&] {
+      recorder.frame(driver::boardDigest(session.engine()));
+      return true;
+    });
+  }
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.find_first_not_of(" \t") == std::string::npos) continue;
+    if (options.record) recorder.command(line, driver::isLoadLine(line));
     out << driver::replyTo(session, line) << '\n' << std::flush;
     if (session.exitRequested()) break;
   }
+  recorder.finish();
   return 0;
 }
 

@@ -18,6 +18,9 @@ struct DriverOptions {
   /// Called on every fresh engine after the game's components are registered and before
   /// its scene loads (tests add their own components here).
   std::function<void(Engine&)> setup;
+  /// When given, the run is recorded there as a replay file (driver/record.h): every
+  /// command line, and a digest of the board after every frame.
+  std::ostream* record = nullptr;
 };
 
 /// Reads one command a line from `in` until its end and writes exactly one reply line per

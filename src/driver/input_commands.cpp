@@ -1,5 +1,7 @@
 // Driver commands that give input to the next stepped frame: taps, UI presses and keys.
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "driver/session.h"
 
@@ -68,10 +70,20 @@ Json Session::key(const Args& a) {
   a.allowOnly({"key"});
   const std::string name = a.text("key");
   // The Android back key counts as Escape.
-  if (name != "Escape" && name != "Back")
-    a.fail("unknown key \"" + name + "\" (known: Escape, Back)");
-  engine_->input().injectKey(Key::Escape);
-  return Json::object();
+  static const std::pair<const char*, Key> kKeys[] = {
+      {"Escape", Key::Escape}, {"Back", Key::Escape}, {"Left", Key::Left},
+      {"Right", Key::Right},   {"Up", Key::Up},       {"Down", Key::Down},
+      {"Space", Key::Space},   {"Enter", Key::Enter}, {"P", Key::P},
+  };
+  std::string known;
+  for (const auto& [keyName, k] : kKeys) {
+    if (name == keyName) {
+      engine_->input().injectKey(k);
+      return Json::object();
+    }
+    known += (known.empty() ? "" : ", ") + std::string(keyName);
+  }
+  a.fail("unknown key \"" + name + "\" (known: " + known + ")");
 }
 
 }  // namespace gt::driver

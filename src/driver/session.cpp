@@ -32,30 +32,25 @@ std::unique_ptr<Engine> Session::freshEngine(uint64_t seed) {
   return e;
 }
 
+bool Session::runFrame() {
+  engine_->frame(kFrameSeconds);
+  return !frameHook_ || frameHook_();
+}
+
 Json Session::run(const std::string& cmd, const Args& a) {
   using Handler = Json (Session::*)(const Args&);
   static const std::pair<std::string_view, Handler> kCommands[] = {
-      {"load", &Session::load},
-      {"step", &Session::step},
-      {"tap", &Session::tap},
-      {"press", &Session::press},
-      {"release", &Session::release},
-      {"key", &Session::key},
-      {"grid", &Session::grid},
-      {"get", &Session::get},
-      {"set", &Session::set},
-      {"objects", &Session::objects},
-      {"log", &Session::log},
-      {"sounds", &Session::sounds},
-      {"prefs", &Session::prefs},
-      {"setpref", &Session::setpref},
-      {"place", &Session::place},
-      {"call", &Session::call},
-      {"find", &Session::find},
-      {"platform", &Session::platform},
-      {"screenshot", &Session::screenshot},
-      {"scenes", &Session::scenes},
-      {"describe", &Session::describe},
+      {"load", &Session::load},         {"step", &Session::step},
+      {"tap", &Session::tap},           {"press", &Session::press},
+      {"release", &Session::release},   {"key", &Session::key},
+      {"grid", &Session::grid},         {"moves", &Session::moves},
+      {"get", &Session::get},           {"set", &Session::set},
+      {"objects", &Session::objects},   {"log", &Session::log},
+      {"sounds", &Session::sounds},     {"prefs", &Session::prefs},
+      {"setpref", &Session::setpref},   {"place", &Session::place},
+      {"call", &Session::call},         {"find", &Session::find},
+      {"platform", &Session::platform}, {"screenshot", &Session::screenshot},
+      {"scenes", &Session::scenes},     {"describe", &Session::describe},
       {"exit", &Session::exit},
   };
   for (const auto& [name, handler] : kCommands)
@@ -120,7 +115,7 @@ Json Session::load(const Args& a) {
   for (auto& l : engine_->log().take()) carriedLog_.push_back(std::move(l));
   for (auto& c : engine_->audio().takePlayed()) carriedSounds_.push_back(std::move(c));
   engine_ = std::move(fresh);
-  engine_->frame(kFrameSeconds);
+  runFrame();
   return {{"scene", engine_->sceneName()}, {"frame", engine_->clock().frame()}};
 }
 
@@ -133,7 +128,8 @@ Json Session::step(const Args& a) {
   if (until)
     settled = stepUntilSettled(a, frames);
   else
-    for (int64_t i = 0; i < frames; ++i) engine_->frame(kFrameSeconds);
+    for (int64_t i = 0; i < frames && runFrame(); ++i) {
+    }
   Json reply = {{"frame", engine_->clock().frame()},
                 {"time", engine_->clock().time()},
                 {"scene", engine_->sceneName()}};

@@ -1,6 +1,7 @@
 // The driver's session: the engine of the loaded scene and every command carried out on it.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +49,7 @@ class Session {
 
   // The board (board_commands.cpp).
   Json grid(const Args& a);
+  Json moves(const Args& a);
   Json place(const Args& a);
   /// Steps at most `frames` frames, until the board of the first Main has ended two frames
   /// in a row unpaused with no cell moving: the second of them ran a match check on the
@@ -68,7 +70,14 @@ class Session {
 
   Engine& engine() { return *engine_; }
 
+  /// Called after every frame the session runs (loads and steps alike). Returning false
+  /// ends the frames of the running command early; its reply is given as usual. The
+  /// recorder and the monkey's checks hang here.
+  void setFrameHook(std::function<bool()> hook) { frameHook_ = std::move(hook); }
+
  private:
+  /// Runs one frame and the hook; false when the hook asks to stop.
+  bool runFrame();
   std::unique_ptr<Engine> freshEngine(uint64_t seed);
   /// The first Main of the scene; fails the command when there is none.
   Main& firstMain(const Args& a);
@@ -85,6 +94,7 @@ class Session {
   std::vector<std::string> carriedLog_;
   std::vector<std::string> carriedSounds_;
   bool exit_ = false;
+  std::function<bool()> frameHook_;
 };
 
 /// Carries out one command line and gives its reply line (without the newline).

@@ -12,7 +12,10 @@ void Input::injectTap(Vec2 screen) {
 }
 
 void Input::injectKey(Key k) {
-  if (k == Key::Escape) pending_.escape = true;
+  if (k == Key::Escape)
+    pending_.escape = true;
+  else
+    pending_.keys |= keyBit(k);
 }
 
 void Input::beginFrame() {

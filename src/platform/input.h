@@ -1,6 +1,7 @@
 // Input of one frame: keys, the "Fire1" button, the pointer, and injection for tests.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -9,7 +10,9 @@
 
 namespace gt {
 
-enum class Key { Escape };
+/// The keys the game reads. Escape stands for the Android back key too; Enter for both
+/// Return keys.
+enum class Key { Escape, Left, Right, Up, Down, Space, Enter, P };
 
 /// A UI pointer event aimed at one UI element's object (the driver's way of pressing a
 /// named button without knowing where it is drawn).
@@ -22,6 +25,7 @@ struct UIEvent {
 /// Input::pending(); the engine makes it current at the start of the next frame.
 struct InputFrame {
   bool escape = false;       ///< Escape (or the Android back key) went down
+  uint32_t keys = 0;         ///< the other keys that went down, one bit per Key (keyBit)
   bool fire1 = false;        ///< left mouse button or a touch went down ("Fire1")
   bool pointerDown = false;  ///< the primary pointer button went down
   bool pointerUp = false;    ///< the primary pointer button went up
@@ -30,9 +34,16 @@ struct InputFrame {
   std::vector<UIEvent> ui;   ///< UI events aimed at named elements
 };
 
+/// The bit of a key in InputFrame::keys.
+constexpr uint32_t keyBit(Key k) {
+  return uint32_t(1) << static_cast<int>(k);
+}
+
 class Input {
  public:
-  bool keyDown(Key k) const { return k == Key::Escape && current_.escape; }
+  bool keyDown(Key k) const {
+    return k == Key::Escape ? current_.escape : (current_.keys & keyBit(k)) != 0;
+  }
   /// "Fire1" is the only button name; others never go down.
   bool buttonDown(std::string_view name) const { return name == "Fire1" && current_.fire1; }
   /// Button 0 is the primary pointer button (left mouse button or a touch).

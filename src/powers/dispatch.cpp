@@ -120,6 +120,12 @@ const std::array<Kind, 9>& Kinds() {
 
 }  // namespace
 
+bool Main::FiresWhenTapped(Obj gem) const {
+  for (const Kind& kind : Kinds())
+    if (IsCopyOf(gem, this->*kind.gem)) return true;
+  return false;
+}
+
 Main::TapOutcome Main::DispatchSpecialGem(Obj gem, int column, int row, std::vector<Obj>& matched) {
   if (!gem) {
     return TapOutcome::Continue;

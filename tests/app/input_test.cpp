@@ -2,6 +2,8 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/sdl/sdl_input.h"
@@ -70,6 +72,48 @@ struct Case {
   Vec2 pointer;
   EventEffect last;
 };
+
+// The keys of keyboard play: held arrows repeat so the cursor runs along the board; a held
+// Space, Enter or P counts once; other keys are nothing.
+TEST(InputTranslation, TheKeysOfKeyboardPlay) {
+  struct KeyCase {
+    SDL_Keycode sym;
+    bool repeat;
+    uint32_t keys;
+    bool escape;
+  };
+  const KeyCase cases[] = {
+      {SDLK_LEFT, false, keyBit(Key::Left), false},
+      {SDLK_RIGHT, true, keyBit(Key::Right), false},
+      {SDLK_UP, false, keyBit(Key::Up), false},
+      {SDLK_DOWN, true, keyBit(Key::Down), false},
+      {SDLK_SPACE, false, keyBit(Key::Space), false},
+      {SDLK_SPACE, true, 0, false},
+      {SDLK_RETURN, false, keyBit(Key::Enter), false},
+      {SDLK_KP_ENTER, false, keyBit(Key::Enter), false},
+      {SDLK_RETURN, true, 0, false},
+      {SDLK_p, false, keyBit(Key::P), false},
+      {SDLK_p, true, 0, false},
+      {SDLK_ESCAPE, false, 0, true},
+      {SDLK_AC_BACK, false, 0, true},
+      {SDLK_ESCAPE, true, 0, false},
+      {SDLK_a, false, 0, false},
+  };
+  const PointerMapping map = halfScale();
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(std::string(SDL_GetKeyName(c.sym)) + (c.repeat ? " held" : ""));
+    InputFrame in;
+    EXPECT_EQ(translateEvent(key(c.sym, c.repeat), map, in), EventEffect::None);
+    EXPECT_EQ(in.keys, c.keys);
+    EXPECT_EQ(in.escape, c.escape);
+    EXPECT_FALSE(in.fire1);
+  }
+  // Two keys of one frame are both down in it.
+  InputFrame in;
+  translateEvent(key(SDLK_LEFT), map, in);
+  translateEvent(key(SDLK_UP), map, in);
+  EXPECT_EQ(in.keys, keyBit(Key::Left) | keyBit(Key::Up));
+}
 
 TEST(InputTranslation, EventsBecomeTheFramesInput) {
   const Case cases[] = {

@@ -15,8 +15,10 @@ namespace {
 
 TEST_F(GameScene, EveryDesignerReferenceOfMainIsSet) {
   load();
-  const std::set<std::string> runTime = {"_currentIndicator", "_FirstObject", "_SecondObject",
-                                         "_currentFlappyBirdCharacter", "_currentParticleEffets"};
+  const std::set<std::string> runTime = {
+      "_currentIndicator",      "_FirstObject",   "_SecondObject",
+      "_swappedFirst",          "_swappedSecond", "_currentFlappyBirdCharacter",
+      "_currentParticleEffets", "_currentHint",   "_currentCursor"};
   const ComponentType* type = engine.components().find("Main");
   ASSERT_NE(type, nullptr);
   int checked = 0;
@@ -41,8 +43,8 @@ TEST_F(GameScene, EveryDesignerReferenceOfMainIsSet) {
         break;
     }
   }
-  // 32 templates, 15 scene objects, 17 clips and the gem list.
-  EXPECT_EQ(checked, 65);
+  // 34 templates, 15 scene objects, 17 clips and the gem list.
+  EXPECT_EQ(checked, 67);
 }
 
 TEST_F(GameScene, EverySpecialCanAppearAndTheGameLastsAboutAMinute) {

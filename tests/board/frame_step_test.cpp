@@ -66,10 +66,12 @@ TEST_F(PlayFixture, ChoiceStatesMarkerAndTheTapGuard) {
   };
   const Step steps[] = {
       {"first choice", 2, 2, 2, 2, false, true, true},
-      {"empty space drops the marker only", -1, -3, 2, 2, false, false, true},
-      {"two cells away clears both", 4, 2, -1, -1, false, false, true},
+      {"empty space drops the choice with its marker", -1, -3, -1, -1, false, false, true},
       {"a new first choice", 2, 2, 2, 2, false, true, true},
-      {"a button is no cell: the frame ends", 1, 16, 2, 2, false, false, false},
+      {"two cells away clears both", 4, 2, -1, -1, false, false, true},
+      {"a first choice again", 2, 2, 2, 2, false, true, true},
+      {"a button is no cell: the frame ends, the choice goes", 1, 16, -1, -1, false, false, false},
+      {"a first choice once more", 2, 2, 2, 2, false, true, true},
       {"a diagonal, not allowed", 3, 3, -1, -1, false, false, false},
       {"far away after nothing chosen", 6, 8, 6, 8, false, true, true},
   };
@@ -100,13 +102,46 @@ TEST_F(PlayFixture, TapsAreDroppedWhilePausedOrWhileACellMoves) {
   EXPECT_FALSE(tapAndStep(3, 2)) << "paused: the frame ends at the guard";
   EXPECT_EQ(main->_FirstObject, first);
   EXPECT_FALSE(main->_SecondObject);
-  EXPECT_TRUE(markers().empty());
+  EXPECT_EQ(markers().size(), 1u) << "a dropped tap leaves the choice and its marker";
   main->isPaused = false;
 
   engine.tweens().move(cell(6, 8), {6, 8.5f, -1}, 1.0f);
   EXPECT_FALSE(tapAndStep(3, 2)) << "a cell moves: the tap is dropped";
   EXPECT_EQ(main->_FirstObject, first);
   EXPECT_FALSE(main->_SecondObject);
+}
+
+// Whatever is tapped, the marker lives exactly while a first choice holds, and sits on it.
+TEST_F(PlayFixture, TheMarkerShowsExactlyWhileAFirstChoiceHolds) {
+  place(5, 8, empty);
+  place(5, 6, freeze);
+  main->_theFreezeNumberOfGems = 0;
+  struct Tap {
+    const char* what;
+    float x, y;
+    int frames;  // stepped after the tap's own frame
+  };
+  const Tap taps[] = {
+      {"a first choice", 2, 2, 2},      {"empty space", -1, -3, 2},
+      {"a first choice", 2, 2, 2},      {"a placeholder", 5, 8, 60},
+      {"a first choice", 2, 2, 2},      {"a firing gem as the second choice", 5, 6, 90},
+      {"a first choice", 2, 2, 2},      {"the pause button", 6, 10.5f, 90},
+      {"a cell while paused", 3, 3, 2}, {"the play button", 1, 16, 90},
+      {"a first choice", 3, 3, 2},      {"its neighbour: a swap", 3, 4, 40},
+  };
+  for (const Tap& t : taps) {
+    SCOPED_TRACE(t.what);
+    tapWorld(t.x, t.y);
+    for (int f = 0; f <= t.frames; ++f) {
+      step();
+      const auto live = markers();
+      ASSERT_EQ(live.size(), main->_FirstObject ? 1u : 0u) << "frame " << f;
+      if (!main->_FirstObject) continue;
+      EXPECT_EQ(live[0], main->_currentIndicator);
+      const Vec3 gem = main->_FirstObject->position();
+      EXPECT_EQ(live[0]->position(), (Vec3{gem.x, gem.y, -1})) << "frame " << f;
+    }
+  }
 }
 
 TEST_F(PlayFixture, ATapOnAPlaceholderRefillsAndEndsTheFrame) {
@@ -149,11 +184,14 @@ TEST_F(SwapTest, ASwapThatMatchesIsResolvedWhenTheTweensEnd) {
   const Obj below0 = cell(0, 0), below1 = cell(0, 1);
   ASSERT_TRUE(tapAndStep(0, 2));
   ASSERT_TRUE(tapAndStep(1, 2));
-  // The grid changes at once, the objects move for 0.2 s, both choices stay.
+  // The grid changes at once, the objects move for 0.2 s, the choosing is over and the
+  // swap waits for its match check.
   EXPECT_EQ(cell(0, 2), b);
   EXPECT_EQ(cell(1, 2), a);
-  EXPECT_EQ(main->_FirstObject, a);
-  EXPECT_EQ(main->_SecondObject, b);
+  EXPECT_FALSE(main->_FirstObject);
+  EXPECT_FALSE(main->_SecondObject);
+  EXPECT_EQ(main->_swappedFirst, a);
+  EXPECT_EQ(main->_swappedSecond, b);
   EXPECT_TRUE(markers().empty());
   EXPECT_TRUE(engine.tweens().isMoving(a));
 
@@ -163,7 +201,8 @@ TEST_F(SwapTest, ASwapThatMatchesIsResolvedWhenTheTweensEnd) {
     // A tap on a cell meanwhile is dropped.
     if (frames == 3) {
       EXPECT_FALSE(tapAndStep(5, 5));
-      EXPECT_EQ(main->_FirstObject, a);
+      EXPECT_FALSE(main->_FirstObject);
+      EXPECT_EQ(main->_swappedFirst, a);
     } else {
       step();
     }
@@ -174,8 +213,8 @@ TEST_F(SwapTest, ASwapThatMatchesIsResolvedWhenTheTweensEnd) {
   EXPECT_EQ(main->_scoreTotal, 30);
   EXPECT_GE(frames, 11);
   EXPECT_LE(frames, 14);
-  EXPECT_FALSE(main->_FirstObject);
-  EXPECT_FALSE(main->_SecondObject);
+  EXPECT_FALSE(main->_swappedFirst);
+  EXPECT_FALSE(main->_swappedSecond);
   // The three cleared gems are gone at the end of that frame; the gem swapped out stays.
   for (const Obj& gone : {b, below0, below1}) EXPECT_FALSE(gone);
   EXPECT_TRUE(a);
@@ -193,8 +232,8 @@ TEST_F(SwapTest, ASwapThatMatchesNothingIsUndone) {
   // The first frame at rest swapped back; the objects now travel home.
   EXPECT_EQ(cell(3, 0), a);
   EXPECT_EQ(cell(4, 0), b);
-  EXPECT_FALSE(main->_FirstObject);
-  EXPECT_FALSE(main->_SecondObject);
+  EXPECT_FALSE(main->_swappedFirst);
+  EXPECT_FALSE(main->_swappedSecond);
   EXPECT_TRUE(engine.tweens().isMoving(a));
   settle();
   EXPECT_EQ(a->position(), (Vec3{3, 0, -1}));
@@ -202,34 +241,99 @@ TEST_F(SwapTest, ASwapThatMatchesNothingIsUndone) {
   EXPECT_EQ(main->_scoreTotal, 0);
 }
 
-TEST_F(SwapTest, ATapInTheFrameTheSwapLandsComesBeforeTheMatchCheck) {
+// A swap that makes no run is undone whatever is tapped in any frame after it: the swap
+// waits for its match check apart from the choices a tap makes meanwhile.
+TEST_F(SwapTest, ASwapThatMakesNoRunIsUndoneWhateverIsTappedWhen) {
   const Obj a = cell(3, 0), b = cell(4, 0);
+  struct Target {
+    const char* what;
+    float x, y;
+  };
+  const Target targets[] = {
+      {"the first gem, landed", 4, 0}, {"the second gem, landed", 3, 0},
+      {"a neighbour", 3, 1},           {"a far cell", 6, 8},
+      {"empty space", -1, -3},
+  };
+  for (const Target& t : targets)
+    for (int after = 0; after <= 16; ++after) {
+      SCOPED_TRACE(std::string(t.what) + ", " + std::to_string(after) + " frames after the swap");
+      ASSERT_FALSE(main->_FirstObject);
+      ASSERT_TRUE(tapAndStep(3, 0));
+      ASSERT_TRUE(tapAndStep(4, 0));
+      ASSERT_EQ(cell(3, 0), b) << "swapped";
+      step(after);
+      tapAndStep(t.x, t.y);
+      settle();
+      step(2);
+      settle();
+      EXPECT_EQ(cell(3, 0), a);
+      EXPECT_EQ(cell(4, 0), b);
+      EXPECT_EQ(a->position(), (Vec3{3, 0, -1}));
+      EXPECT_EQ(b->position(), (Vec3{4, 0, -1}));
+      EXPECT_EQ(main->_scoreTotal, 0);
+      // A choice the tap made is marked where its gem came to rest.
+      const auto live = markers();
+      ASSERT_EQ(live.size(), main->_FirstObject ? 1u : 0u);
+      if (main->_FirstObject) {
+        const Vec3 gem = main->_FirstObject->position();
+        EXPECT_EQ(live[0]->position(), (Vec3{gem.x, gem.y, -1}));
+        tapAndStep(-1, -3);  // drop it for the next round
+      }
+      if (HasFailure()) return;
+    }
+}
+
+// The frame in which a swap lands runs the tap before the swap's check: that tap must not
+// change the board under the swap.
+TEST_F(SwapTest, ATapInTheFrameTheSwapLandsLeavesTheSwapToItsCheck) {
+  const Obj a = cell(3, 0), b = cell(4, 0);
+  const Obj theBomb = place(6, 8, bomb);
   ASSERT_TRUE(tapAndStep(3, 0));
   ASSERT_TRUE(tapAndStep(4, 0));
+  while (main->AnyCellMoving()) step();
+  EXPECT_FALSE(tapAndStep(6, 8)) << "a gem that would fire is not tapped in that frame";
+  EXPECT_EQ(cell(6, 8), theBomb);
+  EXPECT_EQ(main->_thePlayingEffect, thePlayingEffect::None);
+  step();  // the check: the swap goes back
   settle();
-  // The swap has landed; the match check of the next frame would swap back, but a tap
-  // in that frame is handled first: it is a second choice far from the first one and
-  // clears both, so nothing is left to swap back.
-  ASSERT_EQ(main->_FirstObject, a);
-  ASSERT_TRUE(tapAndStep(6, 8));
-  EXPECT_FALSE(main->_FirstObject);
-  EXPECT_FALSE(main->_SecondObject);
-  step(20);
-  EXPECT_EQ(cell(3, 0), b);
-  EXPECT_EQ(cell(4, 0), a);
+  step();
+  EXPECT_EQ(cell(3, 0), a) << "the swap was undone";
+  EXPECT_EQ(cell(4, 0), b);
+  tapAndStep(6, 8);
+  EXPECT_FALSE(cell(6, 8) == theBomb) << "and then the gem fires";
+}
+
+// Should the board move a swap's gems apart before its check (a tap on a placeholder in
+// the frame the swap lands lets a column fall), the check never swaps two gems that are
+// no neighbours.
+TEST_F(SwapTest, ASwapWhoseGemsFellApartIsNotUndoneAcrossTheBoard) {
+  const Obj a = cell(3, 4), b = cell(4, 4);
+  place(3, 3, empty);  // under the swap's left cell
+  ASSERT_TRUE(tapAndStep(3, 4));
+  ASSERT_TRUE(tapAndStep(4, 4));
+  ASSERT_TRUE(main->FindMatch(main->_arrayOfShapes).empty()) << "the swap makes no run";
+  while (main->AnyCellMoving()) step();
+  tapAndStep(3, 3);  // the placeholder: column 3 falls by one
+  settle();
+  step(2);
+  settle();
+  EXPECT_EQ(cell(4, 4), a) << "left where the swap put it";
+  EXPECT_EQ(cell(3, 3), b) << "fallen one row";
+  EXPECT_EQ(a->position(), (Vec3{4, 4, -1}));
+  EXPECT_EQ(b->position(), (Vec3{3, 3, -1}));
 }
 
 TEST_F(SwapTest, TheChosenCellTappedAgainSwapsWithItself) {
   const Obj a = cell(5, 5);
   ASSERT_TRUE(tapAndStep(5, 5));
   ASSERT_TRUE(tapAndStep(5, 5));
-  EXPECT_EQ(main->_FirstObject, a);
-  EXPECT_EQ(main->_SecondObject, a);
+  EXPECT_EQ(main->_swappedFirst, a);
+  EXPECT_EQ(main->_swappedSecond, a);
   EXPECT_EQ(cell(5, 5), a);
   settle();
   step();
-  EXPECT_FALSE(main->_FirstObject);
-  EXPECT_FALSE(main->_SecondObject);
+  EXPECT_FALSE(main->_swappedFirst);
+  EXPECT_FALSE(main->_swappedSecond);
   EXPECT_EQ(cell(5, 5), a);
 }
 
@@ -247,7 +351,7 @@ TEST_F(DiagonalSwapTest, DiagonalNeighboursSwapWhenAllowed) {
   ASSERT_TRUE(tapAndStep(3, 3));
   EXPECT_EQ(cell(2, 2), b);
   EXPECT_EQ(cell(3, 3), a);
-  EXPECT_EQ(main->_SecondObject, b);
+  EXPECT_EQ(main->_swappedSecond, b);
 }
 
 struct ButtonCase {

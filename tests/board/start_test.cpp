@@ -238,6 +238,8 @@ TEST(MainFieldsTest, EveryFieldOfTheBoardIsInTheTableInOrder) {
       {"_currentIndicator", F::Object},
       {"_FirstObject", F::Object},
       {"_SecondObject", F::Object},
+      {"_swappedFirst", F::Object},
+      {"_swappedSecond", F::Object},
       {"_listOfGems", F::TemplateList},
       {"_theJokerGem", F::Template},
       {"_theJokerGemPurcentToAppear", F::Real},
@@ -343,6 +345,12 @@ TEST(MainFieldsTest, EveryFieldOfTheBoardIsInTheTableInOrder) {
       {"BestScoreSound", F::Sound},
       {"EndSound", F::Sound},
       {"ListOfMessages", F::TextList},
+      {"_hintSeconds", F::Real},
+      {"_refillDeadBoard", F::Bool},
+      {"_hintMarker", F::Template},
+      {"_keyCursor", F::Template},
+      {"_currentHint", F::Object},
+      {"_currentCursor", F::Object},
   };
   ASSERT_EQ(type->fields.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {

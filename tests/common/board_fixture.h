@@ -141,6 +141,9 @@ class BoardFixture : public ::testing::Test {
     m._theIncreasetimeAmount = 0.2f;
     m._theFlappyBirdStartingPosition = {0, 6, -3};
     m._flappyBirdCharacterXVelocity = 2;
+    // The boards the tests lay by hand have no move; they keep them unless a test asks
+    // for the refill of a board without moves.
+    m._refillDeadBoard = false;
     configure(m);
   }
 

@@ -85,6 +85,18 @@ TEST_F(DriverTest, ChangesCallsAndDiagnostics) {
   EXPECT_EQ(r[14]["frame"], 2);
 }
 
+TEST_F(DriverTest, MovesOfABoardWrittenAsRowsNeedNoScene) {
+  auto r = run({
+      R"({"cmd":"moves","rows":["AAB","CCA"]})",
+      R"({"cmd":"moves","rows":["AAC","DAC"]})",
+      R"({"cmd":"moves","rows":["AAC","DAC"],"diagonal":true})",
+  });
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_EQ(r[0], Json::parse(R"({"ok":true,"swaps":[[[2,0],[2,1]]]})"));
+  EXPECT_EQ(r[1], Json::parse(R"({"ok":true,"swaps":[]})"));
+  EXPECT_EQ(r[2], Json::parse(R"({"ok":true,"swaps":[[[1,0],[2,1]]]})"));
+}
+
 TEST_F(DriverTest, InputArrivesInTheNextSteppedFrame) {
   struct Case {
     const char* command;
@@ -248,9 +260,14 @@ TEST_F(DriverTest, BadCommandsGetOneClearErrorEach) {
        "tap: \"screen\" must be a point with coordinates within"},
       {R"({"cmd":"tap","object":"Ghost"})", "tap: no object named \"Ghost\" in scene \"Lab\""},
       {R"({"cmd":"press","ui":7})", "press: \"ui\" must be a string, got 7"},
-      {R"({"cmd":"key","key":"Space"})", "key: unknown key \"Space\""},
+      {R"({"cmd":"key","key":"Tab"})", "key: unknown key \"Tab\""},
       {R"({"cmd":"grid"})", "grid: scene \"Lab\" has no Main"},
       {R"({"cmd":"place","cell":[0,0],"template":"Gem"})", "place: scene \"Lab\" has no Main"},
+      {R"({"cmd":"moves"})", "moves: scene \"Lab\" has no Main"},
+      {R"({"cmd":"moves","rows":["AB","A"]})", "moves: \"rows\" [\"AB\",\"A\"] is no board"},
+      {R"({"cmd":"moves","rows":["A?"]})", "is no board"},
+      {R"({"cmd":"moves","rows":["AAB"],"diagonal":1})", "\"diagonal\" must be true or false"},
+      {R"({"cmd":"moves","diagonal":true})", "\"diagonal\" goes with \"rows\""},
       {R"({"cmd":"get","component":"Nope"})", "get: unknown component type \"Nope\""},
       {R"({"cmd":"get","component":"DriverProbe","fields":["nope"]})",
        "get: DriverProbe has no field \"nope\""},

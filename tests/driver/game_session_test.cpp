@@ -82,8 +82,8 @@ TEST_F(GameSession, PlaysAMoveOnABoardLaidOutByPlace) {
       kMainState,
       R"({"cmd":"sounds"})",
   };
-  auto r = run(start + placeLayout() + move);
-  ASSERT_EQ(r.size(), 4u + 63u + move.size());
+  auto r = run(start + placeLayout() + std::vector<std::string>{R"({"cmd":"moves"})"} + move);
+  ASSERT_EQ(r.size(), 4u + 63u + 1u + move.size());
   for (const Json& reply : r) ASSERT_EQ(reply["ok"], true) << reply;
 
   EXPECT_EQ(r[0], Json::parse(R"({"ok":true,"scene":"Game","frame":1})"));
@@ -92,7 +92,11 @@ TEST_F(GameSession, PlaysAMoveOnABoardLaidOutByPlace) {
   EXPECT_EQ(r[3]["values"]["isPaused"], false);
   EXPECT_EQ(r[4], Json::parse(R"j({"ok":true,"name":"GemRed(Clone)"})j"));  // cell [0,0]
 
-  const size_t m = 4 + 63;  // first reply of the move
+  // The six swaps of the layout that make a run, the one played among them.
+  EXPECT_EQ(r[4 + 63]["swaps"], Json::parse(R"([[[0,0],[0,1]], [[1,0],[2,0]], [[1,2],[2,2]],
+                                                  [[2,0],[2,1]], [[2,3],[3,3]], [[3,1],[4,1]]])"));
+
+  const size_t m = 4 + 63 + 1;  // first reply of the move
   const Json& grid = r[m + 1];
   ASSERT_EQ(grid["width"], 7);
   ASSERT_EQ(grid["height"], 9);
@@ -120,6 +124,61 @@ TEST_F(GameSession, PlaysAMoveOnABoardLaidOutByPlace) {
   EXPECT_EQ((after - before) % 7, 0);
   const Json& clips = r[m + 12]["clips"];
   EXPECT_NE(std::find(clips.begin(), clips.end(), "match"), clips.end()) << clips;
+}
+
+// The same move played with the keys of the desktop: the cursor shows at the middle of the
+// board with the first key, the arrows bring it to each gem, Space and Enter tap them.
+TEST_F(GameSession, TheKeysPlayAMoveAndPause) {
+  Json load = {{"cmd", "load"},
+               {"scene", "Game"},
+               {"seed", 7},
+               {"prefs", {{"Tutorial", 1}}},
+               {"set", {{"Board/Main._scoreIncrement", 7}}}};
+  std::vector<std::string> keys;
+  // A key goes down in the frame stepped after it; ask() gives the index of its reply.
+  auto press = [&](const char* k) {
+    keys.push_back(Json({{"cmd", "key"}, {"key", k}}).dump());
+    keys.push_back(R"({"cmd":"step"})");
+  };
+  auto ask = [&](const std::string& line) {
+    keys.push_back(line);
+    return keys.size() - 1;
+  };
+  const std::string cursor = R"j({"cmd":"objects","name":"KeyCursor(Clone)"})j";
+  const size_t noCursor = ask(cursor);
+  press("Right");
+  const size_t shown = ask(cursor);
+  for (const char* k : {"Left", "Down", "Down", "Down"}) press(k);
+  const size_t onRed = ask(cursor);
+  press("Space");
+  const size_t chosen = ask(R"({"cmd":"get","component":"Main","fields":["_FirstObject"]})");
+  press("Down");
+  press("Enter");
+  const size_t grid = ask(R"({"cmd":"grid"})");
+  ask(R"({"cmd":"step","frames":90})");
+  const size_t scored = ask(kMainState);
+  press("P");
+  const size_t paused = ask(kMainState);
+
+  auto r = run(std::vector<std::string>{load.dump(), R"({"cmd":"step","frames":300})", kMainState} +
+               placeLayout() + std::vector<std::string>{R"({"cmd":"step"})"} + keys);
+  const size_t k = 3 + 63 + 1;  // first reply of the keys
+  ASSERT_EQ(r.size(), k + keys.size());
+  for (const Json& reply : r) ASSERT_EQ(reply["ok"], true) << reply;
+  const int before = r[2]["values"]["_scoreTotal"];
+
+  EXPECT_TRUE(r[k + noCursor]["objects"].empty()) << "no cursor before a key";
+  ASSERT_EQ(r[k + shown]["objects"].size(), 1u);
+  EXPECT_EQ(r[k + shown]["objects"][0]["position"], Json::parse("[3,4,-1.5]"));
+  ASSERT_EQ(r[k + onRed]["objects"].size(), 1u);
+  EXPECT_EQ(r[k + onRed]["objects"][0]["position"], Json::parse("[2,1,-1.5]"));
+  EXPECT_EQ(r[k + chosen]["values"]["_FirstObject"], "GemRed(Clone)");
+  const Json& swapped = r[k + grid]["cells"][2];
+  EXPECT_EQ(swapped[0]["name"], "GemRed(Clone)") << "Enter swapped [2,1] and [2,0]";
+  EXPECT_EQ(swapped[1]["name"], "GemPurple(Clone)");
+  const int after = r[k + scored]["values"]["_scoreTotal"];
+  EXPECT_GE(after - before, 3 * 7) << "the run was scored";
+  EXPECT_EQ(r[k + paused]["values"]["isPaused"], true) << "P pauses";
 }
 
 TEST_F(GameSession, PauseTimeUpRecordsAndTheMenuOnTheSameStore) {

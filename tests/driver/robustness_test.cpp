@@ -25,6 +25,7 @@ const char* kCommands[] = {
     R"({"cmd":"prefs"})",
     R"({"cmd":"setpref","key":"B","value":5})",
     R"({"cmd":"place","cell":[0,0],"template":"Gem"})",
+    R"({"cmd":"moves","rows":["AAB","CCA"],"diagonal":true})",
     R"({"cmd":"call","component":"DriverProbe","op":"Say","args":["x"]})",
     R"({"cmd":"find","component":"TextMesh"})",
     R"({"cmd":"platform"})",

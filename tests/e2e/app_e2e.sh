@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The whole app in a real window under Xvfb, played with xdotool clicks: the main menu,
-# play, a few swaps, pause and resume, time-up on a short timer, the score board, back to
-# the main menu showing the new record, and the pages reached from the menu.
+# The whole app in a real window under Xvfb, played with xdotool clicks and keys: the main
+# menu, play, a few swaps (the last one with the keyboard cursor), pause and resume, time-up
+# on a short timer, the score board, back to the main menu showing the new record, and the
+# pages reached from the menu.
 #
 # Usage: app_e2e.sh GEMTAP_BINARY SCRATCH_FOLDER
 # Screenshots and the app's log are left in SCRATCH_FOLDER/app_e2e for a look after a run.
@@ -52,7 +53,7 @@ app_report() {
 # ---- screen reading ---------------------------------------------------------
 cat >"$WORK/look.py" <<'PY'
 # Reads screenshots (8-bit PPM) of the game: pixels, region changes, and the board.
-import colorsys, json, sys
+import colorsys, json, os, subprocess, sys
 
 def load(path):
     data = open(path, "rb").read()
@@ -116,30 +117,18 @@ def board(shot, g):
         cells.append(column)
     return cells, screen
 
-def runs_through(cells, w, h, c, r):
-    k = cells[c][r]
-    if k is None: return False
-    for dc, dr in ((1, 0), (0, 1)):
-        n = 1
-        for sgn in (1, -1):
-            cc, rr = c + sgn * dc, r + sgn * dr
-            while 0 <= cc < w and 0 <= rr < h and cells[cc][rr] == k:
-                n += 1; cc += sgn * dc; rr += sgn * dr
-        if n >= 3: return True
-    return False
-
 def find_swap(cells, w, h):
-    for r in range(h):
-        for c in range(w):
-            for dc, dr in ((1, 0), (0, 1)):
-                c2, r2 = c + dc, r + dr
-                if c2 >= w or r2 >= h or cells[c][r] is None or cells[c2][r2] is None: continue
-                if cells[c][r] == cells[c2][r2]: continue
-                cells[c][r], cells[c2][r2] = cells[c2][r2], cells[c][r]
-                ok = runs_through(cells, w, h, c, r) or runs_through(cells, w, h, c2, r2)
-                cells[c][r], cells[c2][r2] = cells[c2][r2], cells[c][r]
-                if ok: return (c, r), (c2, r2)
-    return None
+    """The first swap the game's own move finder offers on the board as read, or None.
+    Each gem kind is a letter; what reads as no gem (a special, a gap) is an empty cell."""
+    letters = {k: chr(ord("A") + i) for i, k in enumerate(KINDS)}
+    rows = ["".join(letters.get(cells[c][r], ".") for c in range(w)) for r in reversed(range(h))]
+    ask = json.dumps({"cmd": "moves", "rows": rows}) + "\n"
+    done = subprocess.run([os.environ["GEMTAP_BIN"], "--driver", "--mute"], input=ask,
+                          capture_output=True, text=True, timeout=60)
+    reply = json.loads(done.stdout.splitlines()[0])
+    if not reply.get("ok"): sys.exit("moves: " + reply.get("error", done.stderr))
+    swaps = reply["swaps"]
+    return (tuple(swaps[0][0]), tuple(swaps[0][1])) if swaps else None
 
 cmd = sys.argv[1]
 if cmd == "pixel":  # PPM X Y -> "r g b"
@@ -179,7 +168,7 @@ elif cmd == "game":  # GAME_JSON -> geometry and button points of the game scene
 else:
     sys.exit("unknown command " + cmd)
 PY
-look() { python3 "$WORK/look.py" "$@"; }
+look() { GEMTAP_BIN="$BIN" SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy python3 "$WORK/look.py" "$@"; }
 
 # World point of the game scene to a screen point of the 540 by 960 window.
 GAME_JSON=$(dirname "$0")/../../assets/scenes/Game.json
@@ -254,6 +243,13 @@ shot game_start
   fail "the screen did not change after the play button"
 
 # ---- swaps ------------------------------------------------------------------
+keys_to() {  # COLUMN ROW: arrow keys that bring the keyboard cursor there
+  while [ "$cursor_x" -lt "$1" ]; do xdotool key Right; cursor_x=$((cursor_x + 1)); done
+  while [ "$cursor_x" -gt "$1" ]; do xdotool key Left; cursor_x=$((cursor_x - 1)); done
+  while [ "$cursor_y" -lt "$2" ]; do xdotool key Up; cursor_y=$((cursor_y + 1)); done
+  while [ "$cursor_y" -gt "$2" ]; do xdotool key Down; cursor_y=$((cursor_y - 1)); done
+  sleep 0.1
+}
 # Wait out the countdown ("Go!" at 2.6 s, its pop-up gone 4 s later).
 sleep 6
 matched=0
@@ -266,9 +262,23 @@ for i in 1 2 3; do
   set -- $plan
   [ "$1" != none ] || continue
   before=$(count_lines "^Matched ")
-  click "$1" "$2"
-  sleep 0.25
-  click "$3" "$4"
+  if [ "$i" -lt 3 ]; then
+    click "$1" "$2"
+    sleep 0.25
+    click "$3" "$4"
+  else
+    # The last swap with the keys: the first key shows the cursor in the middle cell,
+    # the arrows bring it to each gem, Space and Return tap them.
+    [[ $plan =~ \(([0-9]+),\ ([0-9]+)\)-\>\(([0-9]+),\ ([0-9]+)\) ]] || fail "no cells in the plan"
+    cursor_x=3 cursor_y=4
+    xdotool key Right
+    keys_to "${BASH_REMATCH[1]}" "${BASH_REMATCH[2]}"
+    xdotool key space
+    sleep 0.25
+    shot keys
+    keys_to "${BASH_REMATCH[3]}" "${BASH_REMATCH[4]}"
+    xdotool key Return
+  fi
   sleep 2
   after=$(count_lines "^Matched ")
   echo "    cleared: $((after - before))"

@@ -155,9 +155,16 @@ class WholeGameTest : public ::testing::Test {
     log.setEcho(false);
     return gt::Prefs(prefsFile, &log);
   }
-  /// Lays out a swap that must make a row: kinds A A B in row 0 and A above the B, then
-  /// swaps the B with the A above it. Returns false when the grid cannot be read.
+  /// Plays the first swap the move finder offers; on a board without one, lays out a swap
+  /// that must make a row (kinds A A B in row 0 and A above the B) and plays that. Returns
+  /// false when the grid cannot be read.
   bool playOneSwap(Driver& d) {
+    const json swaps = d.send({{"cmd", "moves"}})["swaps"];
+    if (swaps.is_array() && !swaps.empty()) {
+      tapCell(d, swaps[0][0]);
+      tapCell(d, swaps[0][1]);
+      return true;
+    }
     json grid = d.send({{"cmd", "grid"}});
     if (!grid.contains("cells") || grid["width"].get<int>() < 3 || grid["height"].get<int>() < 2)
       return false;
@@ -177,11 +184,14 @@ class WholeGameTest : public ::testing::Test {
     };
     for (const Put& p : {Put{0, 0, a}, Put{1, 0, a}, Put{2, 0, b}, Put{2, 1, a}})
       d.send({{"cmd", "place"}, {"cell", {p.x, p.y}}, {"template", templ(p.kind)}});
-    d.send({{"cmd", "tap"}, {"world", {2, 1}}});
-    d.step(1);
-    d.send({{"cmd", "tap"}, {"world", {2, 0}}});
-    d.step(1);
+    tapCell(d, {2, 1});
+    tapCell(d, {2, 0});
     return true;
+  }
+  /// Taps the middle of a cell [column, row] and runs that frame.
+  static void tapCell(Driver& d, const json& cell) {
+    d.send({{"cmd", "tap"}, {"world", cell}});
+    d.step(1);
   }
 };
 

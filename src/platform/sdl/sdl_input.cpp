@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+#include <optional>
+
 namespace gt {
 
 namespace {
@@ -15,6 +17,36 @@ void pointAt(InputFrame& in, Vec2 p) {
 Vec2 fingerPoint(const SDL_TouchFingerEvent& f, const PointerMapping& map) {
   return map.windowToLogical(f.x * static_cast<float>(map.windowWidth),
                              f.y * static_cast<float>(map.windowHeight));
+}
+
+/// The keys of keyboard play. Held arrows repeat, so the cursor can run along the board;
+/// the others count once per press.
+std::optional<Key> playKey(SDL_Keycode sym, bool repeat) {
+  switch (sym) {
+    case SDLK_LEFT:
+      return Key::Left;
+    case SDLK_RIGHT:
+      return Key::Right;
+    case SDLK_UP:
+      return Key::Up;
+    case SDLK_DOWN:
+      return Key::Down;
+    default:
+      break;
+  }
+  if (repeat) return std::nullopt;
+  switch (sym) {
+    case SDLK_SPACE:
+      return Key::Space;
+    case SDLK_RETURN:
+    case SDLK_RETURN2:
+    case SDLK_KP_ENTER:
+      return Key::Enter;
+    case SDLK_p:
+      return Key::P;
+    default:
+      return std::nullopt;
+  }
 }
 
 }  // namespace
@@ -42,6 +74,8 @@ EventEffect translateEvent(const SDL_Event& e, const PointerMapping& map, InputF
     case SDL_KEYDOWN:
       if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
         in.escape = true;
+      else if (const std::optional<Key> k = playKey(e.key.keysym.sym, e.key.repeat != 0))
+        in.keys |= keyBit(*k);
       return EventEffect::None;
     case SDL_MOUSEMOTION:
       if (e.motion.which != SDL_TOUCH_MOUSEID)
