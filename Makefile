@@ -4,7 +4,7 @@ ARGS ?=
 PREFIX ?= /usr/local
 
 # test-no-bus: the whole sanitizer suite with a display but no session bus nor dbus-launch.
-.PHONY: run test test-no-bus test-arm deps deps-all build build-asan build-arm build-fuzz fuzz install bench format tidy clean
+.PHONY: run test test-no-bus test-arm deps deps-all build build-asan build-arm build-fuzz fuzz install bench profile format tidy clean
 .PHONY: web serve test-web web-measure
 
 # The libFuzzer targets under fuzz/ (`make fuzz SECONDS=N` runs each for N seconds).
@@ -13,12 +13,16 @@ SECONDS ?= 60
 # What `make test` gives each of them.
 TEST_FUZZ_SECONDS ?= 20
 
-# What building and running the desktop game needs; `make test` installs every list in tools/deps/.
+# What building and running the desktop game needs; `make test` installs every list in
+# tools/deps/ but profile.txt (the peers `make profile` compares with; it installs them).
+TEST_DEPS = $(filter-out profile,$(basename $(notdir $(wildcard tools/deps/*.txt))))
+PROFILE_SECONDS ?= 20
+
 deps:
 	@bash tools/install-deps.sh core
 
 deps-all:
-	@bash tools/install-deps.sh
+	@bash tools/install-deps.sh $(TEST_DEPS)
 
 build: deps
 	@cmake --preset release >/dev/null
@@ -106,6 +110,10 @@ bench: build
 # clang-tidy on the units changed since main (TIDY="--all" for every unit).
 tidy: build
 	@bash tools/tidy.sh $(TIDY)
+
+# gemtap's menu, game and pause menu left alone beside kdiamond and gweled: one table.
+profile: build
+	@python3 tools/idle_profile.py --seconds $(PROFILE_SECONDS)
 
 format:
 	clang-format -i $$(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp')

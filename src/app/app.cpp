@@ -10,6 +10,10 @@
 #include <random>
 #include <thread>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "app/demo.h"
 #include "app/monkey_mode.h"
 #include "app/registry.h"
@@ -219,13 +223,14 @@ int runWindow(Engine& engine, SdlWindow& window, MixerAudio* mixer, const AppOpt
   auto next = last + period;
   bool ok = true;
   int f = 1;
+  DrawList list;  // kept: each frame reuses its storage
   for (; window.poll(engine); ++f) {
     const auto now = Clock::now();
     const float dt = f == 1 ? kFrameSeconds : std::chrono::duration<float>(now - last).count();
     last = now;
     engine.frame(dt);
     if (mixer) mixer->tick(dt);
-    DrawList list = engine.draw();
+    engine.draw(list);
     window.present(list);
     if (f == shotFrame) {
       std::string error;
@@ -332,8 +337,9 @@ std::string usage() {
          "                          holds; the scene keeps its aspect)\n"
          "  --fullscreen            fill the screen (the game centred, bars beside it)\n"
          "  --mute                  no sound\n"
-         "  --renderer KIND         auto, software or accelerated (default auto: software when\n"
-         "                          the only OpenGL is a software one)\n"
+         "  --renderer KIND         software, accelerated or auto (default software: the\n"
+         "                          lightest here; auto asks OpenGL first and takes it unless\n"
+         "                          it is a software one)\n"
          "  --headless              no window: fixed 1/60 s frames (needs --frames or "
          "--screenshot)\n"
          "  --frames N              stop after N frames (headless or in a window)\n"
@@ -407,6 +413,11 @@ int runApp(const std::vector<std::string>& args, const std::filesystem::path& ex
   engine.audio().setMuted(o.mute);
   if (!o.headless) {
     std::string error;
+#if defined(__GLIBC__)
+    // Pictures of 64 KB and more get pages of their own, given back as soon as they
+    // are freed: a scene change or an evicted raster then lowers the resident memory.
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024);
+#endif
     window = SdlWindow::open(o.window, engine.log(), &error);
     if (!window) {
       err << "gemtap: " << error << "\n";

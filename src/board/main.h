@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -314,6 +315,10 @@ class Main : public Component {
   uint32_t menuGeneration_ = 0;
   // The app is in the background and the game is still to be paused (pause_menu.cpp).
   bool pauseWhenAble_ = false;
+  // The match search's cell view and claim flags, kept so that a frame allocates nothing
+  // for them (match.cpp).
+  struct MatchScratch;
+  std::shared_ptr<MatchScratch> matchScratch_;
 
   // Seconds of game time the board has rested since it last moved or took a tap.
   float restSeconds_ = 0;

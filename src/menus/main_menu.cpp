@@ -31,9 +31,12 @@ void MainMenu::showRecord(Obj text, std::string_view key) {
 
 void MainMenu::AnimateLogo() {
   if (!_Logo) return;
+  // The pulse is decoration: 24 steps a second, as film moves, look as smooth, and the
+  // frames in between draw nothing.
+  constexpr float kSteps = 24;
   std::vector<TweenSpec> pulse{
-      {_Logo, TweenProp::LocalScale, toValue(Vec3{1.1f, 1.1f, -2}), 6, Ease::OutElastic},
-      {_Logo, TweenProp::LocalScale, toValue(Vec3{0.9f, 0.9f, -2}), 5, Ease::OutElastic},
+      {_Logo, TweenProp::LocalScale, toValue(Vec3{1.1f, 1.1f, -2}), 6, Ease::OutElastic, kSteps},
+      {_Logo, TweenProp::LocalScale, toValue(Vec3{0.9f, 0.9f, -2}), 5, Ease::OutElastic, kSteps},
   };
   engine().tweens().sequence(std::move(pulse), -1);
 }

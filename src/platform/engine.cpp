@@ -127,6 +127,7 @@ bool Engine::instantiate(std::string_view fileName, std::string_view json,
   camera_.background = settings.background;
   physics_->gravity = settings.gravity;
   pointerDownTarget_ = {};
+  ++scenesLoaded_;
   return true;
 }
 
@@ -170,20 +171,26 @@ Obj Engine::findTemplate(std::string_view name) const {
 
 void Engine::startNewComponents() {
   // Components added while this runs (spawns in load or start steps) wait for the next
-  // frame, as do components of objects created later in the frame.
-  std::vector<Component*> toLoad, toStart;
-  for (const Obj& o : objects_.all()) {
-    if (o->isTemplate()) continue;
-    for (auto& c : o->components()) {
+  // frame, as do components of objects created later in the frame. The lists are kept
+  // between frames so that a frame at rest allocates nothing.
+  std::vector<Component*>& toLoad = scratch_.toLoad;
+  std::vector<Component*>& toStart = scratch_.toStart;
+  toLoad.clear();
+  toStart.clear();
+  objects_.each([&](GameObject& o) {
+    if (o.isTemplate()) return;
+    for (auto& c : o.components()) {
       if (!c->loaded_) toLoad.push_back(c.get());
       if (!c->started_) toStart.push_back(c.get());
     }
-  }
-  for (Component* c : toLoad) {
+  });
+  for (size_t i = 0; i < toLoad.size(); ++i) {
+    Component* c = toLoad[i];
     c->loaded_ = true;
     c->onLoad();
   }
-  for (Component* c : toStart) {
+  for (size_t i = 0; i < toStart.size(); ++i) {
+    Component* c = toStart[i];
     GameObject& g = c->gameObject();
     if (!g.activeInHierarchy() || !c->enabled()) continue;  // starts once it is active
     c->started_ = true;
@@ -240,25 +247,29 @@ void Engine::dispatchUI() {
   }
 }
 
-std::vector<Component*> Engine::runningComponents() const {
-  std::vector<Component*> comps;
-  for (const Obj& o : objects_.all()) {
-    if (!o->activeInHierarchy()) continue;
-    for (auto& c : o->components())
-      if (c->started_ && c->enabled()) comps.push_back(c.get());
-  }
-  return comps;
+void Engine::runningComponents(std::vector<Component*>& out) const {
+  out.clear();
+  objects_.each([&](GameObject& o) {
+    if (!o.activeInHierarchy()) return;
+    for (auto& c : o.components())
+      if (c->started_ && c->enabled()) out.push_back(c.get());
+  });
 }
 
 void Engine::updateComponents() {
-  for (Component* c : runningComponents()) {
+  std::vector<Component*>& comps = scratch_.update;
+  runningComponents(comps);
+  for (size_t i = 0; i < comps.size(); ++i) {
+    Component* c = comps[i];
     // An earlier frame step may have deactivated this object.
     if (c->gameObject().activeInHierarchy() && c->enabled()) c->onUpdate();
   }
 }
 
 void Engine::appHidden() {
-  for (Component* c : runningComponents())
+  std::vector<Component*> comps;
+  runningComponents(comps);
+  for (Component* c : comps)
     if (c->gameObject().activeInHierarchy() && c->enabled()) c->onAppHidden();
 }
 
@@ -297,33 +308,38 @@ void Engine::frame(float realSeconds) {
 
 DrawList Engine::draw() const {
   DrawList list;
+  draw(list);
+  return list;
+}
+
+void Engine::draw(DrawList& list) const {
   list.width = camera_.screenWidth();
   list.height = camera_.screenHeight();
   list.background = camera_.background;
-  struct Entry {
-    float z;
-    uint64_t serial;
-    const Renderer* r;
-  };
-  std::vector<Entry> world;
-  std::vector<const UIElement*> ui;
-  for (const Obj& o : objects_.all()) {
-    if (!o->activeInHierarchy()) continue;
-    for (auto& c : o->components()) {
+  list.scene = scenesLoaded_;
+  list.items.clear();
+  auto& world = scratch_.world;
+  auto& ui = scratch_.ui;
+  world.clear();
+  ui.clear();
+  objects_.each([&](GameObject& o) {
+    if (!o.activeInHierarchy()) return;
+    for (auto& c : o.components()) {
       if (!c->enabled()) continue;
       if (auto* r = dynamic_cast<const Renderer*>(c.get()))
-        world.push_back({o->position().z, o->serial(), r});
+        world.push_back({o.position().z, o.serial(), world.size(), r});
       else if (auto* u = dynamic_cast<const UIElement*>(c.get()))
         ui.push_back(u);
     }
-  }
-  // Back to front: higher z is farther from the camera.
-  std::stable_sort(world.begin(), world.end(), [](const Entry& a, const Entry& b) {
-    return a.z != b.z ? a.z > b.z : a.serial < b.serial;
+  });
+  // Back to front: higher z is farther from the camera; ties in creation order, then in
+  // the order found (a plain sort on the whole key needs no buffer, unlike a stable one).
+  std::sort(world.begin(), world.end(), [](const DrawEntry& a, const DrawEntry& b) {
+    if (a.z != b.z) return a.z > b.z;
+    return a.serial != b.serial ? a.serial < b.serial : a.found < b.found;
   });
   for (auto& e : world) e.r->draw(camera_, list.items);
   for (auto* u : ui) u->draw(list.items);
-  return list;
 }
 
 }  // namespace gt

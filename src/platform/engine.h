@@ -145,14 +145,17 @@ class Engine {
   /// Tells every started component of an active object that the app left the screen
   /// (Component::onAppHidden). Between frames only.
   void appHidden();
+  /// The same into `list`, reusing its storage (a frame at rest then allocates nothing).
+  void draw(DrawList& list) const;
 
  private:
   void carryOutSceneRequest();
   void startNewComponents();
   void dispatchUI();
   void updateComponents();
-  /// Started, enabled components of active objects, in scene order.
-  std::vector<Component*> runningComponents() const;
+  /// The started, enabled components of active objects in scene order, into `out` (its
+  /// storage reused).
+  void runningComponents(std::vector<Component*>& out) const;
   void runDelayedDestroys();
   bool instantiate(std::string_view fileName, std::string_view json,
                    const std::vector<FieldOverride>& overrides, std::string* error);
@@ -179,6 +182,7 @@ class Engine {
     std::vector<FieldOverride> overrides;
   };
   std::optional<SceneRequest> requested_;
+  uint32_t scenesLoaded_ = 0;
   bool quit_ = false;
   bool inFrame_ = false;
   std::vector<FieldOverride> standing_;
@@ -188,6 +192,19 @@ class Engine {
   };
   std::vector<DelayedDestroy> delayed_;
   Obj pointerDownTarget_;
+  struct DrawEntry {
+    float z;
+    uint64_t serial;
+    size_t found;
+    const Renderer* r;
+  };
+  // Lists a frame builds, kept so that their storage is reused.
+  struct Scratch {
+    std::vector<Component*> toLoad, toStart, update;
+    std::vector<DrawEntry> world;
+    std::vector<const UIElement*> ui;
+  };
+  mutable Scratch scratch_;
 };
 
 }  // namespace gt

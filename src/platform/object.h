@@ -180,6 +180,14 @@ class ObjectStore {
   GameObject* get(ObjectId id) const;
   /// Live objects in creation order (scene file order, then spawn order).
   std::vector<Obj> all() const;
+  /// Calls f(GameObject&) for every live object in creation order without copying the
+  /// list (frame steps use it: no allocation). Objects made meanwhile wait for the next call.
+  template <class F>
+  void each(F&& f) const {
+    const size_t n = order_.size();
+    for (size_t i = 0; i < n && i < order_.size(); ++i)
+      if (GameObject* g = get(order_[i])) f(*g);
+  }
   size_t liveCount() const { return slots_.liveCount(); }
   Engine& engine() const { return engine_; }
   /// Moves on whenever an object is made or destroyed or a component is added, so that

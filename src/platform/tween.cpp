@@ -2,6 +2,7 @@
 #include "platform/tween.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/render.h"
 
@@ -158,6 +159,10 @@ void Tweens::begin(Step& s) {
 void Tweens::apply(Step& s, float t) {
   GameObject* g = s.def.target.get();
   if (!g) return;
+  if (s.def.steps > 0 && t < 1) {
+    const float n = s.def.seconds * s.def.steps;  // steps over the whole tween
+    t = std::floor(t * n) / n;
+  }
   float k = ease(s.def.ease, t);
   TweenValue v;
   if (s.def.prop == TweenProp::LocalRotation) {

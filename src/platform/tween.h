@@ -45,6 +45,9 @@ struct TweenSpec {
   TweenValue end{};   ///< Vec3 in [0..2], Quat/Color in [0..3], font size in [0]
   float seconds = 0;  ///< duration in seconds of game time; 0 completes at the next advance
   Ease ease = Ease::OutQuart;
+  /// Steps a second of game time the value moves in (0: every frame). Decoration may
+  /// move in steps no player sees; the frames in between then show nothing new.
+  float steps = 0;
 };
 
 TweenValue toValue(Vec3 v);

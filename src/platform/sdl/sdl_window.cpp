@@ -305,7 +305,8 @@ bool SdlWindow::poll(Engine& engine) {
 }
 
 void SdlWindow::present(const DrawList& list) {
-  if (!dirty_ && presented_ > 0 && list == last_) return;
+  // A frame that differs from the one shown by less than an output pixel shows nothing new.
+  if (!dirty_ && presented_ > 0 && painter_->looksSame(last_, list)) return;
   if (software_ && !dirty_ && presented_ > 0) {
     // The window's pixels still hold the last frame: draw and send only what changed.
     const Damage d = painter_->drawChanges(last_, list);
