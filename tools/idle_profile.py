@@ -231,8 +231,8 @@ def measure(name, argv, seconds, game_comm, steps=(), settle=2.0, shots=None):
     return row
 
 
-def fmt(v, spec):
-    return "-" if v is None else format(v, spec)
+def fmt(v, pattern):
+    return "-" if v is None else format(v, pattern)
 
 
 def main():
