@@ -183,14 +183,8 @@ int runDriverMode(const AppOptions& o, const std::filesystem::path& assets, std:
     registerDemoComponents(engine.components());
   };
   std::ofstream record;
-  if (!o.record.empty()) {
-    record.open(o.record, std::ios::binary);
-    if (!record) {
-      err << "gemtap: --record " << o.record.string() << ": cannot be written\n";
-      return 1;
-    }
-    d.record = &record;
-  }
+  if (!openRecordFile(o.record, record, err)) return 1;
+  if (record.is_open()) d.record = &record;
   return runDriver(std::cin, std::cout, d);
 }
 
@@ -251,6 +245,14 @@ int runWindow(Engine& engine, SdlWindow& window, MixerAudio* mixer, const AppOpt
 }
 
 }  // namespace
+
+bool openRecordFile(const std::filesystem::path& path, std::ofstream& file, std::ostream& err) {
+  if (path.empty()) return true;
+  file.open(path, std::ios::binary);
+  if (file) return true;
+  err << "gemtap: --record " << path.string() << ": cannot be written\n";
+  return false;
+}
 
 DriverHost gameDriverHost() {
   return {registerGameComponents, renderPng};

@@ -50,6 +50,9 @@ bool parseOverride(std::string_view text, FieldOverride& out, std::string* error
 /// The driver's host for this game: fresh engines get the game's components, screenshots
 /// are drawn by the offscreen renderer.
 DriverHost gameDriverHost();
+/// --record PATH: opens `file` for the run's replay when `path` is set. False, with the
+/// message on `err`, when it cannot be written.
+bool openRecordFile(const std::filesystem::path& path, std::ofstream& file, std::ostream& err);
 
 /// Runs the app as the command line says. Exit codes: 0 done, 1 the run failed (no
 /// display, no assets, a scene that does not load), 2 bad options.

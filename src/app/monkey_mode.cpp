@@ -36,14 +36,8 @@ int runMonkeyMode(const AppOptions& o, const std::filesystem::path& assets, std:
     err << "so far: " << monkeySummary(r) << std::endl;
   };
   std::ofstream record;
-  if (!o.record.empty()) {
-    record.open(o.record, std::ios::binary);
-    if (!record) {
-      err << "gemtap: --record " << o.record.string() << ": cannot be written\n";
-      return 1;
-    }
-    m.record = &record;
-  }
+  if (!openRecordFile(o.record, record, err)) return 1;
+  if (record.is_open()) m.record = &record;
   const MonkeyResult r = runMonkey(m);
   out << monkeySummary(r) << std::endl;
   if (r.refused) err << "gemtap: the first command refused: " << r.firstRefusal << "\n";
