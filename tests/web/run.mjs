@@ -91,6 +91,11 @@ async function play() {
   s = await waitFor(`the score to rise after swapping cells ${swap[0]} and ${swap[1]}`,
     (s) => s.board.score > before && !s.board.moving && s, objectsOfGame, 10000);
   log(`swap ${JSON.stringify(swap)}: score ${before} -> ${s.board.score}`);
+  // The first points of a first game are a best score: its announcement (and the countdown's
+  // fading "Go!") cross the board for a while. Read the board by colour once they are gone.
+  await waitSteps(180);
+  s = await waitFor('the board at rest after the announcements', (s) => !s.board.moving && s,
+    objectsOfGame);
   const swapShot = await shot('03-swap', s, { board: true });
 
   // The pause menu opens and closes by touch.
