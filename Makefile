@@ -1,9 +1,10 @@
 # The two commands of the README: `make run` plays the game, `make test` runs every test.
 JOBS ?= $(shell nproc)
 ARGS ?=
+PREFIX ?= /usr/local
 
 # test-no-bus: the whole sanitizer suite with a display but no session bus nor dbus-launch.
-.PHONY: run test test-no-bus test-arm deps deps-all build build-asan build-arm build-fuzz fuzz bench format clean
+.PHONY: run test test-no-bus test-arm deps deps-all build build-asan build-arm build-fuzz fuzz install bench profile format tidy clean
 .PHONY: web serve test-web web-measure
 
 # The libFuzzer targets under fuzz/ (`make fuzz SECONDS=N` runs each for N seconds).
@@ -12,12 +13,16 @@ SECONDS ?= 60
 # What `make test` gives each of them.
 TEST_FUZZ_SECONDS ?= 20
 
-# What building and running the desktop game needs; `make test` installs every list in tools/deps/.
+# What building and running the desktop game needs; `make test` installs every list in
+# tools/deps/ but profile.txt (the peers `make profile` compares with; it installs them).
+TEST_DEPS = $(filter-out profile,$(basename $(notdir $(wildcard tools/deps/*.txt))))
+PROFILE_SECONDS ?= 20
+
 deps:
 	@bash tools/install-deps.sh core
 
 deps-all:
-	@bash tools/install-deps.sh
+	@bash tools/install-deps.sh $(TEST_DEPS)
 
 build: deps
 	@cmake --preset release >/dev/null
@@ -51,6 +56,7 @@ run: build
 	./build/release/gemtap $(ARGS)
 
 test: deps-all build build-asan build-fuzz
+	@bash tools/tidy.sh
 	ctest --preset release -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
 	@bash tools/test-no-session-bus.sh -j $(JOBS) -R 'Binary|e2e_offscreen' || [ $$? -eq 77 ]
@@ -94,8 +100,20 @@ web-measure: web
 serve: web
 	@node tools/web/serve.mjs $(WEB)/dist $(WEB_PORT)
 
+# The program, its assets, desktop entry, icons and metainfo under $(PREFIX).
+install: build
+	cmake --install build/release --prefix "$(PREFIX)"
+
 bench: build
 	@for b in build/release/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
+
+# clang-tidy on the units changed since main (TIDY="--all" for every unit).
+tidy: build
+	@bash tools/tidy.sh $(TIDY)
+
+# gemtap's menu, game and pause menu left alone beside kdiamond and gweled: one table.
+profile: build
+	@python3 tools/idle_profile.py --seconds $(PROFILE_SECONDS)
 
 format:
 	clang-format -i $$(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp')

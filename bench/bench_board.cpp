@@ -8,6 +8,7 @@
 
 #include "app/registry.h"
 #include "board/main.h"
+#include "board/records.h"
 #include "platform/engine.h"
 
 namespace {
@@ -27,7 +28,7 @@ struct Board {
   explicit Board(int width, int height, int kinds = 6) {
     engine.log().setEcho(false);
     registerGameComponents(engine);
-    engine.prefs().setInt("Tutorial", 1);
+    engine.prefs().setInt(gt::records::kTutorial, 1);
     auto& store = engine.objects();
     auto templ = [&](const std::string& name) {
       Obj o = store.create(name, {}, true);

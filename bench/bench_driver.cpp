@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "app/app.h"
 #include "driver/session.h"
 
 namespace {
@@ -11,6 +12,7 @@ gt::DriverOptions gameOptions() {
   gt::DriverOptions o;
   o.assets = std::filesystem::path(GEMTAP_SOURCE_DIR) / "assets";
   o.echoLog = false;
+  o.host = gt::gameDriverHost();
   return o;
 }
 

@@ -7,6 +7,7 @@
 
 #include "app/registry.h"
 #include "board/main.h"
+#include "board/records.h"
 #include "platform/engine.h"
 
 namespace {
@@ -18,7 +19,7 @@ struct Game {
   Game() {
     engine.log().setEcho(false);
     gt::registerGameComponents(engine);
-    engine.prefs().setInt("Tutorial", 1);
+    engine.prefs().setInt(gt::records::kTutorial, 1);
     if (!engine.loadScene("Game")) return;
     main = engine.findAll<gt::Main>().front();
     engine.frame(1.0f / 60);

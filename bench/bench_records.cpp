@@ -8,6 +8,7 @@
 #include <string>
 
 #include "board/main.h"
+#include "board/records.h"
 #include "platform/engine.h"
 
 namespace {
@@ -51,8 +52,8 @@ BENCHMARK(BM_SetScoreNewRecords)->Unit(benchmark::kMicrosecond);
 // No record beaten: only the last score is written.
 void BM_SetScoreNoRecord(benchmark::State& state) {
   Board b(true);
-  b.engine.prefs().setInt("HighScore", 1 << 30);
-  b.engine.prefs().setInt("HighLevel", 1 << 30);
+  b.engine.prefs().setInt(gt::records::kHighScore, 1 << 30);
+  b.engine.prefs().setInt(gt::records::kHighLevel, 1 << 30);
   gt::Main::SetText(b.main->_LevelTextValue, "3");
   int32_t score = 0;
   for (auto _ : state) b.main->SetScore(++score);
@@ -62,10 +63,11 @@ BENCHMARK(BM_SetScoreNoRecord)->Unit(benchmark::kMicrosecond);
 // What the bookkeeping reads in every frame: the best score and the best level.
 void BM_FrameRecordReads(benchmark::State& state) {
   Board b(true);
-  b.engine.prefs().setInt("HighScore", 120);
-  b.engine.prefs().setInt("HighLevel", 3);
+  b.engine.prefs().setInt(gt::records::kHighScore, 120);
+  b.engine.prefs().setInt(gt::records::kHighLevel, 3);
   for (auto _ : state) {
-    int32_t sum = b.engine.prefs().getInt("HighScore") + b.engine.prefs().getInt("HighLevel");
+    int32_t sum = b.engine.prefs().getInt(gt::records::kHighScore) +
+                  b.engine.prefs().getInt(gt::records::kHighLevel);
     benchmark::DoNotOptimize(sum);
   }
 }

@@ -36,7 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   gt::DriverOptions options;
   options.assets = gt::fuzz::assets();
   options.echoLog = false;
-  options.setup = [](gt::Engine& engine) { gt::registerDemoComponents(engine.components()); };
+  options.host.setup = [](gt::Engine& engine) {
+    gt::registerGameComponents(engine);
+    gt::registerDemoComponents(engine.components());
+  };
   gt::driver::Session session(options);
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
   std::string line;

@@ -81,6 +81,16 @@ BACK_ICON = (f'<path d="M67,38 L45,60 L67,82" fill="none" stroke="{INK}" stroke-
              'stroke-linecap="round" stroke-linejoin="round"/>')
 
 
+def sign_icon(plus):
+    """A white minus or plus, outlined in ink, for the volume buttons."""
+    bars = [(34, 53, 52, 14)] + ([(53, 34, 14, 52)] if plus else [])
+    ink = "".join(f'<rect x="{x - 3}" y="{y - 3}" width="{w + 6}" height="{h + 6}" rx="8" fill="{INK}"/>'
+                  for x, y, w, h in bars)
+    white = "".join(f'<rect x="{x}" y="{y}" width="{w}" height="{h}" rx="5" fill="#ffffff"/>'
+                    for x, y, w, h in bars)
+    return ink + white
+
+
 def gear_icon():
     teeth = "".join(f'<rect x="54" y="31" width="12" height="15" rx="3" fill="#ffffff" stroke="{INK}" '
                     f'stroke-width="3" transform="rotate({a} 60 60)"/>' for a in range(0, 360, 45))
@@ -161,12 +171,15 @@ FILES = {
     "button_gold_long.svg": lambda: pill(460, 72, GOLD),  # the hold buttons
     "play_button.svg": lambda: pill(280, 120, GOLD),
     "panel.svg": lambda: panel(640, 360),                 # the main menu's records
-    "panel_settings.svg": lambda: panel(440, 470, band=(90, 350, 22, 74)),
+    "panel_settings.svg": lambda: panel(440, 720, band=(90, 350, 22, 74)),
+    "volume_step.svg": lambda: pill(40, 40, GOLD),        # one lit step of the volume
     "piano_white.svg": lambda: piano_key(56, 250, False),
     "piano_black.svg": lambda: piano_key(36, 150, True),
     "keyboard.svg": lambda: keyboard(512, 288),
     "back.svg": lambda: round_button(BACK_ICON),
     "gear.svg": lambda: round_button(gear_icon()),
+    "volume_down.svg": lambda: round_button(sign_icon(False)),
+    "volume_up.svg": lambda: round_button(sign_icon(True)),
 }
 
 

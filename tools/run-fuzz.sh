@@ -19,7 +19,7 @@ for t in "$@"; do
     -dict="$root/fuzz/$t.dict" -artifact_prefix="$build/crash-$t-" -print_final_stats=1 \
     "$work" "$root/fuzz/corpus/$t" >"$log" 2>&1
   rc=$?
-  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   if [ $rc -eq 0 ]; then
     echo "fuzz $t: ${seconds} s, ${runs:-?} inputs, no crash (corpus $(ls "$work" | wc -l) files)"
   else

@@ -10,6 +10,10 @@
 #include <random>
 #include <thread>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "app/demo.h"
 #include "app/monkey_mode.h"
 #include "app/registry.h"
@@ -173,7 +177,11 @@ int runDriverMode(const AppOptions& o, const std::filesystem::path& assets, std:
   d.assets = assets;
   d.seed = o.seed.value_or(1);
   d.verbose = o.verbose;
-  d.setup = [](Engine& engine) { registerDemoComponents(engine.components()); };
+  d.host = gameDriverHost();
+  d.host.setup = [](Engine& engine) {
+    registerGameComponents(engine);
+    registerDemoComponents(engine.components());
+  };
   std::ofstream record;
   if (!o.record.empty()) {
     record.open(o.record, std::ios::binary);
@@ -215,13 +223,14 @@ int runWindow(Engine& engine, SdlWindow& window, MixerAudio* mixer, const AppOpt
   auto next = last + period;
   bool ok = true;
   int f = 1;
+  DrawList list;  // kept: each frame reuses its storage
   for (; window.poll(engine); ++f) {
     const auto now = Clock::now();
     const float dt = f == 1 ? kFrameSeconds : std::chrono::duration<float>(now - last).count();
     last = now;
     engine.frame(dt);
     if (mixer) mixer->tick(dt);
-    DrawList list = engine.draw();
+    engine.draw(list);
     window.present(list);
     if (f == shotFrame) {
       std::string error;
@@ -242,6 +251,10 @@ int runWindow(Engine& engine, SdlWindow& window, MixerAudio* mixer, const AppOpt
 }
 
 }  // namespace
+
+DriverHost gameDriverHost() {
+  return {registerGameComponents, renderPng};
+}
 
 bool parseOverride(std::string_view text, FieldOverride& out, std::string* error) {
   const size_t eq = text.find('=');
@@ -324,8 +337,9 @@ std::string usage() {
          "                          holds; the scene keeps its aspect)\n"
          "  --fullscreen            fill the screen (the game centred, bars beside it)\n"
          "  --mute                  no sound\n"
-         "  --renderer KIND         auto, software or accelerated (default auto: software when\n"
-         "                          the only OpenGL is a software one)\n"
+         "  --renderer KIND         software, accelerated or auto (default software: the\n"
+         "                          lightest here; auto asks OpenGL first and takes it unless\n"
+         "                          it is a software one)\n"
          "  --headless              no window: fixed 1/60 s frames (needs --frames or "
          "--screenshot)\n"
          "  --frames N              stop after N frames (headless or in a window)\n"
@@ -399,6 +413,11 @@ int runApp(const std::vector<std::string>& args, const std::filesystem::path& ex
   engine.audio().setMuted(o.mute);
   if (!o.headless) {
     std::string error;
+#if defined(__GLIBC__)
+    // Pictures of 64 KB and more get pages of their own, given back as soon as they
+    // are freed: a scene change or an evicted raster then lowers the resident memory.
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024);
+#endif
     window = SdlWindow::open(o.window, engine.log(), &error);
     if (!window) {
       err << "gemtap: " << error << "\n";

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/driver.h"
 #include "platform/engine.h"
 #include "platform/sdl/sdl_window.h"
 
@@ -45,6 +46,10 @@ ParsedOptions parseOptions(const std::vector<std::string>& args);
 std::string usage();
 /// "Main._timerCoef=2" or "Board/Main._timerCoef=2" into an override; false with a message.
 bool parseOverride(std::string_view text, FieldOverride& out, std::string* error);
+
+/// The driver's host for this game: fresh engines get the game's components, screenshots
+/// are drawn by the offscreen renderer.
+DriverHost gameDriverHost();
 
 /// Runs the app as the command line says. Exit codes: 0 done, 1 the run failed (no
 /// display, no assets, a scene that does not load), 2 bad options.

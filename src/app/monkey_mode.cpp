@@ -6,6 +6,7 @@
 #include <random>
 
 #include "app/demo.h"
+#include "app/registry.h"
 #include "monkey/monkey.h"
 #include "monkey/replay.h"
 
@@ -14,6 +15,7 @@ namespace gt {
 namespace {
 
 void addDemo(Engine& engine) {
+  registerGameComponents(engine);
   registerDemoComponents(engine.components());
 }
 

@@ -17,6 +17,7 @@ bool NamedLike(const Obj& hit, const Obj& button) {
 
 void Main::onUpdate() {
   if (engine().input().keyDown(Key::Escape)) engine().quit();
+  PauseWhenAway();
   std::vector<Obj> matched;
   DropLostChoice();
   // One tap a frame: the pointer's, or else the one the keys made.
@@ -44,13 +45,6 @@ bool Main::CanOpenMenu() const {
 
 bool Main::CanCloseMenu() const {
   return isPaused && !isCountingDown && !isEnded && !MenuMoving();
-}
-
-void Main::onAppHidden() {
-  // As a tap on the pause button, without its sound: the app is no longer heard.
-  if (!CanOpenMenu()) return;
-  startRoutine(ShowMenu());
-  if (_PauseButton) _PauseButton->setLocalScale(kPressedScale);
 }
 
 Obj Main::PointerHit() {

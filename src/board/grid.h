@@ -1,11 +1,25 @@
 // The board's grid of cell objects, indexed [column, row] with row 0 at the bottom.
 #pragma once
 
+#include <cmath>
 #include <vector>
 
 #include "platform/object.h"
 
 namespace gt {
+
+/// The column or row of a world coordinate: its integer part, truncated towards zero (so
+/// -0.5 still lies in column 0), as the cell of an object is found. A coordinate far off
+/// the board is held at +-1e6 and one that is not a number gives -1: a column or row that
+/// no grid holds, so the callers' bounds tests skip it, while an offset from a centre just
+/// off the board can still reach it.
+inline int CellIndex(float world) {
+  constexpr float kFar = 1.0e6f;
+  if (!std::isfinite(world)) return -1;
+  if (world > kFar) return static_cast<int>(kFar);
+  if (world < -kFar) return -static_cast<int>(kFar);
+  return static_cast<int>(world);
+}
 
 class Grid {
  public:

@@ -19,6 +19,8 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -261,6 +263,12 @@ class Main : public Component {
   /// the place of every gem, chosen so that they make no run and leave a swap that does
   /// (hint.cpp). Score, level and timer stay as they are.
   void RefillDeadBoard();
+  /// The app went to the background: pauses the game as the pause button would, as soon
+  /// as the button could (not during the countdown or a move of the menu), unless the
+  /// player is back first. Coming back never resumes (pause_menu.cpp).
+  void PauseWhenAway();
+  /// Opens the pause menu for an app that went away, once the pause button could.
+  void PauseIfAway();
 
   // ---- The board as the move finder sees it. ----
   /// The kinds of the board's cells: gems of one name share a kind, the joker is the
@@ -292,9 +300,6 @@ class Main : public Component {
   /// that it replaces there belongs to no cell any more and is destroyed, unless it is
   /// `beingCleared`, whose own routine destroys it.
   Obj PutPlaceholder(int x, int y, Obj beingCleared = {});
-  /// The column or row of a world coordinate: its integer part, or -1 when that is not a
-  /// number any grid could hold (negative, huge or not a number).
-  static int CellIndex(float world);
   /// Sets the world text of an object (no effect without one).
   static void SetText(Obj o, const std::string& text);
   static std::string GetText(Obj o);
@@ -313,6 +318,12 @@ class Main : public Component {
   // State of the pause menu's opening, so that a close in the frame its last tween ends
   // cannot be followed by the opening stopping time (pause_menu.cpp).
   uint32_t menuGeneration_ = 0;
+  // The app is in the background and the game is still to be paused (pause_menu.cpp).
+  bool pauseWhenAble_ = false;
+  // The match search's cell view and claim flags, kept so that a frame allocates nothing
+  // for them (match.cpp).
+  struct MatchScratch;
+  std::shared_ptr<MatchScratch> matchScratch_;
 
   // Seconds of game time the board has rested since it last moved or took a tap.
   float restSeconds_ = 0;
@@ -322,6 +333,17 @@ class Main : public Component {
   int swappedFirstX_ = -1, swappedFirstY_ = -1, swappedSecondX_ = -1, swappedSecondY_ = -1;
   // The cell of the keyboard cursor.
   int cursorX_ = -1, cursorY_ = -1;
+
+  // The best score and level as the preferences store held them when last read. The end
+  // of every frame compares the game with them, reading the store again only after it
+  // has changed (resolution.cpp).
+  struct Records {
+    uint64_t revision = std::numeric_limits<uint64_t>::max();
+    int32_t highScore = 0;
+    int32_t highLevel = 0;
+  };
+  const Records& StoredRecords();
+  Records records_;
 };
 
 }  // namespace gt

@@ -83,12 +83,6 @@ Obj Main::PutPlaceholder(int x, int y, Obj beingCleared) {
   return fresh;
 }
 
-int Main::CellIndex(float world) {
-  // The integer part truncates towards zero, so -0.5 still lies in column 0.
-  if (!(world > -1.0f && world < 1.0e9f)) return -1;
-  return int(world);
-}
-
 void Main::SetText(Obj o, const std::string& text) {
   if (!o) return;
   if (auto* t = o->get<TextMesh>()) t->text = text;

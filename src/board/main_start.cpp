@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "board/main.h"
+#include "board/records.h"
 
 namespace gt {
 
@@ -49,7 +50,7 @@ void Main::onStart() {
 
 Routine Main::Init() {
   isPaused = true;
-  if (engine().prefs().getInt("Tutorial") == 1) {
+  if (engine().prefs().getInt(records::kTutorial) == 1) {
     if (_Tutorial) _Tutorial->setLocalPosition(kTutorialAway);
   } else {
     // The panel waits for the first press of the first game: a tap, or Space or Enter of
@@ -60,7 +61,7 @@ Routine Main::Init() {
       if (in.buttonDown("Fire1") || in.keyDown(Key::Space) || in.keyDown(Key::Enter)) {
         isOkay = true;
         if (_Tutorial) engine().tweens().moveLocal(_Tutorial, kTutorialAway, 3.0f, Ease::OutQuart);
-        engine().prefs().setInt("Tutorial", 1);
+        engine().prefs().setInt(records::kTutorial, 1);
       }
       co_await waitFrame();
     }

@@ -13,7 +13,10 @@ namespace {
 /// load: a flag per object slot, beside the list that keeps the order of first appends.
 class MatchList {
  public:
-  explicit MatchList(uint32_t slots) : member_(slots, 0) {}
+  // `flags`: storage kept between searches, cleared here.
+  MatchList(uint32_t slots, std::vector<uint8_t>& flags) : member_(flags) {
+    member_.assign(slots, 0);
+  }
   bool contains(const Obj& o) const { return member_[o.id().index] != 0; }
   /// Appends `o` unless it is already listed.
   bool add(const Obj& o) {
@@ -26,7 +29,7 @@ class MatchList {
   std::vector<Obj> take() { return std::move(list_); }
 
  private:
-  std::vector<uint8_t> member_;
+  std::vector<uint8_t>& member_;
   std::vector<Obj> list_;
 };
 
@@ -49,11 +52,18 @@ constexpr Pass kPasses[] = {{0, 1, true}, {1, 0, false}};
 
 }  // namespace
 
+struct Main::MatchScratch {
+  std::vector<CellView> view;
+  std::vector<uint8_t> flags;
+};
+
 std::vector<Obj> Main::FindMatch(const Grid& cells) {
   const int w = cells.width(), h = cells.height();
   const std::string jokerName = CopyName(_theJokerGem);
 
-  std::vector<CellView> view(size_t(w) * h);
+  if (!matchScratch_) matchScratch_ = std::make_shared<MatchScratch>();
+  std::vector<CellView>& view = matchScratch_->view;
+  view.assign(size_t(w) * h, CellView{});
   uint32_t slots = 0;
   for (int x = 0; x < w; ++x) {
     for (int y = 0; y < h; ++y) {
@@ -78,8 +88,17 @@ std::vector<Obj> Main::FindMatch(const Grid& cells) {
   const bool bird = bool(_currentFlappyBirdCharacter);
   const std::string birdName = bird ? _currentFlappyBirdCharacter->name() : std::string();
   auto& physics = engine().physics();
+  // Only a cell under one of the bird's own shapes can be hit by it: the query, which
+  // also weighs whatever lies nearer the camera there, is asked for those cells alone.
+  auto underBird = [&](Vec2 p) {
+    for (auto& c : _currentFlappyBirdCharacter->components())
+      if (auto* shape = dynamic_cast<const Collider2D*>(c.get());
+          shape && shape->enabled() && shape->containsPoint(p))
+        return true;
+    return false;
+  };
 
-  MatchList result(slots);
+  MatchList result(slots, matchScratch_->flags);
   for (const Pass& pass : kPasses) {
     // The outer loop runs across the runs, the inner one along them.
     const int outer = pass.dx ? h : w, inner = pass.dx ? w : h;
@@ -96,7 +115,7 @@ std::vector<Obj> Main::FindMatch(const Grid& cells) {
             }
           } else if (bird) {
             const Vec3 p = f.object->position();
-            const Obj hit = physics.pointQuery({p.x, p.y});
+            const Obj hit = underBird({p.x, p.y}) ? physics.pointQuery({p.x, p.y}) : Obj{};
             if (hit && hit->name() == birdName && !result.contains(f.object)) {
               f.object->setTag("FlappyBirdCollision");
               result.add(f.object);

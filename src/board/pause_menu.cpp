@@ -1,4 +1,5 @@
-// The pause menu: ShowMenu stops the game and brings the menu in, HideMenu sends it away.
+// The pause menu: ShowMenu stops the game and brings the menu in, HideMenu sends it away,
+// PauseWhenAway opens it when the app goes to the background.
 #include "board/main.h"
 
 namespace gt {
@@ -57,6 +58,35 @@ Routine Main::HideMenu() {
   StartMove(*this, kCloseMoves[2]);
   const TweenId last = StartMove(*this, kCloseMoves[3]);
   co_await waitTween(last);
+}
+
+void Main::PauseWhenAway() {
+  const Input& input = engine().input();
+  if (input.wentToBackground())
+    pauseWhenAble_ = true;
+  else if (input.cameToForeground())
+    pauseWhenAble_ = false;
+  PauseIfAway();
+}
+
+void Main::onAppHidden() {
+  // Called between frames (a hidden browser tab may get no frame until it is back), so the
+  // pause is tried at once, under the same rule as the frame's own background event.
+  pauseWhenAble_ = true;
+  PauseIfAway();
+}
+
+void Main::PauseIfAway() {
+  if (!pauseWhenAble_) return;
+  if (isEnded || (isPaused && !MenuMoving())) {  // nothing to pause, or paused already
+    pauseWhenAble_ = false;
+    return;
+  }
+  if (!CanOpenMenu()) return;  // the pause button's own conditions: wait for them
+  pauseWhenAble_ = false;
+  // As a tap on the pause button, without its sound: the app is no longer heard.
+  startRoutine(ShowMenu());
+  if (_PauseButton) _PauseButton->setLocalScale({1.1f, 1.1f, 0});
 }
 
 }  // namespace gt

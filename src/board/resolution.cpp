@@ -7,6 +7,7 @@
 #include <string>
 
 #include "board/main.h"
+#include "board/records.h"
 
 namespace gt {
 
@@ -155,17 +156,25 @@ void Main::Resolve(std::vector<Obj>& matched) {
 
 void Main::EndOfFrame(size_t matchedCount) {
   SetText(object(), std::to_string(_scoreTotal));
-  auto& prefs = engine().prefs();
-  if (prefs.getInt("HighScore") < _scoreTotal && !_BestScoreReached) {
+  const Records& stored = StoredRecords();
+  if (stored.highScore < _scoreTotal && !_BestScoreReached) {
     startRoutine(ShowMessage(_Message, "Best score"));
     _BestScoreReached = true;
   }
-  if (prefs.getInt("HighLevel") < level && !_BestLevelReached) {
+  if (stored.highLevel < level && !_BestLevelReached) {
     startRoutine(ShowMessage(_Message, "Best Level"));
     _BestLevelReached = true;
   }
   UpdateLevel(Points(matchedCount, _scoreIncrement));
   _thePlayingEffect = thePlayingEffect::None;
+}
+
+const Main::Records& Main::StoredRecords() {
+  const Prefs& prefs = engine().prefs();
+  if (records_.revision != prefs.revision())
+    records_ = {prefs.revision(), prefs.getInt(records::kHighScore),
+                prefs.getInt(records::kHighLevel)};
+  return records_;
 }
 
 }  // namespace gt

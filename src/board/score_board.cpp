@@ -3,13 +3,14 @@
 #include <string>
 
 #include "board/main.h"
+#include "board/records.h"
 
 namespace gt {
 
 namespace {
-constexpr const char* kHighScore = "HighScore";
-constexpr const char* kHighLevel = "HighLevel";
-constexpr const char* kLastScore = "LastScore";
+using records::kHighLevel;
+using records::kHighScore;
+using records::kLastScore;
 
 /// A tween of an object's world position to (its x, y, z) with quartic ease-out.
 void MoveTo(Main& m, Obj o, float y, float z, float seconds) {

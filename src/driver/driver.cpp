@@ -9,6 +9,7 @@
 #include "driver/record.h"
 #include "driver/session.h"
 #include "platform/json_guard.h"
+#include "platform/json_message.h"
 
 namespace gt {
 namespace driver {
@@ -48,14 +49,6 @@ void roundNumbers(Json& j, bool isTime = false) {
   }
 }
 
-std::string parseMessage(const std::exception& e) {
-  std::string m = e.what();
-  // "[json.exception.parse_error.101] parse error at ..." -> "parse error at ..."
-  if (!m.empty() && m.front() == '[')
-    if (auto close = m.find("] "); close != std::string::npos) m = m.substr(close + 2);
-  return m;
-}
-
 Json handle(Session& session, const std::string& line) {
   Json command;
   if (size_t deep = tooDeepAt(line); deep != std::string::npos)
@@ -64,7 +57,7 @@ Json handle(Session& session, const std::string& line) {
   try {
     command = Json::parse(line);
   } catch (const Json::exception& e) {
-    return failure("bad JSON: " + parseMessage(e));
+    return failure("bad JSON: " + withoutJsonPrefix(e.what()));
   }
   if (!command.is_object())
     return failure("a command must be a JSON object, got " + shown(command));

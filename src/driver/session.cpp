@@ -3,9 +3,7 @@
 
 #include <limits>
 
-#include "app/registry.h"
 #include "platform/override_target.h"
-#include "platform/sdl/offscreen.h"
 
 namespace gt::driver {
 
@@ -26,8 +24,7 @@ std::unique_ptr<Engine> Session::freshEngine(uint64_t seed) {
   auto e = std::make_unique<Engine>(EngineConfig{options_.assets, seed});
   e->log().setEcho(options_.echoLog);
   e->log().setVerbose(options_.verbose);
-  registerGameComponents(*e);
-  if (options_.setup) options_.setup(*e);
+  if (options_.host.setup) options_.host.setup(*e);
   e->setPrefs(std::make_unique<Prefs>());
   return e;
 }
@@ -182,8 +179,9 @@ Json Session::screenshot(const Args& a) {
   a.allowOnly({"path"});
   const std::string path = a.text("path");
   if (path.empty()) a.fail("\"path\" must not be empty");
+  if (!options_.host.writePng) a.fail("screenshots are not available in this driver");
   std::string error;
-  if (!renderPng(engine_->draw(), path, &error))
+  if (!options_.host.writePng(engine_->draw(), path, &error))
     a.fail(error.empty() ? "could not write \"" + path + "\"" : error);
   return Json::object();
 }

@@ -1,6 +1,8 @@
 // The main menu: the pulsing logo, the best score and level, and the play button.
 #include "menus/main_menu.h"
 
+#include "board/records.h"
+
 namespace gt {
 
 void MainMenu::describe(TypeBuilder<MainMenu>& t) {
@@ -18,20 +20,23 @@ void MainMenu::onLoad() {
 
 void MainMenu::onStart() {
   AnimateLogo();
-  showRecord(_BestScore, "HighScore");
-  showRecord(_BestLevel, "HighLevel");
+  showRecord(_BestScore, records::kHighScore);
+  showRecord(_BestLevel, records::kHighLevel);
 }
 
-void MainMenu::showRecord(Obj text, const char* key) {
+void MainMenu::showRecord(Obj text, std::string_view key) {
   if (!text) return;
   if (auto* mesh = text->get<TextMesh>()) mesh->text = std::to_string(engine().prefs().getInt(key));
 }
 
 void MainMenu::AnimateLogo() {
   if (!_Logo) return;
+  // The pulse is decoration: 24 steps a second, as film moves, look as smooth, and the
+  // frames in between draw nothing.
+  constexpr float kSteps = 24;
   std::vector<TweenSpec> pulse{
-      {_Logo, TweenProp::LocalScale, toValue(Vec3{1.1f, 1.1f, -2}), 6, Ease::OutElastic},
-      {_Logo, TweenProp::LocalScale, toValue(Vec3{0.9f, 0.9f, -2}), 5, Ease::OutElastic},
+      {_Logo, TweenProp::LocalScale, toValue(Vec3{1.1f, 1.1f, -2}), 6, Ease::OutElastic, kSteps},
+      {_Logo, TweenProp::LocalScale, toValue(Vec3{0.9f, 0.9f, -2}), 5, Ease::OutElastic, kSteps},
   };
   engine().tweens().sequence(std::move(pulse), -1);
 }

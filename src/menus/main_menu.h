@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/engine.h"
 
@@ -30,7 +31,7 @@ class MainMenu : public Component {
   /// Starts the logo's endless pulse: up to 1.1 over 6 s, down to 0.9 over 5 s, each
   /// pass restarting from the scale the logo had when the pulse began.
   void AnimateLogo();
-  void showRecord(Obj text, const char* key);
+  void showRecord(Obj text, std::string_view key);
 };
 
 }  // namespace gt

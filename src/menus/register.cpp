@@ -3,6 +3,7 @@
 #include "menus/main_menu.h"
 #include "menus/menus.h"
 #include "menus/navigation.h"
+#include "menus/sound_panel.h"
 #include "menus/ui_behaviours.h"
 
 namespace gt {
@@ -19,6 +20,7 @@ void registerMenuComponents(ComponentRegistry& r) {
   r.add<MenuGoMain>("MenuGoMain");
   r.add<BackKey>("BackKey");
   r.add<OnOffPanelMenu>("OnOffPanelMenu");
+  r.add<SoundPanel>("SoundPanel");
   r.add<test>("test");
   r.add<test1>("test1");
 }

@@ -87,7 +87,7 @@ class Monkey {
     d.assets = o.assets;
     d.seed = o.seed;
     d.echoLog = false;
-    d.setup = o.setup;
+    d.host.setup = o.setup;
     return d;
   }
 

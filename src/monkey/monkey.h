@@ -18,7 +18,8 @@ struct MonkeyOptions {
   int64_t events = 1000;
   uint64_t seed = 1;  ///< the monkey's own stream; every load it makes gets a seed drawn from it
   std::filesystem::path assets;
-  /// Called on every fresh engine before its scene loads (the app adds its demo components).
+  /// Called on every fresh engine before its scene loads: the app registers the game's
+  /// components (and its demo components) here, as for the driver (DriverHost::setup).
   std::function<void(Engine&)> setup;
   /// When given, the whole run is recorded there as it goes (a replay file).
   std::ostream* record = nullptr;

@@ -69,7 +69,7 @@ ReplayResult runReplay(std::istream& in, const ReplayOptions& options) {
   d.assets = options.assets;
   d.seed = header.value("seed", uint64_t(1));
   d.echoLog = false;
-  d.setup = options.setup;
+  d.host.setup = options.setup;
   driver::Session session(d);
   Invariants invariants(options.limits);
   const std::vector<std::string>* expected = nullptr;

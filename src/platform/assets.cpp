@@ -67,13 +67,24 @@ ClipRef Assets::clip(const std::string& path, std::string* error) {
 fs::path Assets::findRoot(const fs::path& executable) {
   std::error_code ec;
   if (const char* env = std::getenv("GEMTAP_ASSETS"); env && *env) return fs::path(env);
+  auto holdsScenes = [&ec](const fs::path& dir) { return fs::is_directory(dir / "scenes", ec); };
   fs::path dir = fs::weakly_canonical(executable, ec).parent_path();
+#ifdef GEMTAP_ASSETS_FROM_BINARY
+  // Installed: the assets folder is where the install put it, relative to the program
+  // (bin/gemtap and share/gemtap/assets), whatever the prefix.
+  if (!dir.empty())
+    if (fs::path installed = (dir / GEMTAP_ASSETS_FROM_BINARY).lexically_normal();
+        holdsScenes(installed))
+      return installed;
+#endif
+  // A build tree inside the checkout: the folder "assets" beside the program or above it.
   for (int i = 0; i < 5 && !dir.empty(); ++i) {
-    if (fs::is_directory(dir / "assets" / "scenes", ec)) return dir / "assets";
+    if (holdsScenes(dir / "assets")) return dir / "assets";
     if (dir == dir.parent_path()) break;
     dir = dir.parent_path();
   }
 #ifdef GEMTAP_SOURCE_DIR
+  // A developer's build run from elsewhere: the checkout it was built from.
   return fs::path(GEMTAP_SOURCE_DIR) / "assets";
 #else
   return fs::path("assets");

@@ -42,8 +42,10 @@ class Assets {
   /// The file for a path, or empty when the path is refused.
   std::filesystem::path resolve(const std::string& path, std::string* error = nullptr) const;
 
-  /// The default root: $GEMTAP_ASSETS, else "assets" beside the executable's parent
-  /// folders, else the source tree's assets folder.
+  /// The default root: $GEMTAP_ASSETS, else the installed assets relative to the
+  /// executable (share/gemtap/assets beside its bin folder), else "assets" beside the
+  /// executable or one of its parent folders (a build tree), else the source tree's assets
+  /// folder (a developer's build run from elsewhere).
   static std::filesystem::path findRoot(const std::filesystem::path& executable);
 
  private:

@@ -1,7 +1,10 @@
 // Sound: the engine's sound service, sound sources and the recording device.
 #include "platform/audio.h"
 
+#include <algorithm>
+
 #include "platform/engine.h"
+#include "platform/prefs.h"
 #include "platform/recent.h"
 
 namespace gt {
@@ -23,14 +26,37 @@ void Audio::notePlayed(const AudioClip& clip) {
 Audio::Audio() : device_(std::make_unique<RecordingAudioDevice>()) {}
 Audio::~Audio() = default;
 
+SoundSettings SoundSettings::read(const Prefs& prefs) {
+  SoundSettings s;
+  if (prefs.hasKey(kOnKey)) s.on = prefs.getInt(kOnKey) != 0;
+  if (prefs.hasKey(kVolumeKey)) s.volume = std::clamp(prefs.getInt(kVolumeKey), 0, 100);
+  return s;
+}
+
+void SoundSettings::write(Prefs& prefs) const {
+  prefs.setInt(kOnKey, on ? 1 : 0);
+  prefs.setInt(kVolumeKey, std::clamp(volume, 0, 100));
+}
+
 void Audio::setDevice(std::unique_ptr<AudioDevice> device) {
   device_ = device ? std::move(device) : std::make_unique<RecordingAudioDevice>();
-  device_->setMuted(muted_);
+  applyToDevice();
 }
 
 void Audio::setMuted(bool muted) {
   muted_ = muted;
-  device_->setMuted(muted);
+  applyToDevice();
+}
+
+void Audio::setSettings(const SoundSettings& settings) {
+  settings_ = settings;
+  settings_.volume = std::clamp(settings_.volume, 0, 100);
+  applyToDevice();
+}
+
+void Audio::applyToDevice() {
+  device_->setVolume(static_cast<float>(settings_.volume) / 100.0f);
+  device_->setMuted(muted());
 }
 
 std::vector<std::string> Audio::takePlayed() {

@@ -1,6 +1,7 @@
 // Components, their field and operation tables, and the registry the scene loader uses.
 #pragma once
 
+#include <concepts>
 #include <functional>
 #include <memory>
 #include <string>
@@ -168,9 +169,11 @@ class TypeBuilder {
     return *this;
   }
 
-  TypeBuilder& op(std::string name, void (C::*fn)()) {
+  /// An operation without arguments: a member function, or any `fn(C&)`.
+  template <std::invocable<C&> F>
+  TypeBuilder& op(std::string name, F fn) {
     ops_.push_back({std::move(name), 0, [fn](Component& c, const std::vector<std::string>&) {
-                      (static_cast<C&>(c).*fn)();
+                      std::invoke(fn, static_cast<C&>(c));
                     }});
     return *this;
   }

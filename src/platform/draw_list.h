@@ -45,6 +45,8 @@ struct DrawList {
   int width = 540;  ///< logical screen size in pixels
   int height = 960;
   Color background{0, 0, 0, 1};
+  /// Moves on with every scene loaded: a painter then lets go of what the old one drew.
+  uint32_t scene = 0;
   std::vector<DrawItem> items;
   friend bool operator==(const DrawList&, const DrawList&) = default;
 };

@@ -31,6 +31,13 @@ Engine::~Engine() {
   tweens_.clear();
 }
 
+void Engine::setPrefs(std::unique_ptr<Prefs> prefs) {
+  if (!prefs) prefs = std::make_unique<Prefs>();
+  prefs->countOnFrom(*prefs_);
+  prefs_ = std::move(prefs);
+  audio_.setSettings(SoundSettings::read(*prefs_));
+}
+
 // ---- Scenes ----------------------------------------------------------------
 
 std::vector<std::string> Engine::sceneNames() const {
@@ -49,13 +56,13 @@ bool Engine::hasScene(std::string_view name) const {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-void Engine::requestScene(std::string_view name) {
+void Engine::requestScene(std::string_view name, const std::vector<FieldOverride>& overrides) {
   if (!hasScene(name)) {
     log_.write("scene \"" + std::string(name) + "\" is not in the scene registry; staying in \"" +
                sceneName_ + "\"");
     return;
   }
-  requestedScene_ = std::string(name);
+  requested_ = SceneRequest{std::string(name), {}, false, overrides};
 }
 
 bool Engine::loadScene(std::string_view name, const std::vector<FieldOverride>& overrides,
@@ -67,8 +74,8 @@ bool Engine::loadScene(std::string_view name, const std::vector<FieldOverride>& 
   };
   if (!hasScene(name))
     return fail("scene \"" + std::string(name) + "\" is not in the scene registry");
-  if (inFrame_ && overrides.empty()) {
-    requestScene(name);
+  if (inFrame_) {
+    requestScene(name, overrides);
     return true;
   }
   fs::path file = assets_.root() / "scenes" / (std::string(name) + ".json");
@@ -84,6 +91,10 @@ bool Engine::loadScene(std::string_view name, const std::vector<FieldOverride>& 
 
 bool Engine::loadSceneText(std::string_view fileName, std::string_view json,
                            const std::vector<FieldOverride>& overrides, std::string* error) {
+  if (inFrame_) {
+    requested_ = SceneRequest{std::string(fileName), std::string(json), true, overrides};
+    return true;
+  }
   if (!instantiate(fileName, json, overrides, error)) return false;
   fs::path p(fileName);
   sceneName_ = p.stem().string();
@@ -116,13 +127,17 @@ bool Engine::instantiate(std::string_view fileName, std::string_view json,
   camera_.background = settings.background;
   physics_->gravity = settings.gravity;
   pointerDownTarget_ = {};
+  ++scenesLoaded_;
   return true;
 }
 
 void Engine::carryOutSceneRequest() {
-  if (requestedScene_.empty()) return;
-  std::string name = std::exchange(requestedScene_, {});
-  loadScene(name);
+  if (!requested_) return;
+  const SceneRequest r = *std::exchange(requested_, std::nullopt);
+  if (r.fromText)
+    loadSceneText(r.name, r.text, r.overrides);
+  else
+    loadScene(r.name, r.overrides);
 }
 
 // ---- Objects ---------------------------------------------------------------
@@ -156,20 +171,26 @@ Obj Engine::findTemplate(std::string_view name) const {
 
 void Engine::startNewComponents() {
   // Components added while this runs (spawns in load or start steps) wait for the next
-  // frame, as do components of objects created later in the frame.
-  std::vector<Component*> toLoad, toStart;
-  for (const Obj& o : objects_.all()) {
-    if (o->isTemplate()) continue;
-    for (auto& c : o->components()) {
+  // frame, as do components of objects created later in the frame. The lists are kept
+  // between frames so that a frame at rest allocates nothing.
+  std::vector<Component*>& toLoad = scratch_.toLoad;
+  std::vector<Component*>& toStart = scratch_.toStart;
+  toLoad.clear();
+  toStart.clear();
+  objects_.each([&](GameObject& o) {
+    if (o.isTemplate()) return;
+    for (auto& c : o.components()) {
       if (!c->loaded_) toLoad.push_back(c.get());
       if (!c->started_) toStart.push_back(c.get());
     }
-  }
-  for (Component* c : toLoad) {
+  });
+  for (size_t i = 0; i < toLoad.size(); ++i) {
+    Component* c = toLoad[i];
     c->loaded_ = true;
     c->onLoad();
   }
-  for (Component* c : toStart) {
+  for (size_t i = 0; i < toStart.size(); ++i) {
+    Component* c = toStart[i];
     GameObject& g = c->gameObject();
     if (!g.activeInHierarchy() || !c->enabled()) continue;  // starts once it is active
     c->started_ = true;
@@ -226,25 +247,29 @@ void Engine::dispatchUI() {
   }
 }
 
-std::vector<Component*> Engine::runningComponents() const {
-  std::vector<Component*> comps;
-  for (const Obj& o : objects_.all()) {
-    if (!o->activeInHierarchy()) continue;
-    for (auto& c : o->components())
-      if (c->started_ && c->enabled()) comps.push_back(c.get());
-  }
-  return comps;
+void Engine::runningComponents(std::vector<Component*>& out) const {
+  out.clear();
+  objects_.each([&](GameObject& o) {
+    if (!o.activeInHierarchy()) return;
+    for (auto& c : o.components())
+      if (c->started_ && c->enabled()) out.push_back(c.get());
+  });
 }
 
 void Engine::updateComponents() {
-  for (Component* c : runningComponents()) {
+  std::vector<Component*>& comps = scratch_.update;
+  runningComponents(comps);
+  for (size_t i = 0; i < comps.size(); ++i) {
+    Component* c = comps[i];
     // An earlier frame step may have deactivated this object.
     if (c->gameObject().activeInHierarchy() && c->enabled()) c->onUpdate();
   }
 }
 
 void Engine::appHidden() {
-  for (Component* c : runningComponents())
+  std::vector<Component*> comps;
+  runningComponents(comps);
+  for (Component* c : comps)
     if (c->gameObject().activeInHierarchy() && c->enabled()) c->onAppHidden();
 }
 
@@ -283,33 +308,38 @@ void Engine::frame(float realSeconds) {
 
 DrawList Engine::draw() const {
   DrawList list;
+  draw(list);
+  return list;
+}
+
+void Engine::draw(DrawList& list) const {
   list.width = camera_.screenWidth();
   list.height = camera_.screenHeight();
   list.background = camera_.background;
-  struct Entry {
-    float z;
-    uint64_t serial;
-    const Renderer* r;
-  };
-  std::vector<Entry> world;
-  std::vector<const UIElement*> ui;
-  for (const Obj& o : objects_.all()) {
-    if (!o->activeInHierarchy()) continue;
-    for (auto& c : o->components()) {
+  list.scene = scenesLoaded_;
+  list.items.clear();
+  auto& world = scratch_.world;
+  auto& ui = scratch_.ui;
+  world.clear();
+  ui.clear();
+  objects_.each([&](GameObject& o) {
+    if (!o.activeInHierarchy()) return;
+    for (auto& c : o.components()) {
       if (!c->enabled()) continue;
       if (auto* r = dynamic_cast<const Renderer*>(c.get()))
-        world.push_back({o->position().z, o->serial(), r});
+        world.push_back({o.position().z, o.serial(), world.size(), r});
       else if (auto* u = dynamic_cast<const UIElement*>(c.get()))
         ui.push_back(u);
     }
-  }
-  // Back to front: higher z is farther from the camera.
-  std::stable_sort(world.begin(), world.end(), [](const Entry& a, const Entry& b) {
-    return a.z != b.z ? a.z > b.z : a.serial < b.serial;
+  });
+  // Back to front: higher z is farther from the camera; ties in creation order, then in
+  // the order found (a plain sort on the whole key needs no buffer, unlike a stable one).
+  std::sort(world.begin(), world.end(), [](const DrawEntry& a, const DrawEntry& b) {
+    if (a.z != b.z) return a.z > b.z;
+    return a.serial != b.serial ? a.serial < b.serial : a.found < b.found;
   });
   for (auto& e : world) e.r->draw(camera_, list.items);
   for (auto* u : ui) u->draw(list.items);
-  return list;
 }
 
 }  // namespace gt

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,7 +68,10 @@ class Engine {
   Clock& clock() { return clock_; }
   const Clock& clock() const { return clock_; }
   Prefs& prefs() { return *prefs_; }
-  void setPrefs(std::unique_ptr<Prefs> prefs) { prefs_ = std::move(prefs); }
+  /// The store of records and settings; the sound service takes the player's sound
+  /// settings from it. Its revision counts on from the store it replaces, so a reader of
+  /// `revision()` sees the change.
+  void setPrefs(std::unique_ptr<Prefs> prefs);
   Input& input() { return input_; }
   Camera& camera() { return camera_; }
   const Camera& camera() const { return camera_; }
@@ -80,19 +84,29 @@ class Engine {
   Scheduler& scheduler() { return scheduler_; }
 
   // Scenes.
+  //
+  // One rule for every load, whoever asks. Between frames (the app, the driver, tests)
+  // loadScene and loadSceneText load at once and say whether it worked. During a frame
+  // (a component's step, a UI event, a routine) they, like requestScene at any time, only
+  // note the load with its overrides and return true; it is made in step 1 of the next
+  // frame, so that no component is torn down in the middle of its step, and a failure
+  // then goes to the log. The last load asked for before a frame is the one made. A
+  // failed load leaves the current scene running and reports one message naming the
+  // file, object, component and field.
+
   /// The scene files found under assets/scenes (names without ".json"), sorted.
   std::vector<std::string> sceneNames() const;
   bool hasScene(std::string_view name) const;
   /// Asks for a scene to replace the current one before the next frame. An unknown name
   /// is reported in the log and changes nothing.
-  void requestScene(std::string_view name);
-  /// Loads a scene now (between frames; asked during a frame it waits for the next one, as
-  /// requestScene does, so that no component in the middle of its step is torn down).
-  /// On failure the current scene stays, the message (naming the file,
-  /// object, component and field) goes to the log and to `error`, and false is returned.
+  void requestScene(std::string_view name, const std::vector<FieldOverride>& overrides = {});
+  /// Loads a scene by name, now or, during a frame, before the next one. An unknown name
+  /// fails at once. On failure the message goes to the log and to `error`, and false is
+  /// returned.
   bool loadScene(std::string_view name, const std::vector<FieldOverride>& overrides = {},
                  std::string* error = nullptr);
-  /// Loads scene data given as JSON text (tests), under the file name `fileName`.
+  /// Loads scene data given as JSON text (tests), under the file name `fileName`, by the
+  /// same rule.
   bool loadSceneText(std::string_view fileName, std::string_view json,
                      const std::vector<FieldOverride>& overrides = {},
                      std::string* error = nullptr);
@@ -131,14 +145,17 @@ class Engine {
   /// Tells every started component of an active object that the app left the screen
   /// (Component::onAppHidden). Between frames only.
   void appHidden();
+  /// The same into `list`, reusing its storage (a frame at rest then allocates nothing).
+  void draw(DrawList& list) const;
 
  private:
   void carryOutSceneRequest();
   void startNewComponents();
   void dispatchUI();
   void updateComponents();
-  /// Started, enabled components of active objects, in scene order.
-  std::vector<Component*> runningComponents() const;
+  /// The started, enabled components of active objects in scene order, into `out` (its
+  /// storage reused).
+  void runningComponents(std::vector<Component*>& out) const;
   void runDelayedDestroys();
   bool instantiate(std::string_view fileName, std::string_view json,
                    const std::vector<FieldOverride>& overrides, std::string* error);
@@ -157,7 +174,15 @@ class Engine {
   Scheduler scheduler_;
   std::unique_ptr<Physics> physics_;
   std::string sceneName_;
-  std::string requestedScene_;
+  /// A load asked for during a frame: a scene by name, or (`fromText`) scene text.
+  struct SceneRequest {
+    std::string name;  ///< the scene's name, or the file name of `text`
+    std::string text;
+    bool fromText = false;
+    std::vector<FieldOverride> overrides;
+  };
+  std::optional<SceneRequest> requested_;
+  uint32_t scenesLoaded_ = 0;
   bool quit_ = false;
   bool inFrame_ = false;
   std::vector<FieldOverride> standing_;
@@ -167,6 +192,19 @@ class Engine {
   };
   std::vector<DelayedDestroy> delayed_;
   Obj pointerDownTarget_;
+  struct DrawEntry {
+    float z;
+    uint64_t serial;
+    size_t found;
+    const Renderer* r;
+  };
+  // Lists a frame builds, kept so that their storage is reused.
+  struct Scratch {
+    std::vector<Component*> toLoad, toStart, update;
+    std::vector<DrawEntry> world;
+    std::vector<const UIElement*> ui;
+  };
+  mutable Scratch scratch_;
 };
 
 }  // namespace gt

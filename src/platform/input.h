@@ -32,6 +32,8 @@ struct InputFrame {
   bool hasPointer = false;   ///< `pointer` below was set this frame
   Vec2 pointer;              ///< logical screen pixels
   std::vector<UIEvent> ui;   ///< UI events aimed at named elements
+  bool background = false;   ///< the app left the player's sight: focus lost, minimised, hidden
+  bool foreground = false;   ///< the app is back in front of the player
 };
 
 /// The bit of a key in InputFrame::keys.
@@ -52,6 +54,9 @@ class Input {
   /// The pointer's last known position in logical screen pixels.
   Vec2 pointerPosition() const { return pointer_; }
   const InputFrame& current() const { return current_; }
+  /// Whether the app went to the background (or came back) since the last frame.
+  bool wentToBackground() const { return current_.background; }
+  bool cameToForeground() const { return current_.foreground; }
 
   /// The input being gathered for the next frame.
   InputFrame& pending() { return pending_; }

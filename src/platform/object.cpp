@@ -107,25 +107,16 @@ ObjectStore::~ObjectStore() {
 }
 
 GameObject* ObjectStore::get(ObjectId id) const {
-  if (id.generation == 0 || id.index >= slots_.size()) return nullptr;
-  const Slot& s = slots_[id.index];
-  return s.generation == id.generation ? s.object.get() : nullptr;
+  return slots_.live(id.index, id.generation) ? slots_[id.index].get() : nullptr;
 }
 
 Obj ObjectStore::create(std::string name, Obj parent, bool isTemplate) {
-  uint32_t index;
-  if (!free_.empty()) {
-    index = free_.back();
-    free_.pop_back();
-  } else {
-    index = uint32_t(slots_.size());
-    slots_.emplace_back();
-  }
-  Slot& slot = slots_[index];
-  slot.object.reset(new GameObject());
-  GameObject& g = *slot.object;
+  const uint32_t index = slots_.acquire();
+  std::unique_ptr<GameObject>& slot = slots_[index];
+  slot.reset(new GameObject());
+  GameObject& g = *slot;
   g.store_ = this;
-  g.id_ = {index, slot.generation};
+  g.id_ = {index, slots_.generation(index)};
   g.serial_ = nextSerial_++;
   g.name_ = std::move(name);
   g.template_ = isTemplate;
@@ -134,7 +125,6 @@ Obj ObjectStore::create(std::string name, Obj parent, bool isTemplate) {
     p->children_.push_back(g.handle());
   }
   order_.push_back(g.id_);
-  ++live_;
   ++version_;
   return g.handle();
 }
@@ -221,11 +211,8 @@ void ObjectStore::destroyNow(ObjectId id) {
   // Components may look at the object while they are destroyed; the slot stays valid
   // until they are gone.
   g->components_.clear();
-  Slot& slot = slots_[id.index];
-  slot.object.reset();
-  if (++slot.generation == 0) slot.generation = 1;
-  free_.push_back(id.index);
-  --live_;
+  slots_[id.index].reset();
+  slots_.release(id.index);
   ++version_;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/math.h"
+#include "platform/slots.h"
 
 namespace gt {
 
@@ -179,7 +180,15 @@ class ObjectStore {
   GameObject* get(ObjectId id) const;
   /// Live objects in creation order (scene file order, then spawn order).
   std::vector<Obj> all() const;
-  size_t liveCount() const { return live_; }
+  /// Calls f(GameObject&) for every live object in creation order without copying the
+  /// list (frame steps use it: no allocation). Objects made meanwhile wait for the next call.
+  template <class F>
+  void each(F&& f) const {
+    const size_t n = order_.size();
+    for (size_t i = 0; i < n && i < order_.size(); ++i)
+      if (GameObject* g = get(order_[i])) f(*g);
+  }
+  size_t liveCount() const { return slots_.liveCount(); }
   Engine& engine() const { return engine_; }
   /// Moves on whenever an object is made or destroyed or a component is added, so that
   /// a cache of the scene's colliders (the point query) knows when to rebuild.
@@ -187,21 +196,15 @@ class ObjectStore {
 
  private:
   friend class GameObject;  // add() moves the version on
-  struct Slot {
-    std::unique_ptr<GameObject> object;
-    uint32_t generation = 1;
-  };
   void destroyNow(ObjectId id);
   Obj cloneRecursive(const GameObject& src, Obj parent,
                      std::vector<std::pair<ObjectId, ObjectId>>& map);
 
   Engine& engine_;
-  std::vector<Slot> slots_;
-  std::vector<uint32_t> free_;
+  Slots<std::unique_ptr<GameObject>> slots_;
   std::vector<ObjectId> order_;
   std::vector<ObjectId> pending_;
   uint64_t nextSerial_ = 1;
-  size_t live_ = 0;
   uint64_t version_ = 0;
 };
 

@@ -244,8 +244,12 @@ void Physics::step(float seconds) {
   for (auto& [c, s] : w.statics) s.seen = false;
 
   // Bring the world in line with the scene: new bodies, moved transforms, static shapes.
-  for (const Obj& o : engine_.objects().all()) {
-    GameObject& g = *o;
+  // The objects are listed into storage kept from frame to frame: no allocation at rest.
+  std::vector<GameObject*>& objects = scratch_;
+  objects.clear();
+  engine_.objects().each([&](GameObject& g) { objects.push_back(&g); });
+  for (GameObject* each : objects) {
+    GameObject& g = *each;
     if (g.isTemplate()) continue;
     bool active = g.activeInHierarchy();
     Vec3 pos = g.position();

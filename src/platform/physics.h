@@ -100,6 +100,7 @@ class Physics {
   mutable std::vector<std::pair<Obj, const Collider2D*>> colliders_;
   mutable uint64_t collidersVersion_ = ~uint64_t(0);
   std::unique_ptr<World> world_;
+  std::vector<GameObject*> scratch_;  // the objects step() walks, storage kept
 };
 
 void registerPhysicsComponents(ComponentRegistry& r);

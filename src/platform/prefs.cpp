@@ -2,9 +2,11 @@
 #include "platform/prefs.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -122,8 +124,32 @@ fs::path Prefs::defaultFile() {
   return fs::path("gemtap-prefs.json");
 }
 
+fs::path Prefs::temporary(long pid) const {
+  fs::path tmp = file_;
+  tmp += ".tmp-" + std::to_string(pid);
+  return tmp;
+}
+
+void Prefs::removeStaleTemporaries() {
+  // What a copy of the game killed while saving left: the temporary of a process gone.
+  const std::string prefix = file_.filename().string() + ".tmp-";
+  const fs::path folder = file_.has_parent_path() ? file_.parent_path() : fs::path(".");
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+    long pid = 0;
+    const char* digits = name.data() + prefix.size();
+    const auto [last, err] = std::from_chars(digits, name.data() + name.size(), pid);
+    if (err != std::errc() || last != name.data() + name.size() || pid <= 0) continue;
+    std::error_code gone;
+    if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH) fs::remove(it->path(), gone);
+  }
+}
+
 void Prefs::load() {
   reportUnwritableFolder();
+  removeStaleTemporaries();
   int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     // No file yet (or a folder that is a file, reported above): the first change makes it.
@@ -224,6 +250,7 @@ void Prefs::setInt(std::string_view key, int32_t value) {
   auto it = values_.find(key);
   if (it != values_.end() && it->second == value) return;
   values_[std::string(key)] = value;
+  ++revision_;
   save();
 }
 
@@ -244,8 +271,9 @@ void Prefs::save() {
   auto fail = [&](const std::string& what) { reportWriteFailure(what); };
   std::error_code ec;
   if (file_.has_parent_path()) fs::create_directories(file_.parent_path(), ec);
-  fs::path tmp = file_;
-  tmp += ".tmp";
+  // A temporary of this process's own: two copies of the game saving at once each rename
+  // a whole file of their own, and neither renames the other's away.
+  const fs::path tmp = temporary(::getpid());
   // POSIX calls so that the data reaches the disk before the rename makes it current.
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return fail(std::strerror(errno));

@@ -15,7 +15,9 @@ class Log;
 
 /// Holds the records. Reads are served from memory; every change is written to the
 /// file at once by write-to-temporary, flush and rename, so a crash leaves either the
-/// old or the new file, never a torn one.
+/// old or the new file, never a torn one. The temporary, "<file>.tmp-<pid>", is the
+/// process's own, so that two copies of the game may save at once; one left by a process
+/// that is gone is removed at the start.
 ///
 /// A file that does not parse is renamed to "<file>.damaged-<n>" (the first free n: kept,
 /// never deleted nor written over), reported once in the log, and the store starts empty.
@@ -34,6 +36,14 @@ class Prefs {
   int32_t getInt(std::string_view key) const;
   void setInt(std::string_view key, int32_t value);
   bool hasKey(std::string_view key) const;
+  /// Moves on with every change of a value, so that a reader can keep what it read until
+  /// the store changes (the board reads its records once per change, not every frame).
+  uint64_t revision() const { return revision_; }
+  /// Makes this store, which replaces `before`, count on from it, so that within one
+  /// engine a revision is never seen twice (Engine::setPrefs).
+  void countOnFrom(const Prefs& before) {
+    if (revision_ <= before.revision_) revision_ = before.revision_ + 1;
+  }
   const std::map<std::string, int32_t, std::less<>>& all() const { return values_; }
   /// Called after each save that reached the file (the browser build then copies the
   /// file to the browser's storage).
@@ -56,9 +66,12 @@ class Prefs {
   void moveAside();
   void reportUnwritableFolder();
   void reportWriteFailure(const std::string& why);
+  std::filesystem::path temporary(long pid) const;
+  void removeStaleTemporaries();
   std::filesystem::path file_;
   Log* log_ = nullptr;
   std::map<std::string, int32_t, std::less<>> values_;
+  uint64_t revision_ = 0;
   bool reportedWriteFailure_ = false;
   std::string writeError_;
   std::string memoryOnly_;  // why the file is never written, when it is not

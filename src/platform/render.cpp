@@ -119,7 +119,8 @@ void ParticleBurst::describe(TypeBuilder<ParticleBurst>& t) {
       .field("color", &ParticleBurst::color)
       .field("endColor", &ParticleBurst::endColor)
       .field("sprite", &ParticleBurst::sprite)
-      .field("loop", &ParticleBurst::loop);
+      .field("loop", &ParticleBurst::loop)
+      .field("steps", &ParticleBurst::steps);
 }
 
 std::string ParticleBurst::validate() const {
@@ -128,6 +129,7 @@ std::string ParticleBurst::validate() const {
   if (!(lifetime > 0)) return "field 'lifetime': must be above 0";
   if (size < 0) return "field 'size': may not be negative";
   if (endSize < 0) return "field 'endSize': may not be negative";
+  if (!(steps >= 0)) return "field 'steps': may not be negative";
   return {};
 }
 
@@ -163,6 +165,7 @@ void ParticleBurst::draw(const Camera& camera, std::vector<DrawItem>& out) const
   if (startedAt_ < 0 || particles_.empty() || !(lifetime > 0)) return;
   float t = float(engine().clock().time() - startedAt_);
   if (t < 0 || t > lifetime) return;
+  if (steps > 0) t = std::floor(t * steps) / steps;
   float k = t / lifetime;
   const GameObject& g = gameObject();
   Vec3 origin = g.position();

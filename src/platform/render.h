@@ -69,6 +69,9 @@ class ParticleBurst : public Renderer {
   Color endColor{1, 1, 1, 0};
   SpriteRef sprite = nullptr;
   bool loop = false;
+  /// Steps of the motion per second of game time (0: every frame). Decoration may move
+  /// in steps no player sees, and a frame that looks the same is never drawn.
+  float steps = 0;
   static void describe(TypeBuilder<ParticleBurst>& t);
   std::string validate() const override;
   void onStart() override;

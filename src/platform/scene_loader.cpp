@@ -8,6 +8,7 @@
 
 #include "platform/engine.h"
 #include "platform/json_guard.h"
+#include "platform/json_message.h"
 #include "platform/scene_fields.h"
 
 namespace gt {
@@ -344,12 +345,12 @@ std::string lineAndColumn(std::string_view text, size_t byte) {
   return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
-/// The library's wording without its "[json.exception...] parse error at ..." prefix.
+/// The library's wording without its prefix and, for a syntax error, without its own
+/// "parse error at ...: syntax error while parsing ... - " (the caller says where).
 std::string parseDetail(const std::string& what) {
-  std::string s = what;
+  std::string s = withoutJsonPrefix(what);
   if (size_t p = s.find("syntax error"); p != std::string::npos) s = s.substr(p + 12);
   if (size_t p = s.find(" - "); p != std::string::npos) s = s.substr(p + 3);
-  if (size_t p = s.find("] "); p != std::string::npos && s[0] == '[') s = s.substr(p + 2);
   return s;
 }
 

@@ -19,14 +19,7 @@ Scheduler::~Scheduler() {
 }
 
 uint32_t Scheduler::allocate(Component* owner) {
-  uint32_t index;
-  if (!free_.empty()) {
-    index = free_.back();
-    free_.pop_back();
-  } else {
-    index = uint32_t(entries_.size());
-    entries_.emplace_back();
-  }
+  const uint32_t index = entries_.acquire();
   entries_[index].owner = owner;
   return index;
 }
@@ -43,9 +36,8 @@ RoutineId Scheduler::start(Component* owner, Routine routine) {
   Entry& e = entries_[index];
   e.handle = h;
   e.call = nullptr;
-  e.live = true;
   schedule(index);
-  return {index, e.generation};
+  return {index, entries_.generation(index)};
 }
 
 void Scheduler::repeat(Component* owner, std::function<void()> fn, float firstDelay, float period) {
@@ -54,7 +46,6 @@ void Scheduler::repeat(Component* owner, std::function<void()> fn, float firstDe
   e.handle = {};
   e.call = std::move(fn);
   e.period = period;
-  e.live = true;
   e.wait = Wait{Wait::Kind::Seconds, firstDelay, {}};
   e.dueTime = clock_.time() + firstDelay;
   e.order = nextOrder_++;
@@ -78,8 +69,9 @@ void Scheduler::schedule(uint32_t index) {
   }
 }
 
-bool Scheduler::due(const Entry& e) const {
-  if (!e.live) return false;
+bool Scheduler::due(uint32_t index) const {
+  if (!entries_.live(index)) return false;
+  const Entry& e = entries_[index];
   if (!e.handle) return clock_.time() + kTimeEpsilon >= e.dueTime;  // repeating call
   if (clock_.frame() < e.dueFrame) return false;
   switch (e.wait.kind) {
@@ -93,8 +85,7 @@ bool Scheduler::due(const Entry& e) const {
 }
 
 bool Scheduler::alive(RoutineId id) const {
-  return id.index < entries_.size() && entries_[id.index].live &&
-         entries_[id.index].generation == id.generation;
+  return entries_.live(id.index, id.generation);
 }
 
 void Scheduler::finish(uint32_t index) {
@@ -103,14 +94,12 @@ void Scheduler::finish(uint32_t index) {
   e.handle = {};
   e.call = nullptr;
   e.owner = nullptr;
-  e.live = false;
-  if (++e.generation == 0) e.generation = 1;
-  free_.push_back(index);
+  entries_.release(index);
 }
 
 void Scheduler::forget(Component* owner) {
   for (uint32_t i = 0; i < entries_.size(); ++i)
-    if (entries_[i].live && entries_[i].owner == owner) finish(i);
+    if (entries_.live(i) && entries_[i].owner == owner) finish(i);
 }
 
 void Scheduler::run() {
@@ -121,21 +110,20 @@ void Scheduler::run() {
   };
   std::vector<Due> due;
   for (uint32_t i = 0; i < entries_.size(); ++i) {
-    const Entry& e = entries_[i];
-    if (this->due(e)) due.push_back({i, e.generation, e.handle ? e.dueTime : e.dueTime, e.order});
+    if (this->due(i))
+      due.push_back({i, entries_.generation(i), entries_[i].dueTime, entries_[i].order});
   }
   std::sort(due.begin(), due.end(), [](const Due& a, const Due& b) {
     return a.time != b.time ? a.time < b.time : a.order < b.order;
   });
   for (const Due& d : due) {
-    Entry& e = entries_[d.index];
     // An earlier item of this batch may have ended this one (its component went away).
-    if (!e.live || e.generation != d.generation) continue;
+    if (!entries_.live(d.index, d.generation)) continue;
+    Entry& e = entries_[d.index];
     if (e.handle) {
       Routine::Handle h = e.handle;
       h.resume();
-      Entry& after = entries_[d.index];  // entries_ may have grown while it ran
-      if (!after.live || after.generation != d.generation) continue;
+      if (!entries_.live(d.index, d.generation)) continue;  // ended while it ran
       if (h.done())
         finish(d.index);
       else
@@ -152,13 +140,13 @@ void Scheduler::run() {
 
 void Scheduler::clear() {
   for (uint32_t i = 0; i < entries_.size(); ++i)
-    if (entries_[i].live) finish(i);
+    if (entries_.live(i)) finish(i);
 }
 
 size_t Scheduler::routineCount() const {
   size_t n = 0;
-  for (auto& e : entries_)
-    if (e.live && e.handle) ++n;
+  for (uint32_t i = 0; i < entries_.size(); ++i)
+    if (entries_.live(i) && entries_[i].handle) ++n;
   return n;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/routine.h"
+#include "platform/slots.h"
 
 namespace gt {
 
@@ -43,18 +44,15 @@ class Scheduler {
     double dueTime = 0;     // Seconds waits and repeating calls
     uint64_t dueFrame = 0;  // Frame waits
     uint64_t order = 0;
-    uint32_t generation = 1;
-    bool live = false;
   };
   uint32_t allocate(Component* owner);
   void schedule(uint32_t index);
-  bool due(const Entry& e) const;
+  bool due(uint32_t index) const;
   void finish(uint32_t index);
 
   const Clock& clock_;
   const Tweens& tweens_;
-  std::vector<Entry> entries_;
-  std::vector<uint32_t> free_;
+  Slots<Entry> entries_;
   uint64_t nextOrder_ = 1;
 };
 

@@ -2,6 +2,7 @@
 #include "platform/tween.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/render.h"
 
@@ -106,16 +107,8 @@ const Tweens::Targeted* Tweens::entry(Obj o) const {
 }
 
 TweenId Tweens::allocate(std::vector<Step> steps, int loops) {
-  uint32_t index;
-  if (!free_.empty()) {
-    index = free_.back();
-    free_.pop_back();
-  } else {
-    index = uint32_t(tweens_.size());
-    tweens_.emplace_back();
-  }
+  const uint32_t index = tweens_.acquire();
   Tween& t = tweens_[index];
-  t.live = true;
   t.paused = false;
   t.fresh = inFrame_;
   t.steps = std::move(steps);
@@ -123,10 +116,9 @@ TweenId Tweens::allocate(std::vector<Step> steps, int loops) {
   t.elapsed = 0;
   t.loops = loops;
   t.isSequence = false;
-  ++live_;
   begin(t.steps[0]);
   this->index(index);
-  return {index, t.generation};
+  return {index, tweens_.generation(index)};
 }
 
 void Tweens::index(uint32_t i) {
@@ -147,14 +139,10 @@ void Tweens::unindex(uint32_t i) {
 }
 
 void Tweens::release(uint32_t i) {
-  Tween& t = tweens_[i];
-  if (!t.live) return;
+  if (!tweens_.live(i)) return;
   unindex(i);
-  t.live = false;
-  t.steps.clear();
-  if (++t.generation == 0) t.generation = 1;
-  free_.push_back(i);
-  --live_;
+  tweens_[i].steps.clear();
+  tweens_.release(i);
 }
 
 void Tweens::begin(Step& s) {
@@ -171,6 +159,10 @@ void Tweens::begin(Step& s) {
 void Tweens::apply(Step& s, float t) {
   GameObject* g = s.def.target.get();
   if (!g) return;
+  if (s.def.steps > 0 && t < 1) {
+    const float n = s.def.seconds * s.def.steps;  // steps over the whole tween
+    t = std::floor(t * n) / n;
+  }
   float k = ease(s.def.ease, t);
   TweenValue v;
   if (s.def.prop == TweenProp::LocalRotation) {
@@ -224,8 +216,7 @@ TweenId Tweens::sequence(std::vector<TweenSpec> defs, int loops) {
 }
 
 bool Tweens::alive(TweenId id) const {
-  return id.generation != 0 && id.index < tweens_.size() && tweens_[id.index].live &&
-         tweens_[id.index].generation == id.generation;
+  return tweens_.live(id.index, id.generation);
 }
 
 int Tweens::transformTweens(Obj target) const {
@@ -254,10 +245,7 @@ int Tweens::removeSteps(uint32_t i, Pred pred) {
   t.steps.erase(std::remove_if(t.steps.begin(), t.steps.end(), pred), t.steps.end());
   int n = int(before - t.steps.size());
   if (t.steps.empty()) {
-    t.live = false;
-    if (++t.generation == 0) t.generation = 1;
-    free_.push_back(i);
-    --live_;
+    release(i);
     return n;
   }
   if (n > 0 && t.current >= t.steps.size()) {
@@ -294,20 +282,20 @@ void Tweens::kill(TweenId id) {
 }
 
 void Tweens::pauseAll() {
-  for (auto& t : tweens_)
-    if (t.live) t.paused = true;
+  for (uint32_t i = 0; i < tweens_.size(); ++i)
+    if (tweens_.live(i)) tweens_[i].paused = true;
 }
 
 void Tweens::playAll() {
-  for (auto& t : tweens_)
-    if (t.live) t.paused = false;
+  for (uint32_t i = 0; i < tweens_.size(); ++i)
+    if (tweens_.live(i)) tweens_[i].paused = false;
 }
 
 void Tweens::advance(float seconds) {
   inFrame_ = false;
   for (uint32_t i = 0; i < tweens_.size(); ++i) {
+    if (!tweens_.live(i)) continue;
     Tween& t = tweens_[i];
-    if (!t.live) continue;
     if (t.fresh) {  // a tween made during this frame starts moving in the next one
       t.fresh = false;
       continue;
@@ -357,7 +345,7 @@ void Tweens::advance(float seconds) {
 
 void Tweens::clear() {
   for (uint32_t i = 0; i < tweens_.size(); ++i)
-    if (tweens_[i].live) release(i);
+    if (tweens_.live(i)) release(i);
 }
 
 }  // namespace gt

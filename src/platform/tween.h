@@ -8,6 +8,7 @@
 #include "platform/easing.h"
 #include "platform/math.h"
 #include "platform/object.h"
+#include "platform/slots.h"
 
 namespace gt {
 
@@ -44,6 +45,9 @@ struct TweenSpec {
   TweenValue end{};   ///< Vec3 in [0..2], Quat/Color in [0..3], font size in [0]
   float seconds = 0;  ///< duration in seconds of game time; 0 completes at the next advance
   Ease ease = Ease::OutQuart;
+  /// Steps a second of game time the value moves in (0: every frame). Decoration may
+  /// move in steps no player sees; the frames in between then show nothing new.
+  float steps = 0;
 };
 
 TweenValue toValue(Vec3 v);
@@ -79,9 +83,9 @@ class Tweens {
   /// The tween (or sequence) is still running or paused.
   bool alive(TweenId id) const;
   /// Whether the engine holds any tween at all, paused ones included.
-  bool any() const { return live_ > 0; }
+  bool any() const { return tweens_.liveCount() > 0; }
   /// Live top-level tweens and sequences.
-  size_t size() const { return live_; }
+  size_t size() const { return tweens_.liveCount(); }
   /// Top-level tweens of the target's transform (position, local position, scale,
   /// rotation), not counting steps nested in sequences.
   int transformTweens(Obj target) const;
@@ -114,8 +118,6 @@ class Tweens {
     bool begun = false;
   };
   struct Tween {
-    uint32_t generation = 1;
-    bool live = false;
     bool paused = false;
     bool fresh = true;  // created during the current frame: first advance is skipped
     bool isSequence = false;
@@ -133,9 +135,7 @@ class Tweens {
   void apply(Step& s, float t);
   void begin(Step& s);
 
-  std::vector<Tween> tweens_;
-  std::vector<uint32_t> free_;
-  size_t live_ = 0;
+  Slots<Tween> tweens_;
   bool inFrame_ = false;
   // By object slot index: the live tweens that have a step on that object. A flat table
   // rather than a hash map, so a query is one indexed load and a short scan.

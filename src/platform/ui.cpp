@@ -86,7 +86,7 @@ void UIButton::describe(TypeBuilder<UIButton>& t) {
 }
 
 void UIButton::onClick() {
-  // A call may load another scene and so end this button: work from copies.
+  // A call may rewrite the bindings or tear objects down: work from copies.
   Engine& eng = engine();
   Obj self = object();
   std::string name = gameObject().name();

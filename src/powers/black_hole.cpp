@@ -43,7 +43,7 @@ Routine Main::ShowBlackHole(Vec3 position) {
   // placeholder where it lies, but never pushes out a gem that has fallen in since.
   auto swallow = [&](Obj t) {
     const Vec3 at = t->position();
-    int cx = powers::IntegerPart(at.x), cy = powers::IntegerPart(at.y);
+    int cx = CellIndex(at.x), cy = CellIndex(at.y);
     const bool held = powers::FindInGrid(_arrayOfShapes, t, cx, cy);
     if (held || !_arrayOfShapes.inside(cx, cy) || IsEmpty(_arrayOfShapes.at(cx, cy)))
       PutPlaceholder(cx, cy, t);
@@ -52,16 +52,13 @@ Routine Main::ShowBlackHole(Vec3 position) {
     tweens.scaleLocal(t, Vec3{0, 0, 0}, 0.5f, Ease::OutQuart);
   };
 
-  const int x = powers::IntegerPart(position.x), y = powers::IntegerPart(position.y);
+  const int x = CellIndex(position.x), y = CellIndex(position.y);
   for (int64_t r = 0; r <= _theBlackNumberOfGemsToAspire; ++r) {
     // Rings beyond the board hold nothing and take no time.
     if (!powers::RingCanReach(_arrayOfShapes, x, y, r)) {
       break;
     }
-    std::array<Obj, kRing.size()> slots;
-    for (size_t i = 0; i < kRing.size(); ++i) {
-      slots[i] = powers::CellAt(_arrayOfShapes, x, y, kRing[i], r);
-    }
+    auto slots = powers::CellsAt(_arrayOfShapes, x, y, kRing, r);
 
     for (size_t i = 0; i + 1 < slots.size(); ++i) {
       if (!slots[i]) {

@@ -5,7 +5,7 @@
 namespace gt {
 
 Routine Main::ShowBlindness(Vec3 position) {
-  const int x = powers::IntegerPart(position.x), y = powers::IntegerPart(position.y);
+  const int x = CellIndex(position.x), y = CellIndex(position.y);
   const Obj centre = _arrayOfShapes.inside(x, y) ? _arrayOfShapes.at(x, y) : Obj{};
   if (centre) {
     const Vec3 at = centre->position();

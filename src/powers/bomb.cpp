@@ -9,34 +9,26 @@ namespace gt {
 
 namespace {
 
-using powers::Offset;
-
-// The arms in exploding order: left, up, down, right. At distance 0 all four are the centre.
-constexpr std::array<Offset, 4> kArms{{{-1, 0}, {0, 1}, {0, -1}, {1, 0}}};
-
 constexpr float kExplosionLifetime = 2.0f;
 constexpr float kExplodedLifetime = 0.5f;
 
 }  // namespace
 
 Routine Main::ShowBombermanBomb(Vec3 position) {
-  const int x = powers::IntegerPart(position.x), y = powers::IntegerPart(position.y);
+  const int x = CellIndex(position.x), y = CellIndex(position.y);
   for (int64_t d = 0; d <= _theBombNumberOfGemsToExplode; ++d) {
     // Arms beyond the board give nothing.
     if (!powers::RingCanReach(_arrayOfShapes, x, y, d)) {
       break;
     }
-    std::array<Obj, kArms.size()> arms;
-    for (size_t i = 0; i < kArms.size(); ++i) {
-      arms[i] = powers::CellAt(_arrayOfShapes, x, y, kArms[i], d);
-    }
+    const auto arms = powers::CellsAt(_arrayOfShapes, x, y, powers::kCross, d);
 
     for (const Obj& o : arms) {
       if (!o) {
         continue;
       }
       const Vec3 at = o->position();
-      PutPlaceholder(powers::IntegerPart(at.x), powers::IntegerPart(at.y), o);
+      PutPlaceholder(CellIndex(at.x), CellIndex(at.y), o);
       if (Obj boom = SpawnOnBoard(_theBombExplosion, at)) {
         destroy(boom, kExplosionLifetime);
       }

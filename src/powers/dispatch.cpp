@@ -9,8 +9,6 @@ namespace gt {
 
 namespace {
 
-using powers::IntegerPart;
-
 /// One step of a firing, acting on the tapped gem.
 enum class Do {
   Nothing,          // ends a row's step list
@@ -144,7 +142,7 @@ Main::TapOutcome Main::DispatchSpecialGem(Obj gem, int column, int row, std::vec
         case Do::Nothing:
           break;
         case Do::Placeholder:
-          PutPlaceholder(IntegerPart(at.x), IntegerPart(at.y), gem);
+          PutPlaceholder(CellIndex(at.x), CellIndex(at.y), gem);
           break;
         case Do::CellPlaceholder:
           PutPlaceholder(column, row, gem);

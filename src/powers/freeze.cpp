@@ -9,11 +9,6 @@ namespace gt {
 
 namespace {
 
-using powers::Offset;
-
-// The slots of a ring: left, up, down, right.
-constexpr std::array<Offset, 4> kArms{{{-1, 0}, {0, 1}, {0, -1}, {1, 0}}};
-
 const char* const kFrozenTag = "Freeze";
 const char* const kLiftedTag = "Untagged";
 
@@ -21,12 +16,9 @@ const char* const kLiftedTag = "Untagged";
 
 Routine Main::FreezeGems(Vec3 position) {
   auto& tweens = engine().tweens();
-  const int x = powers::IntegerPart(position.x), y = powers::IntegerPart(position.y);
-  std::array<Obj, kArms.size()> slots;
+  const int x = CellIndex(position.x), y = CellIndex(position.y);
   for (int64_t r = 1; r <= _theFreezeNumberOfGems; ++r) {
-    for (size_t i = 0; i < kArms.size(); ++i) {
-      slots[i] = powers::CellAt(_arrayOfShapes, x, y, kArms[i], r);
-    }
+    auto slots = powers::CellsAt(_arrayOfShapes, x, y, powers::kCross, r);
 
     for (const Obj& o : slots) {
       if (!o) {
@@ -42,11 +34,10 @@ Routine Main::FreezeGems(Vec3 position) {
     // Every ring lasts its time, even one that lies wholly outside the board.
     co_await waitSeconds(_theFreezeTimeToStay);
 
-    for (Obj& o : slots) {
+    for (const Obj& o : slots) {
       if (o) {
         o->setTag(kLiftedTag);
       }
-      o = {};
     }
   }
   DoEmptyDown(_arrayOfShapes);

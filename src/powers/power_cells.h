@@ -1,4 +1,4 @@
-// Cell arithmetic shared by the powers: integer parts of positions and direction tables.
+// Cell arithmetic shared by the powers: direction tables and cells at an offset.
 #pragma once
 
 #include <array>
@@ -15,23 +15,6 @@ struct Offset {
   int dx = 0, dy = 0;
 };
 
-/// The integer part of a world coordinate (truncated towards zero), as the cell of an
-/// object is found. Coordinates far off the board (or not numbers) give a column or row
-/// that no grid holds, so the callers' bounds tests skip them.
-inline int IntegerPart(float v) {
-  constexpr float kFar = 1.0e6f;
-  if (!std::isfinite(v)) {
-    return -1;
-  }
-  if (v > kFar) {
-    return static_cast<int>(kFar);
-  }
-  if (v < -kFar) {
-    return -static_cast<int>(kFar);
-  }
-  return static_cast<int>(v);
-}
-
 /// The object of cell [x + r * dx, y + r * dy], or none when the cell lies outside the grid.
 inline Obj CellAt(const Grid& grid, int x, int y, Offset o, int64_t r) {
   const int64_t cx = int64_t(x) + int64_t(o.dx) * r;
@@ -40,6 +23,22 @@ inline Obj CellAt(const Grid& grid, int x, int y, Offset o, int64_t r) {
     return {};
   }
   return grid.at(int(cx), int(cy));
+}
+
+/// The four arms of a cross, in the order the bomb explodes them and the freeze holds
+/// them: left, up, down, right. At distance 0 all four are the centre.
+constexpr std::array<Offset, 4> kCross{{{-1, 0}, {0, 1}, {0, -1}, {1, 0}}};
+
+/// The objects of the cells at distance r from [x, y] along each of `offsets`, in their
+/// order; none for a cell outside the grid.
+template <size_t N>
+std::array<Obj, N> CellsAt(const Grid& grid, int x, int y, const std::array<Offset, N>& offsets,
+                           int64_t r) {
+  std::array<Obj, N> cells;
+  for (size_t i = 0; i < N; ++i) {
+    cells[i] = CellAt(grid, x, y, offsets[i], r);
+  }
+  return cells;
 }
 
 /// Finds the cell that holds `o`; leaves x and y as they are when no cell does.

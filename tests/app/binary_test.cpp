@@ -143,6 +143,14 @@ TEST_F(Binary, AnOverrideOnAnObjectPathReachesItsObject) {
                   " --set 'TimeBar/TimeFill/SpriteRenderer.size=[2,2]'");
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.err.find("override"), std::string::npos) << r.err;
+  // The driver reads it alike, and the field is set on that object.
+  Outcome d = run("--driver", "SDL_AUDIODRIVER=dummy",
+                  "{\"cmd\":\"load\",\"scene\":\"Game\",\"set\":"
+                  "{\"TimeBar/TimeFill/SpriteRenderer.size\":[2,2]}}\n"
+                  "{\"cmd\":\"get\",\"component\":\"SpriteRenderer\",\"object\":"
+                  "\"TimeFill\",\"fields\":[\"size\"]}\n");
+  EXPECT_EQ(d.code, 0) << d.err;
+  EXPECT_NE(d.out.find("{\"ok\":true,\"values\":{\"size\":[2,2]}}"), std::string::npos) << d.out;
 }
 
 TEST_F(Binary, TheDriverSpeaksTheProtocolAndKnowsTheDemo) {

@@ -287,5 +287,36 @@ TEST(InputTranslation, EventsBecomeTheFramesInput) {
   }
 }
 
+// Every way of leaving the player's sight, and of coming back, on the desktop, in a browser
+// tab (SDL reports a hidden tab as a hidden, unfocused window) and on a phone.
+TEST(InputTranslation, GoingToTheBackgroundAndBack) {
+  struct Away {
+    const char* what;
+    SDL_Event event;
+    bool background, foreground;
+  };
+  const Away cases[] = {
+      {"focus lost", window(SDL_WINDOWEVENT_FOCUS_LOST), true, false},
+      {"minimised", window(SDL_WINDOWEVENT_MINIMIZED), true, false},
+      {"hidden (a browser tab out of sight)", window(SDL_WINDOWEVENT_HIDDEN), true, false},
+      {"a phone's app about to go", plain(SDL_APP_WILLENTERBACKGROUND), true, false},
+      {"a phone's app gone", plain(SDL_APP_DIDENTERBACKGROUND), true, false},
+      {"focus gained", window(SDL_WINDOWEVENT_FOCUS_GAINED), false, true},
+      {"restored", window(SDL_WINDOWEVENT_RESTORED), false, true},
+      {"shown again", window(SDL_WINDOWEVENT_SHOWN), false, true},
+      {"a phone's app back", plain(SDL_APP_DIDENTERFOREGROUND), false, true},
+      {"moved: neither", window(SDL_WINDOWEVENT_MOVED), false, false},
+  };
+  const PointerMapping map = halfScale();
+  for (const Away& c : cases) {
+    SCOPED_TRACE(c.what);
+    InputFrame in;
+    translateEvent(c.event, map, in);
+    EXPECT_EQ(in.background, c.background);
+    EXPECT_EQ(in.foreground, c.foreground);
+    EXPECT_FALSE(in.fire1 || in.escape || in.hasPointer) << "no other input";
+  }
+}
+
 }  // namespace
 }  // namespace gt

@@ -346,6 +346,30 @@ TEST_F(ScaledPainterTest, AWideScreenIsLetterboxedAndTurnedPicturesStayInPlace) 
   EXPECT_FLOAT_EQ(corner.y, 0);
 }
 
+TEST_F(ScaledPainterTest, APlainColouredSpriteIsFilledLikeAQuadAndKeepsNoPicture) {
+  // A translucent veil larger than the screen, as the score board's dim is.
+  Sprite veil{"test/veil.svg",
+              {},
+              "<svg xmlns='http://www.w3.org/2000/svg' width='12' height='22'><rect width='12' "
+              "height='22' fill='#0b0618' opacity='0.72'/></svg>",
+              true};
+  Painter painter(renderer, nullptr);
+  DrawList l = list();
+  l.items.push_back(sprite(&veil, {100, 100}, {240, 440}));
+  painter.draw(l);
+  const Picture asSprite = fromSurface(surface);
+  EXPECT_EQ(painter.stats().spriteTextures, 0u);
+  EXPECT_EQ(painter.stats().bytes, 0u) << "no 480x880 picture of one colour";
+  l.items[0].kind = DrawItem::Kind::Quad;
+  l.items[0].sprite = nullptr;
+  l.items[0].color = {0x0b / 255.0f, 0x06 / 255.0f, 0x18 / 255.0f, 0.72f};
+  painter.draw(l);
+  const Picture asQuad = fromSurface(surface);
+  for (auto [x, y] : {std::pair(5, 5), std::pair(200, 200), std::pair(390, 390)})
+    EXPECT_TRUE(near(asSprite.at(x, y), asQuad.at(x, y), 2)) << x << "," << y;
+  EXPECT_FALSE(near(asSprite.at(200, 200), kBackground, 6)) << "the veil was drawn";
+}
+
 TEST_F(ScaledPainterTest, TheCacheStaysWithinItsBudgetAndKeepsWhatTheFrameDraws) {
   Painter painter(renderer, nullptr);
   painter.setBudget(200 * 1024);
@@ -356,11 +380,20 @@ TEST_F(ScaledPainterTest, TheCacheStaysWithinItsBudgetAndKeepsWhatTheFrameDraws)
     l.items.push_back(sprite(&halves, {100, 100}, {side, side / 2}));
     painter.draw(l);
     EXPECT_LE(painter.stats().bytes, 200u * 1024 + static_cast<size_t>(9 * side * side)) << frame;
+    // The larger rasters those sizes are scaled from stay a few seconds, outside the
+    // budget: a few ladder steps' worth (each a quarter larger than the last).
+    const float raster = 4 * (2 * side) * side;
+    EXPECT_LE(painter.stats().masterBytes, static_cast<size_t>(16 * raster)) << frame;
   }
   Picture p = fromSurface(surface);
   EXPECT_TRUE(near(p.at(200 - 40, 200), kRed)) << "the last frame's sprite was drawn";
   EXPECT_TRUE(near(p.at(200 + 40, 200), kBlue));
   EXPECT_LT(painter.stats().spriteTextures, 40u);
+  EXPECT_GT(painter.stats().masterBytes, 0u);
+  // Eight seconds of a small sprite alone: the large ones' masters are let go.
+  l.items[0] = sprite(&halves, {100, 100}, {20, 10});
+  for (int frame = 0; frame < 480; ++frame) painter.draw(l);
+  EXPECT_EQ(painter.stats().masterBytes, 0u);
 }
 
 }  // namespace

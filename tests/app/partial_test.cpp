@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/registry.h"
+#include "board/records.h"
 #include "platform/engine.h"
 #include "platform/sdl/damage.h"
 #include "platform/sdl/painter.h"
@@ -117,9 +118,10 @@ TEST(ItemBounds, CoverWhatTheItemDrawsTurnedOrNotAndNothingForInvisibleItems) {
 struct Output {
   const char* scene;
   int w, h;
+  bool settings = false;  // open the menu's settings panel (a translucent veil over the menu)
 };
 void PrintTo(const Output& r, std::ostream* os) {
-  *os << r.scene << " " << r.w << "x" << r.h;
+  *os << r.scene << " " << r.w << "x" << r.h << (r.settings ? " settings open" : "");
 }
 class PartialRedraw : public ::testing::TestWithParam<Output> {};
 
@@ -128,7 +130,7 @@ TEST_P(PartialRedraw, EqualsAFullRedrawEveryFrame) {
   engine.log().setEcho(false);
   registerGameComponents(engine);
   auto prefs = std::make_unique<Prefs>();
-  prefs->setInt("Tutorial", 1);
+  prefs->setInt(records::kTutorial, 1);
   engine.setPrefs(std::move(prefs));
   std::string error;
   const Output run = GetParam();
@@ -137,8 +139,11 @@ TEST_P(PartialRedraw, EqualsAFullRedrawEveryFrame) {
   DrawList shown;
   int inPart = 0, frames = 0;
   for (int f = 0; f < 240; ++f) {
-    // A tap now and then over the middle of the screen, where the board is.
-    if (f % 30 == 10) engine.input().injectTap({140.0f + (f * 37) % 260, 380.0f + (f * 53) % 360});
+    // A tap now and then over the middle of the screen, where the board is; or one on the
+    // menu's gear, after which the logo pulses on under the settings panel's veil.
+    if (run.settings && f == 5) engine.input().injectTap({488, 52});
+    if (!run.settings && f % 30 == 10)
+      engine.input().injectTap({140.0f + (f * 37) % 260, 380.0f + (f * 53) % 360});
     engine.frame(kFrame);
     DrawList now = engine.draw();
     if (f > 0 && now == shown) continue;
@@ -161,8 +166,9 @@ TEST_P(PartialRedraw, EqualsAFullRedrawEveryFrame) {
 
 INSTANTIATE_TEST_SUITE_P(Scenes, PartialRedraw,
                          ::testing::Values(Output{"MainMenu", 540, 960}, Output{"Game", 540, 960},
-                                           Output{"MainMenu", 700, 1000},
-                                           Output{"Game", 611, 1087}));
+                                           Output{"MainMenu", 700, 1000}, Output{"Game", 611, 1087},
+                                           Output{"MainMenu", 540, 960, true},
+                                           Output{"MainMenu", 700, 1000, true}));
 
 }  // namespace
 }  // namespace gt

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "platform/engine.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/sdl/video_start.h"
 #include "platform/sdl/window_fit.h"
 
 namespace gt {
@@ -111,6 +115,67 @@ TEST_F(WindowTest, PollGathersInputAndReportsTheWindowClosing) {
   quit.type = SDL_QUIT;
   ASSERT_EQ(SDL_PushEvent(&quit), 1);
   EXPECT_FALSE(window->poll(engine));
+}
+
+// The video driver: a display that refuses one connection is tried again rather than
+// left for a driver that shows nothing; when nothing starts, what SDL said of each.
+TEST(VideoStart, ADriverThatShowsAWindowOrWhatSdlSaidOfEach) {
+  const std::vector<std::string> sdlOrder = {"x11",       "wayland", "KMSDRM",
+                                             "offscreen", "dummy",   "evdev"};
+  struct Case {
+    const char* what;
+    std::string asked;
+    std::map<std::string, int> refusals;  // tries each driver fails before it starts; -1 never
+    bool started;
+    std::string driver;
+    std::vector<std::string> inError;
+  };
+  const Case cases[] = {
+      {"the X display refuses once", "", {{"x11", 1}}, true, "x11", {"x11: x11 refused"}},
+      {"the X display refuses twice", "", {{"x11", 2}}, true, "x11", {"x11: x11 refused"}},
+      {"no X, a Wayland display", "", {{"x11", -1}}, true, "wayland", {"x11: x11 refused"}},
+      {"no display at all",
+       "",
+       {{"x11", -1}, {"wayland", -1}, {"KMSDRM", -1}},
+       false,
+       "",
+       {"x11: x11 refused", "wayland: wayland refused", "KMSDRM: KMSDRM refused"}},
+      {"offscreen only when asked for", "offscreen", {}, true, "offscreen", {}},
+      {"an asked driver that fails", "x11", {{"x11", -1}}, false, "", {"x11: x11 refused"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::map<std::string, int> tried;
+    auto tryStart = [&](const std::string& name, std::string& why) {
+      const int n = tried[name]++;
+      const auto it = c.refusals.find(name);
+      const int refuse = it == c.refusals.end() ? 0 : it->second;
+      if (refuse < 0 || n < refuse) {
+        why = name + " refused";
+        return false;
+      }
+      return true;
+    };
+    std::string driver, error;
+    EXPECT_EQ(chooseVideoDriver(c.asked, sdlOrder, tryStart, 3, driver, error), c.started);
+    if (c.started) {
+      EXPECT_EQ(driver, c.driver);
+      if (c.inError.empty()) {
+        EXPECT_EQ(error, "") << "nothing refused";
+      }
+    }
+    for (const std::string& part : c.inError)
+      EXPECT_NE(error.find(part), std::string::npos) << error;
+    if (c.asked.empty()) {
+      for (const char* invisible : {"offscreen", "dummy", "evdev"})
+        EXPECT_EQ(tried.count(invisible), 0u) << invisible << " is never chosen unasked";
+    }
+  }
+  std::string driver, error;
+  EXPECT_FALSE(chooseVideoDriver(
+      "", {"offscreen", "dummy"}, [](const std::string&, std::string&) { return true; }, 3, driver,
+      error));
+  EXPECT_EQ(error, "SDL has no video driver that shows a window");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "app/registry.h"
 #include "board/main.h"
+#include "board/records.h"
 #include "platform/engine.h"
 
 namespace gt::testing {
@@ -57,7 +58,7 @@ class GameScene : public ::testing::Test {
   void load(bool tutorialSeen = true) {
     engine.log().setEcho(false);
     registerGameComponents(engine);
-    if (tutorialSeen) engine.prefs().setInt("Tutorial", 1);
+    if (tutorialSeen) engine.prefs().setInt(records::kTutorial, 1);
     std::string error;
     ASSERT_TRUE(engine.loadScene("Game", {}, &error)) << error;
     engine.frame(kFrame);

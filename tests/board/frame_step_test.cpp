@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "board/records.h"
 #include "common/board_fixture.h"
 
 namespace gt::testing {
@@ -18,7 +19,7 @@ class PlayFixture : public BoardFixture {
   bool diagonals = false;
 
   void configure(Main& m) override {
-    engine.prefs().setInt("Tutorial", 1);
+    engine.prefs().setInt(records::kTutorial, 1);
     m.MenuSound = &menuClip;
     m._canTransitDiagonally = diagonals;
     // Markers and sparkles lie over the cells; in the game they cannot be hit.

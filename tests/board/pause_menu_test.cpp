@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "board/records.h"
 #include "common/board_fixture.h"
 
 namespace gt::testing {
@@ -187,7 +188,7 @@ class PauseMenuTapTest : public BoardFixture {
  protected:
   void SetUp() override {
     BoardFixture::SetUp();
-    engine.prefs().setInt("Tutorial", 1);
+    engine.prefs().setInt(records::kTutorial, 1);
     startAndPlay();
     if (HasFatalFailure()) return;
     settle();
@@ -256,7 +257,7 @@ TEST_F(PauseMenuTapTest, LeavingTheAppOpensTheMenuAtOnceAsThePauseButtonDoes) {
   EXPECT_GT(main->timing, held);
 }
 
-// Where the pause button would do nothing, leaving the app does nothing either.
+// Where the pause button would do nothing, leaving the app does nothing at once.
 enum class NotRunning { MenuOpen, MenuOnItsWayOut, TimeUp };
 
 class LeavingTheAppTest : public PauseMenuTapTest,
@@ -285,11 +286,13 @@ TEST_P(LeavingTheAppTest, LeavesAGameThatDoesNotRunAsItIs) {
   engine.appHidden();
   EXPECT_EQ(main->isPaused, paused);
   for (int i = 0; i < 60; ++i) step();
-  // The menu stayed as it was, or went on its way out; it never came back in.
-  EXPECT_EQ(engine.clock().timeScale(), GetParam() == NotRunning::MenuOpen ? 0.0f : 1.0f);
-  EXPECT_EQ(main->isPaused, GetParam() != NotRunning::MenuOnItsWayOut);
-  EXPECT_NEAR(main->_PlayButton->position().y, GetParam() == NotRunning::MenuOpen ? 3.5f : 16.0f,
-              1e-5f);
+  for (int i = 0; i < 240 && menuMoving(); ++i) step();
+  // The open menu stayed; one on its way out came back in once out, as the pause button
+  // would have then; after the time is up nothing moved.
+  const bool ended = GetParam() == NotRunning::TimeUp;
+  EXPECT_EQ(engine.clock().timeScale(), ended ? 1.0f : 0.0f);
+  EXPECT_TRUE(main->isPaused);
+  EXPECT_NEAR(main->_PlayButton->position().y, ended ? 16.0f : 3.5f, 1e-5f);
 }
 
 std::string StateName(const ::testing::TestParamInfo<NotRunning>& info) {

@@ -1,5 +1,5 @@
 // Gravity and refill: compaction of the columns, the refill thresholds as cumulative
-// bounds, the order of the random draws, and the drop to the resting places.
+// bounds, the gems many refills bring, and the drop to the resting places.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -35,6 +35,16 @@ class RefillTest : public BoardFixture {
                        &main->_theResetimePurcentToAppear,   &main->_theJokerGemPurcentToAppear};
     for (size_t i = 0; i < 10; ++i) *fields[i] = t[i];
   }
+  /// Expects `got` of `n` new gems to be of a kind with a chance of `percent`: none at all
+  /// for a chance of 0, else within five standard deviations of the binomial mean.
+  static void expectShare(const std::string& kind, int got, double n, float percent) {
+    if (percent <= 0) {
+      EXPECT_EQ(got, 0) << kind << " can never be chosen";
+      return;
+    }
+    const double p = percent / 100.0, sd = std::sqrt(n * p * (1 - p));
+    EXPECT_NEAR(got, n * p, 5 * sd + 1) << kind;
+  }
   /// Steps until no object of the grid moves.
   void settleGrid(const Grid& g) {
     for (int i = 0; i < 600; ++i) {
@@ -68,25 +78,18 @@ TEST_P(RefillThresholdTest, SpecialsComeByCumulativeBounds) {
   for (int x = 0; x < 100; ++x)
     for (int y = 0; y < 100; ++y) ++count[g.at(x, y)->name()];
   const double n = 10000;
-  auto expectShare = [&](const std::string& kind, int got, float percent) {
-    if (percent <= 0) {
-      EXPECT_EQ(got, 0) << kind << " can never be chosen";
-      return;
-    }
-    const double p = percent / 100.0, sd = std::sqrt(n * p * (1 - p));
-    EXPECT_NEAR(got, n * p, 5 * sd + 1) << kind;
-  };
   int normals = 0;
   for (const Obj& gem : gems) {
     const int got = count[gem->name() + "(Clone)"];
     normals += got;
     // The normal kinds share their part evenly.
-    if (c.normalShare > 0) expectShare(gem->name(), got, c.normalShare / 6);
+    if (c.normalShare > 0) expectShare(gem->name(), got, n, c.normalShare / 6);
   }
-  expectShare("normal gems", normals, c.normalShare);
+  expectShare("normal gems", normals, n, c.normalShare);
   for (const char* kind : kOrder) {
     auto it = c.share.find(kind);
-    expectShare(kind, count[std::string(kind) + "(Clone)"], it == c.share.end() ? 0 : it->second);
+    expectShare(kind, count[std::string(kind) + "(Clone)"], n,
+                it == c.share.end() ? 0 : it->second);
   }
   EXPECT_EQ(count["Empty(Clone)"], 0);
 }
@@ -119,18 +122,45 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.what);
     });
 
-TEST_F(RefillTest, DrawsOneRealPerGemAndAKindOnlyForNormalGems) {
-  setThresholds({0, 0, 0, 10, 0, 0, 0, 0, 0, 30});  // bomb below 10, joker below 30
-  Grid g = emptyGrid(5, 6);
-  Random expected = engine.random();
-  main->DoEmptyDown(g);
-  for (int x = 0; x < 5; ++x)
-    for (int y = 0; y < 6; ++y) {
-      const float r = expected.range(0.0f, 100.0f);
-      std::string kind = r < 10 ? "Bomb" : r < 30 ? "Joker" : "";
-      if (kind.empty()) kind = gems[size_t(expected.range(0, 6))]->name();
-      EXPECT_EQ(g.at(x, y)->name(), kind + "(Clone)") << x << "," << y;
+// The board as the game refills it, cleared and refilled again and again with the bomb
+// below 10 and the joker below 30: a tenth of the new gems are bombs, a fifth jokers, and
+// the other seven tenths the six normal kinds in equal parts, no other special among
+// them. The generator decides them all: started from the same state, the refills bring
+// the same gems in the same cells, so a seeded game can be replayed.
+TEST_F(RefillTest, ManyRefillsBringEachKindAsOftenAsItsChance) {
+  setThresholds({0, 0, 0, 10, 0, 0, 0, 0, 0, 30});
+  constexpr int kRefills = 160, kW = 7, kH = 9;
+  auto refillMany = [&] {
+    std::vector<std::string> names;
+    Grid g = emptyGrid(kW, kH);
+    for (int i = 0; i < kRefills; ++i) {
+      main->DoEmptyDown(g);
+      for (int x = 0; x < kW; ++x)
+        for (int y = 0; y < kH; ++y) {
+          names.push_back(g.at(x, y)->name());
+          engine.destroy(g.at(x, y));
+          g.at(x, y) = engine.spawn(empty, {float(x), float(y), -1}, Quat{});
+        }
     }
+    return names;
+  };
+  const Random start = engine.random();
+  const std::vector<std::string> names = refillMany();
+  engine.random() = start;
+  EXPECT_EQ(refillMany(), names) << "the same draws must bring the same gems";
+
+  std::map<std::string, int> count;
+  for (const std::string& name : names) ++count[name];
+  const double n = double(names.size());
+  expectShare("Bomb", count["Bomb(Clone)"], n, 10);
+  expectShare("Joker", count["Joker(Clone)"], n, 20);
+  int normals = 0;
+  for (const Obj& gem : gems) {
+    normals += count[gem->name() + "(Clone)"];
+    expectShare(gem->name(), count[gem->name() + "(Clone)"], n, 70.0f / 6);
+  }
+  EXPECT_EQ(normals + count["Bomb(Clone)"] + count["Joker(Clone)"], int(n))
+      << "no other kind, and no placeholder left";
 }
 
 struct ColumnCase {

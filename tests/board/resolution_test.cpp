@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "board/records.h"
 #include "common/board_fixture.h"
 
 namespace gt::testing {
@@ -19,9 +21,9 @@ class ResolutionTest : public BoardFixture {
   AudioClip jokerClip{"sounds/joker.wav", "joker", {}, nullptr};
 
   void configure(Main& m) override {
-    engine.prefs().setInt("Tutorial", 1);
-    engine.prefs().setInt("HighScore", 100000);
-    engine.prefs().setInt("HighLevel", 1000);
+    engine.prefs().setInt(records::kTutorial, 1);
+    engine.prefs().setInt(records::kHighScore, 100000);
+    engine.prefs().setInt(records::kHighLevel, 1000);
     m.MatchSound = &matchClip;
     m.JokerMatchSound = &jokerClip;
     for (Obj t : {m._indicator, m._particleEffect})
@@ -303,8 +305,8 @@ TEST_F(ResolutionTest, RecordsAreAnnouncedOncePerGame) {
     main->_BestScoreReached = main->_BestLevelReached = false;
     main->level = c.level;
     main->ListOfMessages.clear();
-    engine.prefs().setInt("HighScore", c.highScore);
-    engine.prefs().setInt("HighLevel", c.highLevel);
+    engine.prefs().setInt(records::kHighScore, c.highScore);
+    engine.prefs().setInt(records::kHighLevel, c.highLevel);
     fillWithoutMatches();
     columnRun(3);
     std::vector<Obj> matched;
@@ -328,6 +330,22 @@ TEST_F(ResolutionTest, RecordsAreAnnouncedOncePerGame) {
     }
     settle();
   }
+}
+
+// The end of the frame reads the records again once the store changes, also when the
+// store is replaced by one that has seen as many changes as the old one.
+TEST_F(ResolutionTest, ARecordsStoreHandedInMidGameIsTheOneCompared) {
+  main->_scoreTotal = 20;
+  step();
+  ASSERT_FALSE(main->_BestScoreReached) << "the record of 100000 stands";
+  auto fresh = std::make_unique<Prefs>();
+  fresh->setInt(records::kHighScore, 10);
+  for (uint64_t n = fresh->revision(); n < engine.prefs().revision(); ++n)
+    fresh->setInt("Other", int32_t(n));
+  ASSERT_EQ(fresh->revision(), engine.prefs().revision());
+  engine.setPrefs(std::move(fresh));
+  step();
+  EXPECT_TRUE(main->_BestScoreReached);
 }
 
 class CascadeTest : public ResolutionTest {

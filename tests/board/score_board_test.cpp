@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "board/records.h"
 #include "common/board_fixture.h"
 
 namespace gt::testing {
@@ -52,8 +53,8 @@ class ScoreBoardTest : public BoardFixture {
 };
 
 TEST_F(ScoreBoardTest, TimelineFromTimeUpToTheBoardInPlace) {
-  prefs().setInt("HighScore", 100);
-  prefs().setInt("HighLevel", 2);
+  prefs().setInt(records::kHighScore, 100);
+  prefs().setInt(records::kHighLevel, 2);
   audio->calls.clear();
   endGameWith(150, 3);
   ASSERT_FALSE(audio->calls.empty());
@@ -63,16 +64,16 @@ TEST_F(ScoreBoardTest, TimelineFromTimeUpToTheBoardInPlace) {
 
   stepSeconds(0.45f);
   EXPECT_TRUE(played().empty());
-  EXPECT_FALSE(prefs().hasKey("LastScore"));
+  EXPECT_FALSE(prefs().hasKey(records::kLastScore));
   stepSeconds(0.1f);  // 0.55 s: filled and saved, the best as it stood before this game
   EXPECT_EQ(played(), (std::vector<std::string>{"end", "best"}));
   EXPECT_EQ(Main::GetText(main->_BestScore), "100");
   EXPECT_EQ(Main::GetText(main->_BestLevel), "2");
   EXPECT_EQ(Main::GetText(main->_CurrentScore), "150");
   EXPECT_EQ(Main::GetText(main->_CurrentLevel), "3");
-  EXPECT_EQ(prefs().getInt("HighScore"), 150);
-  EXPECT_EQ(prefs().getInt("HighLevel"), 3);
-  EXPECT_EQ(prefs().getInt("LastScore"), 150);
+  EXPECT_EQ(prefs().getInt(records::kHighScore), 150);
+  EXPECT_EQ(prefs().getInt(records::kHighLevel), 3);
+  EXPECT_EQ(prefs().getInt(records::kLastScore), 150);
 
   stepSeconds(0.9f);  // 1.45 s: nothing moves yet
   EXPECT_FALSE(engine.tweens().isMoving(main->_ScoreBoard));
@@ -111,21 +112,21 @@ TEST_F(ScoreBoardTest, RecordsAreWrittenOnlyWhenStrictlyBeaten) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     engine.setPrefs(std::make_unique<Prefs>());
-    if (c.highScore) prefs().setInt("HighScore", *c.highScore);
-    if (c.highLevel) prefs().setInt("HighLevel", *c.highLevel);
-    prefs().setInt("LastScore", 777);
+    if (c.highScore) prefs().setInt(records::kHighScore, *c.highScore);
+    if (c.highLevel) prefs().setInt(records::kHighLevel, *c.highLevel);
+    prefs().setInt(records::kLastScore, 777);
     audio->calls.clear();
     main->level = c.level;
     Main::SetText(main->_LevelTextValue, std::to_string(c.level));
     main->SetScore(c.score);
-    EXPECT_EQ(prefs().getInt("LastScore"), c.score);
-    EXPECT_EQ(prefs().hasKey("HighScore"), c.wantScore.has_value());
-    EXPECT_EQ(prefs().hasKey("HighLevel"), c.wantLevel.has_value());
+    EXPECT_EQ(prefs().getInt(records::kLastScore), c.score);
+    EXPECT_EQ(prefs().hasKey(records::kHighScore), c.wantScore.has_value());
+    EXPECT_EQ(prefs().hasKey(records::kHighLevel), c.wantLevel.has_value());
     if (c.wantScore) {
-      EXPECT_EQ(prefs().getInt("HighScore"), *c.wantScore);
+      EXPECT_EQ(prefs().getInt(records::kHighScore), *c.wantScore);
     }
     if (c.wantLevel) {
-      EXPECT_EQ(prefs().getInt("HighLevel"), *c.wantLevel);
+      EXPECT_EQ(prefs().getInt(records::kHighLevel), *c.wantLevel);
     }
     const auto clips = played();
     EXPECT_EQ(clips.size(), c.bestSound ? 1u : 0u);
@@ -141,7 +142,7 @@ TEST_F(ScoreBoardTest, FirstGameShowsZeroBestsAndTheLevelTextUnchanged) {
   EXPECT_EQ(Main::GetText(main->_BestScore), "0");
   EXPECT_EQ(Main::GetText(main->_BestLevel), "0");
   EXPECT_EQ(Main::GetText(main->_CurrentLevel), "12");
-  EXPECT_EQ(prefs().getInt("HighLevel"), 12);
+  EXPECT_EQ(prefs().getInt(records::kHighLevel), 12);
 }
 
 TEST_F(ScoreBoardTest, LevelReachedFallsBackToTheBoardLevelWhenTheTextIsNoNumber) {
@@ -151,7 +152,7 @@ TEST_F(ScoreBoardTest, LevelReachedFallsBackToTheBoardLevelWhenTheTextIsNoNumber
     main->level = 5;
     Main::SetText(main->_LevelTextValue, text);
     main->SetScore(0);
-    EXPECT_EQ(prefs().getInt("HighLevel"), 5);
+    EXPECT_EQ(prefs().getInt(records::kHighLevel), 5);
   }
 }
 
@@ -160,8 +161,8 @@ TEST_F(ScoreBoardTest, LeavingBeforeHalfASecondSavesNothing) {
   stepSeconds(0.3f);
   engine.destroy(board);  // the scene goes, and Main with it
   stepSeconds(1.0f);
-  EXPECT_FALSE(prefs().hasKey("LastScore"));
-  EXPECT_FALSE(prefs().hasKey("HighScore"));
+  EXPECT_FALSE(prefs().hasKey(records::kLastScore));
+  EXPECT_FALSE(prefs().hasKey(records::kHighScore));
 }
 
 TEST_F(ScoreBoardTest, SavedRecordsAreInTheFileAtOnce) {
@@ -173,7 +174,8 @@ TEST_F(ScoreBoardTest, SavedRecordsAreInTheFileAtOnce) {
   engine.setPrefs(std::make_unique<Prefs>(file, &engine.log()));
   endGameWith(260, 1);
   stepSeconds(0.55f);
-  // Read back as a fresh run would after a crash right here.
+  // Read back as a fresh run would after a crash right here. The keys are spelled out:
+  // they are the file's format, and renaming one would lose every player's records.
   Prefs reopened(file, &engine.log());
   EXPECT_EQ(reopened.getInt("HighScore"), 260);
   EXPECT_EQ(reopened.getInt("HighLevel"), 1);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "board/records.h"
 #include "common/board_fixture.h"
 
 namespace gt::testing {
@@ -23,7 +24,7 @@ class StartTest : public BoardFixture {
     m._gridWidth = width;
     m._gridHeight = height;
     m.MatchSound = &matchClip;
-    if (tutorialSeen) engine.prefs().setInt("Tutorial", 1);
+    if (tutorialSeen) engine.prefs().setInt(records::kTutorial, 1);
     engine.audio().takePlayed();
   }
   std::vector<Obj> alive(const std::string& name) {
@@ -111,12 +112,12 @@ TEST_F(FirstGameTest, TheTutorialWaitsForThePressThenTheCountdownRuns) {
   EXPECT_TRUE(alive("Sparkle(Clone)").empty());
   EXPECT_EQ(main->timing, 0.0f);
   EXPECT_EQ(main->_Time->localScale(), (Vec3{0, bar.y, 0}));
-  EXPECT_FALSE(engine.prefs().hasKey("Tutorial"));
+  EXPECT_FALSE(engine.prefs().hasKey(records::kTutorial));
   EXPECT_TRUE(main->isPaused);
 
   tapWorld(3, 4);
   step();  // the press: the panel starts sliding, the record is stored
-  EXPECT_EQ(engine.prefs().getInt("Tutorial"), 1);
+  EXPECT_EQ(engine.prefs().getInt(records::kTutorial), 1);
   EXPECT_TRUE(engine.tweens().isMoving(main->_Tutorial));
   EXPECT_TRUE(countdownTexts().empty());
   step();  // one frame later the countdown begins

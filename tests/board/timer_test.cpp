@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "board/records.h"
 #include "common/board_fixture.h"
 
 namespace gt::testing {
@@ -138,7 +139,7 @@ namespace {
 class TimerCountdownTest : public BoardFixture {};
 
 TEST_F(TimerCountdownTest, CountdownKeepsTheBarEmptyAndTheFirstTickComesAfterGo) {
-  engine.prefs().setInt("Tutorial", 1);
+  engine.prefs().setInt(records::kTutorial, 1);
   start();
   fillWithoutMatches();
   int frames = 0;
@@ -161,7 +162,7 @@ class TimerInFrameStepTest : public BoardFixture {
  protected:
   void SetUp() override {
     BoardFixture::SetUp();
-    engine.prefs().setInt("Tutorial", 1);
+    engine.prefs().setInt(records::kTutorial, 1);
     startAndPlay();
     if (HasFatalFailure()) return;
     settle();

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "app/app.h"
+#include "app/registry.h"
 #include "driver/driver.h"
 #include "platform/engine.h"
 
@@ -135,7 +137,11 @@ class DriverTest : public ::testing::Test {
     DriverOptions o;
     o.assets = assets;
     o.echoLog = false;
-    o.setup = [](Engine& e) { e.components().add<DriverProbe>("DriverProbe"); };
+    o.host = gameDriverHost();
+    o.host.setup = [](Engine& e) {
+      registerGameComponents(e);
+      e.components().add<DriverProbe>("DriverProbe");
+    };
     return o;
   }
 

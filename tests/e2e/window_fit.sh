@@ -9,32 +9,15 @@ set -euo pipefail
 BIN=${1:?usage: window_fit.sh GEMTAP_BINARY SCRATCH_FOLDER}
 WORK=${2:?usage: window_fit.sh GEMTAP_BINARY SCRATCH_FOLDER}/window_fit
 for tool in Xvfb openbox xwininfo xprop import convert; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 0; }
+  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 rm -rf "$WORK" && mkdir -p "$WORK"
 SW=1366 SH=768
 
 fail() { echo "FAIL: $*"; echo "(screenshots and logs are in $WORK)"; exit 1; }
 
-display=""
-for _ in $(seq 40); do
-  n=$(shuf -i 200-999 -n1)
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=$n; break; fi
-done
-[ -n "$display" ] || fail "no free X display number"
-Xvfb ":$display" -screen 0 ${SW}x${SH}x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-xvfb=$!
-wm="" app=""
-cleanup() {
-  for p in $app $wm $xvfb; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-}
-trap cleanup EXIT
-export DISPLAY=":$display"
-for _ in $(seq 50); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
-openbox >"$WORK/openbox.log" 2>&1 &
-wm=$!
-for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
+source "$(dirname "$0")/lib/desktop.sh"
+desktop_start $SW $SH "$WORK"
 
 # start NAME ARGS...: runs the game until its window is up and drawn; sets $win.
 start() {
@@ -42,21 +25,13 @@ start() {
   SDL_AUDIODRIVER=dummy "$BIN" --mute --prefs "$WORK/prefs.json" --scene Game --seed 5 "$@" \
     >"$WORK/$name.log" 2>&1 &
   app=$!
-  win=""
-  for _ in $(seq 100); do
-    win=$(xwininfo -root -tree 2>/dev/null | awk '/"gemtap"/ && !w {w = $1} END {print w}')
-    [ -n "$win" ] && break
-    kill -0 "$app" 2>/dev/null || fail "$name: the game ended at start: $(tail -3 "$WORK/$name.log")"
-    sleep 0.1
-  done
-  [ -n "$win" ] || fail "$name: no window"
+  desktop_wait_window "$name" "$WORK/$name.log"
   sleep 1.5  # framed, placed and drawn
-  # Found again: the first "gemtap" window may be one that SDL replaced while it chose a renderer.
-  win=$(xwininfo -root -tree 2>/dev/null | awk '/"gemtap"/ && !w {w = $1} END {print w}')
-  [ -n "$win" ] || fail "$name: the window went away: $(tail -3 "$WORK/$name.log")"
+  # Found again: the first window may be one that SDL replaced while it chose a renderer.
+  desktop_wait_window "$name" "$WORK/$name.log"
   import -window root "$WORK/$name.png"
 }
-stop() { kill "$app" 2>/dev/null || true; wait "$app" 2>/dev/null || true; app=""; }
+stop() { desktop_stop_app; }
 
 # The window's inner rectangle and the frame around it: x y w h top left bottom right.
 geometry() {

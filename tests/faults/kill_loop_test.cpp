@@ -1,9 +1,6 @@
 // The kill loop: the game killed (SIGKILL) at random moments while it saves its records, again
 // and again; after every kill the records file is whole and holds every record acknowledged.
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -20,73 +17,11 @@
 namespace gt::testing {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 /// How many kills: GEMTAP_KILLS, else a short loop for every `make test`.
 int killCount() {
   const char* n = std::getenv("GEMTAP_KILLS");
   return n && std::atoi(n) > 0 ? std::atoi(n) : 60;
 }
-
-/// The game's driver as a child process with pipes on stdin and stdout.
-struct Game {
-  pid_t pid = -1;
-  int in = -1, out = -1;
-
-  explicit Game(const fs::path& assets) {
-    int toChild[2], fromChild[2];
-    if (::pipe2(toChild, O_CLOEXEC) != 0 || ::pipe2(fromChild, O_CLOEXEC) != 0) return;
-    pid = ::fork();
-    if (pid == 0) {
-      ::dup2(toChild[0], 0);
-      ::dup2(fromChild[1], 1);
-      const int null = ::open("/dev/null", O_WRONLY);
-      ::dup2(null, 2);
-      ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-      ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-      const std::string a = assets.string();
-      ::execl(GEMTAP_BINARY, GEMTAP_BINARY, "--driver", "--assets", a.c_str(), nullptr);
-      ::_exit(127);
-    }
-    ::close(toChild[0]);
-    ::close(fromChild[1]);
-    in = toChild[1];
-    out = fromChild[0];
-  }
-  ~Game() {
-    if (in >= 0) ::close(in);
-    if (out >= 0) ::close(out);
-    if (pid > 0) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, nullptr, 0);
-    }
-  }
-  bool send(const std::string& text) {
-    for (size_t done = 0; done < text.size();) {
-      ssize_t w = ::write(in, text.data() + done, text.size() - done);
-      if (w <= 0) return false;
-      done += size_t(w);
-    }
-    return true;
-  }
-  /// One reply line, or "" once the game is gone.
-  std::string readLine() {
-    std::string line;
-    char c;
-    while (::read(out, &c, 1) == 1) {
-      if (c == '\n') return line;
-      line += c;
-    }
-    return "";
-  }
-  int killNow() {
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    pid = -1;
-    return status;
-  }
-};
 
 // Saved through the driver, between frames of play; values only grow, so that an old file
 // shows as a loss.
@@ -111,7 +46,7 @@ TEST(KillLoop, NoKillTearsTheRecordsOrLosesOneThatWasAcknowledged) {
   long acknowledged = 0;
   for (int round = 0; round < killCount(); ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    Game game(assets);
+    DriverGame game(assets);
     ASSERT_GT(game.pid, 0);
     const nlohmann::json load = {{"cmd", "load"},
                                  {"scene", "Game"},
@@ -192,8 +127,14 @@ TEST(KillLoop, NoKillTearsTheRecordsOrLosesOneThatWasAcknowledged) {
       EXPECT_GE(after.getInt(key), value) << key << ": an acknowledged record was lost";
     for (const char* key : kProbes)
       EXPECT_LT(after.getInt(key), next) << key << ": a value never sent";
-    for (auto& e : fs::directory_iterator(dir))
+    // Nothing set aside; of the temporaries the kills left, only this round's, if any: each
+    // start removes those of copies that are gone.
+    int temporaries = 0;
+    for (auto& e : fs::directory_iterator(dir)) {
       ASSERT_EQ(e.path().filename().string().find(".damaged-"), std::string::npos);
+      temporaries += e.path().filename().string().rfind("prefs.json.tmp-", 0) == 0;
+    }
+    EXPECT_LE(temporaries, 1);
   }
   std::printf(
       "kill loop: %d kills (%d amid the driver's saves), %ld saves acknowledged, %d games over "

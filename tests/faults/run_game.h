@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,13 +98,85 @@ inline Outcome runGame(const fs::path& scratch, const std::vector<std::string>& 
 /// A folder of its own for one test, readable by the user a restricted run becomes.
 inline fs::path scratchFolder(const std::string& purpose) {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = info->name();  // "Test/param" for a case of a table: one folder all the same
+  for (char& c : name)
+    if (c == '/') c = '-';
   fs::path dir = fs::temp_directory_path() /
-                 ("gemtap-" + purpose + "-" + std::to_string(::getpid()) + "-" + info->name());
+                 ("gemtap-" + purpose + "-" + std::to_string(::getpid()) + "-" + name);
   fs::remove_all(dir);
   fs::create_directories(dir);
   fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                            fs::perms::others_read | fs::perms::others_exec);
   return dir;
 }
+
+/// The game's driver as a child process with pipes on stdin and stdout.
+struct DriverGame {
+  pid_t pid = -1;
+  int in = -1, out = -1;
+
+  explicit DriverGame(const fs::path& assets) {
+    int toChild[2], fromChild[2];
+    if (::pipe2(toChild, O_CLOEXEC) != 0 || ::pipe2(fromChild, O_CLOEXEC) != 0) return;
+    pid = ::fork();
+    if (pid == 0) {
+      ::dup2(toChild[0], 0);
+      ::dup2(fromChild[1], 1);
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 2);
+      ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+      ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+      const std::string a = assets.string();
+      ::execl(GEMTAP_BINARY, GEMTAP_BINARY, "--driver", "--assets", a.c_str(), nullptr);
+      ::_exit(127);
+    }
+    ::close(toChild[0]);
+    ::close(fromChild[1]);
+    in = toChild[1];
+    out = fromChild[0];
+  }
+  ~DriverGame() {
+    if (in >= 0) ::close(in);
+    if (out >= 0) ::close(out);
+    if (pid > 0) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+  }
+  bool send(const std::string& text) {
+    for (size_t done = 0; done < text.size();) {
+      ssize_t w = ::write(in, text.data() + done, text.size() - done);
+      if (w <= 0) return false;
+      done += size_t(w);
+    }
+    return true;
+  }
+  /// One reply line, or "" once the game is gone.
+  std::string readLine() {
+    std::string line;
+    char c;
+    while (::read(out, &c, 1) == 1) {
+      if (c == '\n') return line;
+      line += c;
+    }
+    return "";
+  }
+  /// Ends the input and waits for the driver to end; its exit status.
+  int finish() {
+    ::close(in);
+    in = -1;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    pid = -1;
+    return status;
+  }
+  int killNow() {
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    pid = -1;
+    return status;
+  }
+};
 
 }  // namespace gt::testing

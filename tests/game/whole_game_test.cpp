@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "board/records.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 
@@ -233,7 +234,7 @@ TEST_F(WholeGameTest, FirstGameSavesItsRecordsAndTheSecondShowsThem) {
     ASSERT_TRUE(d.stepUntil("isEnded", true, 1200, 20));
     firstScore = d.main({"_scoreTotal"})["_scoreTotal"];
     firstLevel = d.main({"level"})["level"];
-    EXPECT_FALSE(reopened().hasKey("LastScore")) << "saved before the end sound";
+    EXPECT_FALSE(reopened().hasKey(gt::records::kLastScore)) << "saved before the end sound";
     d.step(150);  // the score board is in place 2.4 s after time-up
 
     const json prefs = d.send({{"cmd", "prefs"}})["prefs"];
@@ -248,9 +249,9 @@ TEST_F(WholeGameTest, FirstGameSavesItsRecordsAndTheSecondShowsThem) {
   }
   {
     gt::Prefs saved = reopened();
-    EXPECT_EQ(saved.getInt("HighScore"), firstScore);
-    EXPECT_EQ(saved.getInt("LastScore"), firstScore);
-    EXPECT_EQ(saved.getInt("HighLevel"), firstLevel);
+    EXPECT_EQ(saved.getInt(gt::records::kHighScore), firstScore);
+    EXPECT_EQ(saved.getInt(gt::records::kLastScore), firstScore);
+    EXPECT_EQ(saved.getInt(gt::records::kHighLevel), firstLevel);
   }
   {
     Driver d;  // a new run of the app on the same records
@@ -265,8 +266,8 @@ TEST_F(WholeGameTest, FirstGameSavesItsRecordsAndTheSecondShowsThem) {
     EXPECT_EQ(d.text(board["_BestLevel"]), std::to_string(firstLevel));
   }
   gt::Prefs saved = reopened();
-  EXPECT_EQ(saved.getInt("HighScore"), std::max(firstScore, secondScore));
-  EXPECT_EQ(saved.getInt("LastScore"), secondScore);
+  EXPECT_EQ(saved.getInt(gt::records::kHighScore), std::max(firstScore, secondScore));
+  EXPECT_EQ(saved.getInt(gt::records::kLastScore), secondScore);
 }
 
 TEST_F(WholeGameTest, ReloadRightAfterTimeUpSavesNothingAndStartsAfresh) {
@@ -278,7 +279,7 @@ TEST_F(WholeGameTest, ReloadRightAfterTimeUpSavesNothingAndStartsAfresh) {
   d.send({{"cmd", "tap"}, {"object", reload}});
   d.step(60);  // well past the half second at which the records would have been saved
   EXPECT_FALSE(d.send({{"cmd", "prefs"}})["prefs"].contains("LastScore"));
-  EXPECT_FALSE(reopened().hasKey("LastScore"));
+  EXPECT_FALSE(reopened().hasKey(gt::records::kLastScore));
   const json fresh = d.main({"isEnded", "isCountingDown", "timing"});
   EXPECT_EQ(fresh["isEnded"], false);
   EXPECT_EQ(fresh["isCountingDown"], true);

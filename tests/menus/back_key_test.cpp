@@ -57,7 +57,8 @@ TEST_F(BackKeyTest, EscapeGoesBackAndNothingElseDoes) {
 // and the message names the file, the object and the field.
 TEST(BackKeyScene, APageWhoseBackKeyLeadsNowhereDoesNotLoad) {
   namespace fs = std::filesystem;
-  fs::path dir = fs::path(::testing::TempDir()) / ("gemtap-backkey-" + std::to_string(getpid()));
+  const gt::testing::ScratchFolder scratch("gemtap-backkey");
+  const fs::path dir = scratch.path();
   fs::create_directories(dir / "scenes");
   std::ofstream(dir / "scenes" / "MainMenu.json") << R"({"objects": []})";
   struct Case {

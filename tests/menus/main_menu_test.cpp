@@ -1,5 +1,6 @@
 #include "menus/main_menu.h"
 
+#include "board/records.h"
 #include "menu_fixture.h"
 
 namespace gt {
@@ -45,8 +46,8 @@ TEST_F(MainMenuTest, ShowsTheStoredRecordsOnceStarted) {
     engine.objects().clear();
     engine.setPrefs(std::make_unique<Prefs>());
     if (c.stored) {
-      engine.prefs().setInt("HighScore", c.score);
-      engine.prefs().setInt("HighLevel", c.level);
+      engine.prefs().setInt(records::kHighScore, c.score);
+      engine.prefs().setInt(records::kHighLevel, c.level);
     }
     build();
     EXPECT_EQ(shown(best), "?");  // nothing before the start step

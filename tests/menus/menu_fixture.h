@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/registry.h"
+#include "common/scratch_folder.h"
 #include "platform/engine.h"
 
 namespace gt::testing {
@@ -27,9 +28,10 @@ inline const std::vector<std::string>& appSceneNames() {
 
 /// A folder with one empty scene file per app scene and a (silent) menu sound.
 inline std::filesystem::path stubAssets() {
+  static const gt::testing::ScratchFolder folder("gemtap-menus");
   static const std::filesystem::path root = [] {
     namespace fs = std::filesystem;
-    fs::path dir = fs::path(::testing::TempDir()) / ("gemtap-menus-" + std::to_string(getpid()));
+    const fs::path dir = folder.path();
     fs::create_directories(dir / "scenes");
     fs::create_directories(dir / "sounds");
     for (const auto& name : appSceneNames())

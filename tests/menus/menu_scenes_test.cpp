@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/registry.h"
+#include "board/records.h"
 #include "menus/main_menu.h"
 #include "platform/engine.h"
 #include "scene_table.h"
@@ -170,8 +171,8 @@ TEST_F(MenuScenes, EveryNavigationButtonOpensItsPage) {
 }
 
 TEST_F(MenuScenes, TheMainMenuShowsTheRecordsAndPlaysFromItsButton) {
-  engine.prefs().setInt("HighScore", 2710);
-  engine.prefs().setInt("HighLevel", 4);
+  engine.prefs().setInt(records::kHighScore, 2710);
+  engine.prefs().setInt(records::kHighLevel, 4);
   engine.clock().setTimeScale(0);
   ASSERT_TRUE(load("MainMenu"));
   EXPECT_EQ(engine.clock().timeScale(), 1);

@@ -67,7 +67,7 @@ TEST_F(NavigationTables, AnUnknownSceneLeavesThePageAsItIs) {
   Obj button = bare.objects().create("Button");
   auto& go = button->add<MenuGoScene>();
   bare.frame(kFrame);
-  go.ShowScenePiano();
+  bare.components().find("MenuGoScene")->op("ShowScenePiano")->call(go, {});
   bare.frame(kFrame);
   bare.frame(kFrame);
   EXPECT_TRUE(button);

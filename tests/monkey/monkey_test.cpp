@@ -116,6 +116,7 @@ MonkeyOptions monkey(int64_t events, uint64_t seed) {
   o.events = events;
   o.seed = seed;
   o.assets = assets();
+  o.setup = registerGameComponents;
   return o;
 }
 
@@ -123,6 +124,7 @@ ReplayResult replay(const std::string& file, InvariantLimits limits = {}) {
   std::istringstream in(file);
   ReplayOptions o;
   o.assets = assets();
+  o.setup = registerGameComponents;
   o.limits = limits;
   return runReplay(in, o);
 }
@@ -177,6 +179,7 @@ TEST(Replay, ADriverRunIsRecordedAndItsBrokenScoreFound) {
   DriverOptions d;
   d.assets = assets();
   d.echoLog = false;
+  d.host.setup = registerGameComponents;
   d.record = &file;
   ASSERT_EQ(runDriver(script, replies, d), 0);
   const ReplayResult r = replay(file.str());

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <utility>
 
 #include "platform/engine.h"
 
@@ -361,6 +363,69 @@ TEST_F(SceneTest, AFailedLoadLeavesThePreviousSceneAsItWas) {
   EXPECT_FALSE(engine.find("Board"));
   engine.frame(1 / 60.0f);
   EXPECT_TRUE(solo);
+}
+
+/// Runs `ask` in its frame step, once: a load asked for by a component.
+class Asker : public Component {
+ public:
+  std::function<bool(Engine&)> ask;
+  bool answer = false;
+  static void describe(TypeBuilder<Asker>&) {}
+  void onUpdate() override {
+    if (ask) answer = std::exchange(ask, nullptr)(engine());
+  }
+};
+
+// Every load asked for during a frame, by name or as text, with or without overrides,
+// waits for the next frame with its overrides: the asking component finishes its step in
+// the scene it belongs to. One that fails then leaves the scene as it was and says why in
+// the log.
+TEST_F(SceneTest, ALoadAskedDuringAFrameWaitsForTheNextWithItsOverrides) {
+  std::ofstream(root / "scenes/Next.json")
+      << R"({"objects": [{"name": "Board", "components": [{"type": "Probe", "number": 1}]}]})";
+  const std::vector<FieldOverride> five{{"", "Probe", "number", "5"}};
+  const std::vector<FieldOverride> bad{{"", "Probe", "number", "-1"}};
+  struct Case {
+    const char* what;
+    std::function<bool(Engine&)> ask;
+    const char* scene;  // after the next frame; "Here" when the load fails
+    int number;         // the probe's number there
+  } cases[] = {
+      {"by name", [&](Engine& e) { return e.loadScene("Next", five); }, "Next", 5},
+      {"as text",
+       [&](Engine& e) {
+         return e.loadSceneText("Text.json", withObject(R"({"type": "Probe", "number": 2})"), five);
+       },
+       "Text", 5},
+      {"requested",
+       [&](Engine& e) {
+         e.requestScene("Next", five);
+         return true;
+       },
+       "Next", 5},
+      {"failing", [&](Engine& e) { return e.loadScene("Next", bad); }, "Here", 0},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(engine.loadSceneText("Here.json", R"({"objects": [{"name": "Asker"}]})"));
+    Obj here = engine.find("Asker");
+    Asker& asker = here->add<Asker>();
+    asker.ask = c.ask;
+    engine.frame(1 / 60.0f);
+    EXPECT_TRUE(asker.answer);
+    EXPECT_EQ(engine.sceneName(), "Here") << "loaded inside the frame that asked";
+    ASSERT_TRUE(here);
+    engine.frame(1 / 60.0f);
+    EXPECT_EQ(engine.sceneName(), c.scene);
+    if (c.number) {
+      EXPECT_FALSE(here);
+      ASSERT_NE(probeOn("Board"), nullptr);
+      EXPECT_EQ(probeOn("Board")->number, c.number);
+    } else {
+      EXPECT_TRUE(here);
+      EXPECT_TRUE(engine.log().contains("must not be -1"));
+    }
+  }
 }
 
 TEST_F(SceneTest, NamesResolveInFileOrderAndInsideTheirTemplate) {

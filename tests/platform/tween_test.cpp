@@ -33,6 +33,24 @@ TEST_F(TweenTest, ReachesItsEndOnGameTimeAndIsRemoved) {
   EXPECT_FALSE(engine.tweens().any());
 }
 
+TEST_F(TweenTest, AStepwiseTweenHoldsEachValueForItsStepAndStillEndsOnTime) {
+  // 1 s at 10 steps a second: frames 1..6 (0.1 s) hold the start, 0.1 s steps after.
+  engine.tweens().start({a, TweenProp::Position, toValue(Vec3{10, 0, 0}), 1, Ease::Linear, 10});
+  std::vector<float> seen;
+  for (int f = 0; f < 60; ++f) {
+    frames(1);
+    seen.push_back(a->position().x);
+  }
+  EXPECT_EQ(seen[0], 0.0f);
+  EXPECT_EQ(seen[4], 0.0f) << "still within the first step";
+  EXPECT_NEAR(seen[6], 1.0f, 1e-4f) << "the second step, 0.1 s in";
+  EXPECT_NEAR(seen[35], 6.0f, 1e-4f);
+  int changes = 0;
+  for (size_t i = 1; i < seen.size(); ++i) changes += seen[i] != seen[i - 1];
+  EXPECT_EQ(changes, 10) << "ten steps, the last onto the end value";
+  EXPECT_EQ(a->position().x, 10.0f);
+}
+
 TEST_F(TweenTest, TimeScaleZeroHoldsTweens) {
   engine.tweens().move(a, {6, 0, 0}, 0.2f, Ease::Linear);
   engine.clock().setTimeScale(0);

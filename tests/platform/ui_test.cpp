@@ -160,6 +160,8 @@ TEST_F(UITest, ATapOnTheCanvasClicksTheTopmostTarget) {
   EXPECT_EQ(counter("Target").said, (std::vector<std::string>{"over", "under"}));
 }
 
+// A load asked for by a click waits for the next frame: the click's later calls still run
+// in the scene they belong to, and then the button and its component are gone.
 TEST_F(UITest, AClickThatReplacesTheSceneEndsSafely) {
   ASSERT_TRUE(load(R"({"objects": [
     {"name": "Go", "components": [{"type": "Counter"}, {"type": "UIButton",
@@ -168,10 +170,12 @@ TEST_F(UITest, AClickThatReplacesTheSceneEndsSafely) {
   frames(1);
   engine.sendUIEvent({UIEvent::Kind::Click, engine.find("Go")});
   frames(1);
+  EXPECT_EQ(engine.sceneName(), "Menu");
+  EXPECT_EQ(counter("Go").adds, 1);
+  frames(1);
   EXPECT_EQ(engine.sceneName(), "Elsewhere");
   EXPECT_TRUE(engine.find("There"));
   EXPECT_FALSE(engine.find("Go"));
-  EXPECT_TRUE(engine.log().contains("button 'Go': Counter.Add not called: its object is gone"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "board/records.h"
 #include "powers/bird.h"
 #include "powers/power_fixture.h"
 
@@ -13,7 +14,7 @@ namespace {
 class InGame : public PowerFixture {
  protected:
   void configure(Main& m) override {
-    engine.prefs().setInt("Tutorial", 1);  // no tutorial panel: the countdown runs at once
+    engine.prefs().setInt(records::kTutorial, 1);  // no tutorial panel: the countdown runs at once
     Obj bird = engine.objects().create("Birdie", {}, true);
     bird->add<SpriteRenderer>();
     auto& collider = bird->add<CircleCollider2D>();

@@ -11,6 +11,10 @@
 #include <unordered_map>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "platform/sdl/text_raster.h"
 #include "platform/svg_size.h"
 
@@ -19,9 +23,23 @@ namespace gt {
 namespace {
 
 constexpr int kMaxTextureSide = 2048;
-constexpr size_t kDefaultBudget = 96u << 20;
+// The raster cache holds two screens' worth of pixels: one for a backdrop filling the
+// screen, one for everything drawn over it (the 540x960 screen: 4 MB).
+constexpr size_t kScreensOfRasters = 2;
 constexpr uint64_t kSweepEvery = 120;  // frames between sweeps of long-unused entries
 constexpr uint64_t kMaxIdle = 600;     // frames an entry may stay unused
+// Frames a master raster (below) may stay unused: long enough to outlast the rest
+// between two passes of a pulse, short enough that a backdrop's master, needed once,
+// soon goes. Masters are outside the budget, which is for what the screen shows.
+constexpr uint64_t kMasterIdle = 360;
+// Above this many pixels a side, an SVG sprite's sizes are scaled down from a few
+// larger master rasters on a ladder of sizes (its own declared size times powers of
+// 1.25): a pulsing logo or a shrinking bar then costs a handful of SVG rasterisations,
+// not one a size. The ladder depends on the sprite and size alone, so a size always
+// gives the same pixels whatever was drawn before, and a frame drawn in part equals the
+// same frame drawn whole.
+constexpr int kLadderFrom = 128;
+constexpr size_t kPlainAtMost = 1024;  // bytes of an SVG that may be one plain colour
 
 bool finite(float v) {
   return std::isfinite(v);
@@ -36,6 +54,22 @@ Uint8 channel(float c) {
 
 // Sizes above 32 px go in steps of 4 px, so a scale tween makes a handful of rasters,
 // not one per frame; an SVG raster is then copied texel for texel (see copy()).
+// The smallest ladder size at least v: the sprite's own declared size times a power of
+// 1.25 (so art drawn at its own size is made straight from the SVG), or steps of a
+// quarter from kLadderFrom when it declares none.
+int ladderUp(int v, float own) {
+  if (v <= kLadderFrom) return v;
+  if (own > 0) {
+    float r = own;
+    while (r > v && r / 1.25f >= v) r /= 1.25f;
+    while (r < v && r < kMaxTextureSide) r *= 1.25f;
+    return std::min(static_cast<int>(std::ceil(r - 1e-3f)), kMaxTextureSide);
+  }
+  int r = kLadderFrom;
+  while (r < v && r < kMaxTextureSide) r += (r + 3) / 4;
+  return std::min(r, kMaxTextureSide);
+}
+
 int quantise(float px) {
   int v = std::max(1, static_cast<int>(std::lround(px)));
   if (v > 32) v = (v + 2) / 4 * 4;
@@ -68,10 +102,21 @@ struct TextKeyHash {
   }
 };
 
+// A large raster on the ladder that an SVG sprite's smaller sizes are scaled from.
+struct Master {
+  SDL_Surface* surface = nullptr;
+  uint64_t lastUsed = 0;
+  std::string path;
+};
+
 struct Entry {
   SDL_Texture* texture = nullptr;  // nullptr: the picture could not be made (reported once)
   int w = 0, h = 0, pad = 0;
   bool opaque = false;  // every pixel fully covered: copied without blending when untinted
+  // Every pixel the same colour (a veil, a plain panel): no texture is kept, the sprite
+  // is filled as a rectangle of that colour.
+  bool uniform = false;
+  Color fill{1, 1, 1, 1};
   size_t bytes = 0;
   uint64_t lastUsed = 0;
   std::string path;  // the sprite's path and size when made, to catch a reused address
@@ -87,11 +132,24 @@ struct Painter::Impl {
   SDL_Texture* white = nullptr;
   std::unordered_map<SpriteKey, Entry, SpriteKeyHash> sprites;
   std::unordered_map<TextKey, Entry, TextKeyHash> texts;
+  std::unordered_map<SpriteKey, Master, SpriteKeyHash> masters;
+  struct OwnSize {
+    float w, h;
+    std::string path;
+    int sizes = 0;       // rasters made so far
+    bool plain = false;  // one colour all over: drawn as a filled rectangle
+    Color fill{1, 1, 1, 1};
+  };
+  std::unordered_map<SpriteRef, OwnSize> ownSizes;  // what each SVG declares
   std::set<std::string> reported;
   size_t bytes = 0;
-  size_t budget = kDefaultBudget;
+  size_t masterTotal = 0;  // bytes of the master rasters
+  size_t budget = 0;       // 0: kScreensOfRasters screens of the output
   uint64_t frame = 0;
   uint64_t rasterised = 0;
+  uint64_t scaled = 0;
+  uint32_t scene = 0;
+  bool sceneChanged = false;
   // Logical pixels to output pixels: scale, then the letterbox offset. The painter
   // scales by itself rather than through SDL's logical size, because SDL's software
   // renderer misplaces turned copies under a render scale.
@@ -117,6 +175,21 @@ struct Painter::Impl {
     return true;
   }
 
+  static bool uniformColour(SDL_Surface* s, Color* out) {
+    if (s->format->BytesPerPixel != 4 || SDL_MUSTLOCK(s) || s->w < 1 || s->h < 1) return false;
+    const Uint32 first = *static_cast<const Uint32*>(s->pixels);
+    for (int y = 0; y < s->h; ++y) {
+      const Uint32* row =
+          reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+      for (int x = 0; x < s->w; ++x)
+        if (row[x] != first) return false;
+    }
+    Uint8 r, g, b, a;
+    SDL_GetRGBA(first, s->format, &r, &g, &b, &a);
+    *out = {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
+    return true;
+  }
+
   SDL_Texture* upload(SDL_Surface* s) {
     SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, s);
     if (t) {
@@ -139,30 +212,126 @@ struct Painter::Impl {
     e.path = s->path;
     e.sourceSize = s->bytes.size();
     e.lastUsed = frame;
-    // A picture that declares no size is refused before SDL_image sees it: its SVG reader
-    // (2.6) leaks what it parsed of such a file.
-    const bool sized = !s->svg || declaredSvgSize(s->bytes).has_value();
-    SDL_RWops* rw =
-        sized ? SDL_RWFromConstMem(s->bytes.data(), static_cast<int>(s->bytes.size())) : nullptr;
-    SDL_Surface* surface = nullptr;
-    if (rw) surface = s->svg ? IMG_LoadSizedSVG_RW(rw, key.w, key.h) : IMG_Load_RW(rw, 0);
-    if (rw) SDL_RWclose(rw);
+    if (s->svg && ownOf(s).plain) {
+      e.uniform = true;
+      e.fill = ownOf(s).fill;
+      e.w = key.w;
+      e.h = key.h;
+      return sprites[key] = std::move(e);
+    }
+    SDL_Surface* surface = s->svg ? sized(s, key.w, key.h) : decode(s, 0, 0);
     if (surface) {
       e.texture = upload(surface);
       e.opaque = opaque(surface);
       e.w = surface->w;
       e.h = surface->h;
       SDL_FreeSurface(surface);
-      ++rasterised;
     }
     if (!e.texture)
       once("sprite '" + s->path + "': cannot decode the picture (" +
-           (sized ? std::string(IMG_GetError())
-                  : "its <svg> element gives no width and height nor a viewBox") +
+           (!s->svg || declaredSvgSize(s->bytes)
+                ? std::string(IMG_GetError())
+                : "its <svg> element gives no width and height nor a viewBox") +
            "); not drawn");
     e.bytes = static_cast<size_t>(e.w) * e.h * 4;
     bytes += e.bytes;
     return sprites[key] = std::move(e);
+  }
+
+  // `count`: a raster made to be drawn (the stats count those).
+  SDL_Surface* decode(SpriteRef s, int w, int h, bool count = true) {
+    // A picture that declares no size is refused before SDL_image sees it: its SVG reader
+    // (2.6) leaks what it parsed of such a file.
+    if (s->svg && !declaredSvgSize(s->bytes)) return nullptr;
+    SDL_RWops* rw = SDL_RWFromConstMem(s->bytes.data(), static_cast<int>(s->bytes.size()));
+    if (!rw) return nullptr;
+    SDL_Surface* surface = s->svg ? IMG_LoadSizedSVG_RW(rw, w, h) : IMG_Load_RW(rw, 0);
+    SDL_RWclose(rw);
+    if (surface && s->svg && count) ++rasterised;
+    return surface;
+  }
+
+  // What an SVG declares of itself, and whether it is one plain colour: seen at its own
+  // size (where its art is made to be seen), every pixel the same.
+  OwnSize& ownOf(SpriteRef s) {
+    auto it = ownSizes.find(s);
+    if (it != ownSizes.end() && it->second.path == s->path) return it->second;
+    const SvgSize size = declaredSvgSize(s->bytes).value_or(SvgSize{});
+    OwnSize o{size.width, size.height, s->path};
+    // Only a short file can be one rectangle of one colour: others are not decoded for it.
+    if (s->bytes.size() <= kPlainAtMost && o.w >= 1 && o.h >= 1 && o.w * o.h <= 512 * 512) {
+      if (SDL_Surface* small = decode(s, static_cast<int>(std::lround(o.w)),
+                                      static_cast<int>(std::lround(o.h)), false)) {
+        o.plain = uniformColour(small, &o.fill);
+        SDL_FreeSurface(small);
+      }
+    }
+    return ownSizes.insert_or_assign(s, std::move(o)).first->second;
+  }
+
+  // An SVG sprite's raster at w by h: small ones and those on the ladder straight from
+  // the SVG, others scaled down from the master raster of the next ladder size up.
+  SDL_Surface* sized(SpriteRef s, int w, int h) {
+    if (std::max(w, h) <= kLadderFrom) return decode(s, w, h);
+    OwnSize* own = &ownOf(s);
+    // Masters are kept once a second raster of the sprite is made (a pulse passes its sizes
+    // again); a size on the ladder is then a master itself. Whether one is kept changes
+    // only the work, never the pixels: a ladder size is the SVG at that size either way.
+    const bool keep = ++own->sizes > 1;
+    // The ladder runs along the longer side; the master keeps the drawn shape (SDL_image
+    // keeps an SVG's aspect, so any other shape would leave a transparent strip).
+    const int side = std::max(w, h);
+    const int top = std::max(side, ladderUp(side, w >= h ? own->w : own->h));
+    const auto stretch = [&](int v) {
+      return v == side ? top : static_cast<int>(std::lround(static_cast<double>(v) * top / side));
+    };
+    const int mw = stretch(w), mh = stretch(h);
+    auto found = masters.find(SpriteKey{s, mw, mh});
+    if (found != masters.end() && found->second.path != s->path) {
+      dropMaster(found->second);
+      masters.erase(found);
+      found = masters.end();
+    }
+    if (found == masters.end()) {
+      if (!keep && mw == w && mh == h) return decode(s, w, h);
+      SDL_Surface* big = decode(s, mw, mh);
+      if (big && big->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        SDL_Surface* argb = SDL_ConvertSurfaceFormat(big, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(big);
+        big = argb;
+      }
+      if (!big) return nullptr;
+      if (!keep) {
+        SDL_Surface* out = scaleDown(big, w, h);
+        SDL_FreeSurface(big);
+        return out;
+      }
+      found = masters.emplace(SpriteKey{s, mw, mh}, Master{big, frame, s->path}).first;
+      masterTotal += masterBytes(found->second);
+    }
+    Master& m = found->second;
+    m.lastUsed = frame;
+    if (mw == w && mh == h) return SDL_DuplicateSurface(m.surface);
+    return scaleDown(m.surface, w, h);
+  }
+
+  SDL_Surface* scaleDown(SDL_Surface* master, int w, int h) {
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (out && SDL_SoftStretchLinear(master, nullptr, out, nullptr) == 0) {
+      ++scaled;
+      return out;
+    }
+    if (out) SDL_FreeSurface(out);
+    return nullptr;
+  }
+
+  static size_t masterBytes(const Master& m) {
+    return m.surface ? static_cast<size_t>(m.surface->w) * m.surface->h * 4 : 0;
+  }
+  void dropMaster(Master& m) {
+    masterTotal -= masterBytes(m);
+    if (m.surface) SDL_FreeSurface(m.surface);
+    m.surface = nullptr;
   }
 
   // Keeps a sprite's raster from going stale while it stays on screen undrawn.
@@ -213,19 +382,49 @@ struct Painter::Impl {
         ++it;
       }
   }
+  void evictMasters(uint64_t olderThan) {
+    for (auto it = masters.begin(); it != masters.end();)
+      if (it->second.lastUsed < olderThan) {
+        dropMaster(it->second);
+        it = masters.erase(it);
+      } else {
+        ++it;
+      }
+  }
+  size_t limit() const {
+    return budget ? budget : kScreensOfRasters * static_cast<size_t>(outW) * outH * 4;
+  }
   void evict() {
+    if (sceneChanged) {
+      // The first frame of a new scene: what it did not draw belongs to the old one.
+      sceneChanged = false;
+      evictIdle(sprites, frame);
+      evictIdle(texts, frame);
+      evictMasters(frame);
+#if defined(__GLIBC__)
+      malloc_trim(0);  // give the freed pictures back to the system
+#endif
+    }
     if (frame % kSweepEvery == 0 && frame > kMaxIdle) {
       evictIdle(sprites, frame - kMaxIdle);
       evictIdle(texts, frame - kMaxIdle);
     }
-    if (bytes <= budget) return;
-    // Over budget: free whole frames' worth of entries, least recently used first, until
-    // a quarter of the budget is free again; entries of the current frame always stay.
+    if (frame % kSweepEvery == 0 && frame > kMasterIdle) {
+      const size_t before = masterTotal;
+      evictMasters(frame - kMasterIdle);
+#if defined(__GLIBC__)
+      if (before - masterTotal > (1u << 20)) malloc_trim(0);
+#endif
+    }
+    const size_t cap = limit();
+    if (bytes <= cap) return;
+    // Over cap: free whole frames' worth of entries, least recently used first, until
+    // a quarter of the cap is free again; entries of the current frame always stay.
     std::vector<std::pair<uint64_t, size_t>> ages;
     for (auto& [k, e] : sprites) ages.push_back({e.lastUsed, e.bytes});
     for (auto& [k, e] : texts) ages.push_back({e.lastUsed, e.bytes});
     std::sort(ages.begin(), ages.end());
-    const size_t target = bytes - budget * 3 / 4;
+    const size_t target = bytes - cap * 3 / 4;
     size_t freed = 0;
     uint64_t cut = 0;
     for (auto [age, size] : ages) {
@@ -249,13 +448,25 @@ struct Painter::Impl {
     bool solid = true;
     SDL_Point texels{0, 0};
     if (item.kind == DrawItem::Kind::Sprite) {
-      if (!item.sprite) return;
+      if (!item.sprite || offView(item)) return;  // nothing rasterised for what is not seen
       const Entry& e = sprite(item.sprite, quantise(aw * pxScale), quantise(ah * pxScale));
+      if (e.uniform) {
+        DrawItem q = item;
+        q.kind = DrawItem::Kind::Quad;
+        q.sprite = nullptr;
+        q.color = item.color * e.fill;
+        drawSprite(q);
+        return;
+      }
       t = e.texture;
       solid = e.opaque;
       if (item.sprite->svg) texels = {e.w, e.h};
     }
     if (!t) return;
+    if (item.kind == DrawItem::Kind::Quad && std::fmod(item.angle, 360.0f) == 0) {
+      fillQuad(item, aw, ah);
+      return;
+    }
     tint(t, item.color);
     SDL_SetTextureBlendMode(t,
                             solid && item.color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -263,6 +474,23 @@ struct Painter::Impl {
     int flip =
         (item.size.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (item.size.y < 0 ? SDL_FLIP_VERTICAL : 0);
     copy(t, dst, item.angle, nullptr, flip, texels.x > 0 ? &texels : nullptr);
+  }
+
+  // An upright quad is a filled rectangle: SDL's software renderer copies a stretched
+  // one-texel picture cut by a clip as nothing at all, so a veil repaired in part (under
+  // a pulsing logo) went missing there and the screen showed lighter.
+  void fillQuad(const DrawItem& item, float aw, float ah) {
+    const SDL_FRect d{offX + (item.center.x - aw / 2) * pxScale,
+                      offY + (item.center.y - ah / 2) * pxScale, aw * pxScale, ah * pxScale};
+    const float x0 = view.x, y0 = view.y, x1 = view.x + view.w, y1 = view.y + view.h;
+    if (d.x > x1 || d.y > y1 || d.x + d.w < x0 || d.y + d.h < y0) return;
+    const SDL_FRect cut{std::max(d.x, x0), std::max(d.y, y0),
+                        std::min(d.x + d.w, x1) - std::max(d.x, x0),
+                        std::min(d.y + d.h, y1) - std::max(d.y, y0)};
+    const Color& c = item.color;
+    SDL_SetRenderDrawBlendMode(renderer, c.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer, channel(c.r), channel(c.g), channel(c.b), channel(c.a));
+    SDL_RenderFillRectF(renderer, &cut);
   }
 
   // Copies a texture into `dst` (logical pixels), turned about `pivot` (logical pixels
@@ -326,7 +554,7 @@ struct Painter::Impl {
   const Entry* placeText(const DrawItem& item, SDL_FRect& dst, SDL_FPoint& pivot) {
     const float want = item.fontPx * pxScale;
     if (item.text.empty() || !(want >= 1)) return nullptr;
-    const int px = std::min(static_cast<int>(std::lround(want)), 512);
+    const int px = textPx(want);
     const Entry& e = textTexture(item.text, px, item.bold, item.anchor);
     if (!e.texture) return nullptr;
     const float k = item.fontPx / static_cast<float>(px);  // logical pixels per texel
@@ -397,6 +625,10 @@ struct Painter::Impl {
 
   // The logical screen placed in the output: scale, letterbox offset, the items' clip.
   SDL_Rect layout(const DrawList& list) {
+    if (list.scene != scene) {
+      scene = list.scene;
+      sceneChanged = true;
+    }
     const int w = std::clamp(list.width, 1, 16384), h = std::clamp(list.height, 1, 16384);
     int ow = w, oh = h;
     SDL_GetRendererOutputSize(renderer, &ow, &oh);
@@ -435,12 +667,16 @@ struct Painter::Impl {
         texW = e ? e->w : -1;  // not rasterised yet: taken as stretched
         texH = e ? e->h : -1;
         if (e && item.sprite->svg) texW = texH = 0;  // copied texel for texel
+        // Filled as a quad: a turned one is a stretched one-texel picture.
+        if (e && e->uniform && std::fmod(item.angle, 360.0f) != 0) texW = texH = 1;
       }
       d = {item.center.x - aw / 2, item.center.y - ah / 2, aw, ah};
       pivot = {aw / 2, ah / 2};
     }
     float x0 = offX + d.x * pxScale, y0 = offY + d.y * pxScale;
     float x1 = x0 + d.w * pxScale, y1 = y0 + d.h * pxScale;
+    // A turned quad is a stretched one-texel picture (see fillQuad).
+    if (item.kind == DrawItem::Kind::Quad && std::fmod(item.angle, 360.0f) != 0) texW = texH = 1;
     if (whole && texW != 0)
       *whole = texW != static_cast<int>(d.w * pxScale) || texH != static_cast<int>(d.h * pxScale) ||
                d.w * pxScale > 2 * std::max(view.w, view.h) ||
@@ -460,6 +696,91 @@ struct Painter::Impl {
     b.w = static_cast<int>(std::ceil(std::clamp(x1 + kMargin, lo, hi))) - box.x;
     b.h = static_cast<int>(std::ceil(std::clamp(y1 + kMargin, lo, hi))) - box.y;
     return intersect(b, {clip.x, clip.y, clip.w, clip.h});
+  }
+
+  // Whether `now` would show as `shown` does to within a pixel of the output: the same
+  // pictures in the same order, the same 8-bit colours, an SVG sprite at the same raster
+  // size on the same whole pixels, anything else moved, grown or turned by less than one
+  // output pixel at its rim.
+  bool looksSame(const DrawItem& a, const DrawItem& b) {
+    if (a.kind != b.kind || a.sprite != b.sprite || a.ui != b.ui || a.bold != b.bold ||
+        a.anchor != b.anchor || a.text != b.text)
+      return false;
+    if (drawable(a) && drawable(b) && offView(a) && offView(b)) return true;
+    for (auto [x, y] : {std::pair(a.color.r, b.color.r), std::pair(a.color.g, b.color.g),
+                        std::pair(a.color.b, b.color.b), std::pair(a.color.a, b.color.a)})
+      if (channel(x) != channel(y)) return false;
+    if (!drawable(a) || !drawable(b)) return drawable(a) == drawable(b);
+    const float s = pxScale;
+    float rim = 0;  // output pixels from the centre to the farthest corner
+    if (a.kind == DrawItem::Kind::Text) {
+      const float want = a.fontPx * s, other = b.fontPx * s;
+      if (!(want >= 1) || !(other >= 1)) return (want >= 1) == (other >= 1);
+      const int px = textPx(want);
+      if (px != textPx(other)) return false;
+      const Entry* e = touchText(a.text, px, a.bold, a.anchor);
+      if (!e) return false;
+      const float grow = std::fabs(a.fontPx - b.fontPx) * s / static_cast<float>(px);
+      if (grow * static_cast<float>(std::max(e->w, e->h)) >= 1) return false;
+      rim = std::hypot(static_cast<float>(e->w), static_cast<float>(e->h)) * a.fontPx * s / px;
+    } else {
+      const float aw = std::fabs(a.size.x) * s, ah = std::fabs(a.size.y) * s;
+      const float bw = std::fabs(b.size.x) * s, bh = std::fabs(b.size.y) * s;
+      if ((a.size.x < 0) != (b.size.x < 0) || (a.size.y < 0) != (b.size.y < 0)) return false;
+      const bool upright = std::fmod(a.angle, 360.0f) == 0 && std::fmod(b.angle, 360.0f) == 0;
+      if (a.kind == DrawItem::Kind::Sprite && a.sprite && a.sprite->svg && upright) {
+        // Copied texel for texel on whole pixels: the same raster at the same place is
+        // the same picture, however the size and centre wobble in between.
+        const int qw = quantise(aw), qh = quantise(ah);
+        if (qw != quantise(bw) || qh != quantise(bh)) return false;
+        const Entry* e = touch(a.sprite, qw, qh);
+        if (!e) return false;
+        const SDL_Point texels{e->w, e->h};
+        const SDL_FRect pa = snapped(
+            {offX + a.center.x * s - aw / 2, offY + a.center.y * s - ah / 2, aw, ah}, texels);
+        const SDL_FRect pb = snapped(
+            {offX + b.center.x * s - bw / 2, offY + b.center.y * s - bh / 2, bw, bh}, texels);
+        return pa.x == pb.x && pa.y == pb.y;
+      }
+      if (std::fabs(aw - bw) >= 1 || std::fabs(ah - bh) >= 1) return false;
+      rim = std::hypot(aw, ah) / 2;
+    }
+    if (std::fabs(a.center.x - b.center.x) * s >= 1 || std::fabs(a.center.y - b.center.y) * s >= 1)
+      return false;
+    constexpr float kRadians = 3.14159265f / 180;
+    return std::fabs(a.angle - b.angle) * kRadians * rim < 1;
+  }
+
+  // Whether an item lies wholly outside the screen, turned any way (false when unsure).
+  bool offView(const DrawItem& item) {
+    float r = 0;
+    if (item.kind == DrawItem::Kind::Text) {
+      const float want = item.fontPx * pxScale;
+      if (!(want >= 1)) return true;
+      const int px = textPx(want);
+      const Entry* e = touchText(item.text, px, item.bold, item.anchor);
+      if (!e) return false;
+      r = std::hypot(static_cast<float>(e->w), static_cast<float>(e->h)) * want / px;
+    } else {
+      r = std::hypot(item.size.x, item.size.y) * pxScale / 2;
+    }
+    r += 4;
+    const float cx = offX + item.center.x * pxScale, cy = offY + item.center.y * pxScale;
+    return cx + r < view.x || cy + r < view.y || cx - r > view.x + view.w ||
+           cy - r > view.y + view.h;
+  }
+
+  // Text sizes go in the sprites' steps too (a growing text makes a handful of rasters);
+  // the raster is then scaled to the size asked for.
+  static int textPx(float want) {
+    return std::min(quantise(want), 512);
+  }
+
+  const Entry* touchText(const std::string& s, int px, bool bold, TextAnchor anchor) {
+    auto it = texts.find(TextKey{s, px, bold, anchor});
+    if (it == texts.end()) return nullptr;
+    it->second.lastUsed = frame;
+    return &it->second;
   }
 
   void clearTo(const Color& bg, const SDL_Rect* area) {
@@ -488,6 +809,7 @@ Painter::~Painter() {
     if (e.texture) SDL_DestroyTexture(e.texture);
   for (auto& [k, e] : impl_->texts)
     if (e.texture) SDL_DestroyTexture(e.texture);
+  for (auto& [k, m] : impl_->masters) impl_->dropMaster(m);
   if (impl_->white) SDL_DestroyTexture(impl_->white);
 }
 
@@ -570,12 +892,26 @@ Damage Painter::drawChanges(const DrawList& shown, const DrawList& now) {
   return damage;
 }
 
+bool Painter::looksSame(const DrawList& shown, const DrawList& now) {
+  Impl& m = *impl_;
+  if (shown.width != now.width || shown.height != now.height ||
+      !(shown.background == now.background) || shown.items.size() != now.items.size())
+    return false;
+  m.layout(now);
+  for (size_t i = 0; i < now.items.size(); ++i)
+    if (!(shown.items[i] == now.items[i]) && !m.looksSame(shown.items[i], now.items[i]))
+      return false;
+  return true;
+}
+
 Painter::Stats Painter::stats() const {
   Stats s;
   for (auto& [k, e] : impl_->sprites) s.spriteTextures += e.texture ? 1 : 0;
   for (auto& [k, e] : impl_->texts) s.textTextures += e.texture ? 1 : 0;
   s.bytes = impl_->bytes;
+  s.masterBytes = impl_->masterTotal;
   s.rasterised = impl_->rasterised;
+  s.scaled = impl_->scaled;
   return s;
 }
 

@@ -39,6 +39,10 @@ class Painter {
   /// again, in order, clipped to them. Falls back to draw() when most of the screen
   /// changed, or the screen's size or background did. Returns what it drew.
   Damage drawChanges(const DrawList& shown, const DrawList& now);
+  /// Whether `now` would look like `shown` on the output to within a pixel: every item
+  /// the same picture, colour and raster, moved, grown or turned by less than an output
+  /// pixel (an SVG sprite: on the same whole pixels). Such a frame need not be drawn.
+  bool looksSame(const DrawList& shown, const DrawList& now);
   /// The output pixels an item of `list` may touch, with a pixel or two of margin (empty
   /// when it draws nothing); turned items count their whole turning circle.
   PixelRect bounds(const DrawList& list, const DrawItem& item);
@@ -48,11 +52,14 @@ class Painter {
   struct Stats {
     size_t spriteTextures = 0;
     size_t textTextures = 0;
-    size_t bytes = 0;         ///< estimated texture memory of both caches
-    uint64_t rasterised = 0;  ///< sprite rasterisations so far (cache misses)
+    size_t bytes = 0;         ///< estimated memory of the drawn rasters (the budget's)
+    size_t masterBytes = 0;   ///< of the larger rasters big sprites' sizes are scaled from
+    uint64_t rasterised = 0;  ///< SVG rasterisations so far
+    uint64_t scaled = 0;      ///< sprite rasters scaled from a larger one instead
   };
   Stats stats() const;
-  /// The cache's byte budget (tests lower it to see eviction).
+  /// The cache's byte budget (tests lower it to see eviction); by default two screens of
+  /// the output's pixels.
   void setBudget(size_t bytes);
 
  private:

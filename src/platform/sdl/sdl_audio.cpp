@@ -6,6 +6,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -72,6 +73,7 @@ struct MixerAudio::Impl {
   bool open = false;
   bool silenced = false;  // for good: no device, or a sink that never waits
   bool muted = false;
+  int volume = MIX_MAX_VOLUME;  // of every channel
   bool audioInit = false;
   double quiet = 0;  // seconds with nothing playing
   double bytesPerSecond = 0;
@@ -181,7 +183,7 @@ void MixerAudio::play(const AudioClip& clip, int source) {
   }
   if (channel < 0) return;  // too many sounds at once: this one is dropped
   m.quiet = 0;
-  Mix_Volume(channel, MIX_MAX_VOLUME);
+  Mix_Volume(channel, m.volume);
   Mix_GroupChannel(channel, source);
   m.owner[static_cast<size_t>(channel)] = source;
 }
@@ -208,6 +210,11 @@ void MixerAudio::release(int source) {
 void MixerAudio::setMuted(bool muted) {
   impl_->muted = muted;
   if (muted) impl_->close();
+}
+
+void MixerAudio::setVolume(float volume) {
+  impl_->volume = static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+  if (impl_->open) Mix_Volume(-1, impl_->volume);
 }
 
 void MixerAudio::tick(double seconds) {

@@ -52,6 +52,7 @@ class MixerAudio : public AudioDevice {
   void stop(int source) override;
   void release(int source) override;
   void setMuted(bool muted) override;
+  void setVolume(float volume) override;
 
   /// Called once a frame with the seconds since the last call: closes the device after
   /// a quiet spell or when its sink turned out never to wait.

@@ -59,15 +59,34 @@ EventEffect translateEvent(const SDL_Event& e, const PointerMapping& map, InputF
       switch (e.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
           return EventEffect::Quit;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+          in.background = true;
+          return EventEffect::None;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          in.foreground = true;
+          return EventEffect::None;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+          in.foreground = true;
+          return EventEffect::Redraw;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_SHOWN:
           return EventEffect::Redraw;
         default:
           return EventEffect::None;
       }
+    // A phone sends these when another app takes the screen, and back.
+    case SDL_APP_WILLENTERBACKGROUND:
+    case SDL_APP_DIDENTERBACKGROUND:
+      in.background = true;
+      return EventEffect::None;
+    case SDL_APP_WILLENTERFOREGROUND:
+    case SDL_APP_DIDENTERFOREGROUND:
+      in.foreground = true;
+      return EventEffect::Redraw;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
       return EventEffect::Redraw;

@@ -19,6 +19,7 @@
 #include "platform/sdl/offscreen.h"
 #include "platform/sdl/painter.h"
 #include "platform/sdl/sdl_input.h"
+#include "platform/sdl/video_start.h"
 #include "platform/sdl/window_fit.h"
 
 namespace gt {
@@ -87,46 +88,29 @@ void refit(SDL_Window* window, const ScreenRect& usable, const ScreenRect& guess
             (known ? "" : " (frame not known)"));
 }
 
-// SDL's drivers that show nothing on a screen ("evdev" is the dummy one reading input devices).
-bool Invisible(const std::string& name) {
-  return name == "offscreen" || name == "dummy" || name == "evdev";
-}
-
-// Starts SDL's video and events on a driver that shows a window: the one SDL_VIDEODRIVER
-// names, else the first of SDL's own list that starts, never a driver that shows nothing.
-// SDL's own choice is not used: it skips a driver whose display does not open at that
-// moment without a word and goes on down its list, and the X11 driver's display now and
-// then fails to open once right after another client of the same server has gone (4 of
-// 200 starts on one machine), so a game with a reachable display came up on "offscreen"
-// and stopped. Each driver gets a few tries; when none starts, `error` holds what SDL
-// said of each.
+// Starts SDL's video and events on a driver that shows a window (video_start.h). SDL's own
+// choice is not used: it skips a driver whose display does not open at that moment without
+// a word and goes on down its list to "offscreen". Right after the OpenGL probe's child
+// has closed its own connection, the X display now and then refuses the game's ("x11 not
+// available": 12 of 300 starts on one machine failed so, none of 300 without the probe);
+// the next try 20 ms later opened it every time (7 of 300 starts needed it). When none
+// starts, `error` holds what SDL said of each, and where it looked for a display.
 bool startVideo(std::string& driver, std::string& error) {
-  std::vector<std::string> names;
+  std::vector<std::string> available;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i)
+    if (const char* n = SDL_GetVideoDriver(i)) available.emplace_back(n);
   const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-  if (asked && *asked) {
-    names.emplace_back(asked);
-  } else {
-    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i)
-      if (const char* n = SDL_GetVideoDriver(i); n && !Invisible(n)) names.emplace_back(n);
-  }
+  auto tryStart = [](const std::string& name, std::string& why) {
+    SDL_ClearError();
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, name.c_str(), SDL_HINT_OVERRIDE);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) return true;
+    why = SDL_GetError();
+    SDL_Delay(20);
+    return false;
+  };
   constexpr int kTries = 3;
-  error.clear();
-  for (const std::string& name : names) {
-    std::string why;
-    for (int attempt = 0; attempt < kTries; ++attempt) {
-      SDL_ClearError();
-      SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, name.c_str(), SDL_HINT_OVERRIDE);
-      if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) {
-        driver = name;
-        return true;
-      }
-      why = SDL_GetError();
-      if (why.empty()) why = "it did not start";
-      SDL_Delay(20);
-    }
-    error += (error.empty() ? "" : "; ") + name + ": " + why;
-  }
-  if (names.empty()) error = "SDL has no video driver that shows a window";
+  if (chooseVideoDriver(asked ? asked : "", available, tryStart, kTries, driver, error))
+    return true;
   for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY"})
     if (const char* v = SDL_getenv(var)) error += std::string(", ") + var + "=" + v;
   return false;
@@ -204,9 +188,9 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& o, Log& log, std
   }
   const std::string advice =
       "run with --headless, or set SDL_VIDEODRIVER=offscreen for a window without a screen";
-  std::string driver;
-  if (!startVideo(driver, *error)) {
-    *error = "no display (" + *error + "): " + advice;
+  std::string driver, refused;
+  if (!startVideo(driver, refused)) {
+    *error = "no display (" + refused + "): " + advice;
     return nullptr;
   }
   // A software renderer draws straight into the window's own framebuffer.
@@ -272,7 +256,8 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& o, Log& log, std
   w->software_ = software;
   w->rendererName_ =
       software ? "software" : std::string("accelerated (") + (info.name ? info.name : "?") + ")";
-  log.debug("window: " + w->rendererName_ + " renderer" + why + ", video driver " + driver);
+  log.debug("window: " + w->rendererName_ + " renderer" + why + ", video driver " + driver +
+            (refused.empty() ? "" : " (refused before: " + refused + ")"));
   w->painter_ =
       std::make_unique<Painter>(w->renderer_, [&log](const std::string& m) { log.write(m); });
   return w;
@@ -320,7 +305,8 @@ bool SdlWindow::poll(Engine& engine) {
 }
 
 void SdlWindow::present(const DrawList& list) {
-  if (!dirty_ && presented_ > 0 && list == last_) return;
+  // A frame that differs from the one shown by less than an output pixel shows nothing new.
+  if (!dirty_ && presented_ > 0 && painter_->looksSame(last_, list)) return;
   if (software_ && !dirty_ && presented_ > 0) {
     // The window's pixels still hold the last frame: draw and send only what changed.
     const Damage d = painter_->drawChanges(last_, list);

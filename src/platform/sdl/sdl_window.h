@@ -24,11 +24,14 @@ struct WindowOptions {
   int width = 0;
   int height = 0;
   bool fullscreen = false;
-  RendererChoice renderer = RendererChoice::Auto;
+  RendererChoice renderer = RendererChoice::Software;
 };
 
 /// A resizable, high-DPI aware window showing the logical 540 by 960 screen with its
-/// aspect kept. Renderer choice "auto" takes SDL's software renderer on the window
+/// aspect kept. The software renderer is the default: a frame at rest costs nothing, a
+/// changed one only its repaired rectangles, and no OpenGL driver is loaded (asking
+/// OpenGL what it runs on costs a tenth of a second and, with Mesa, 40 MB in a child
+/// process). Renderer choice "auto" takes SDL's software renderer on the window
 /// surface when the only OpenGL is a software one (Mesa llvmpipe or softpipe), which
 /// costs a fraction of the memory and processor time, else the accelerated renderer.
 ///

@@ -1,0 +1,164 @@
+// Heap allocations per frame, counted by a replaced global operator new: a frame at rest
+// and a frame of a cascade, headless and in a window (SDL's offscreen video driver).
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "app/registry.h"
+#include "board/main.h"
+#include "platform/engine.h"
+#include "platform/sdl/sdl_window.h"
+
+namespace {
+std::atomic<uint64_t> gAllocs{0}, gBytes{0};
+
+void* counted(std::size_t n) {
+  gAllocs.fetch_add(1, std::memory_order_relaxed);
+  gBytes.fetch_add(n, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void* countedAligned(std::size_t n, std::align_val_t a) {
+  gAllocs.fetch_add(1, std::memory_order_relaxed);
+  gBytes.fetch_add(n, std::memory_order_relaxed);
+  const std::size_t align = static_cast<std::size_t>(a);
+  if (void* p = std::aligned_alloc(align, (n + align - 1) / align * align)) return p;
+  throw std::bad_alloc();
+}
+}  // namespace
+
+void* operator new(std::size_t n) {
+  return counted(n);
+}
+void* operator new[](std::size_t n) {
+  return counted(n);
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+  try {
+    return counted(n);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept {
+  return operator new(n, t);
+}
+void* operator new(std::size_t n, std::align_val_t a) {
+  return countedAligned(n, a);
+}
+void* operator new[](std::size_t n, std::align_val_t a) {
+  return countedAligned(n, a);
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+  std::free(p);
+}
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60;
+
+enum class Where { Headless, Window };
+enum class What { GameAtRest, Cascade, MenuAtRest };
+
+/// A scene run for a while, so that what it draws is rasterised and its lists have grown.
+struct Run {
+  gt::Engine engine{gt::EngineConfig{std::filesystem::path(GEMTAP_SOURCE_DIR) / "assets", 5}};
+  std::unique_ptr<gt::SdlWindow> window;
+  gt::DrawList list;
+  std::string error;
+
+  Run(What what, Where where) {
+    engine.log().setEcho(false);
+    gt::registerGameComponents(engine);
+    engine.prefs().setInt("Tutorial", 1);
+    if (where == Where::Window) {
+      ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+      gt::WindowOptions o;
+      o.renderer = gt::RendererChoice::Software;
+      window = gt::SdlWindow::open(o, engine.log(), &error);
+      if (!window) return;
+    }
+    if (!engine.loadScene(what == What::MenuAtRest ? "MainMenu" : "Game", {}, &error)) return;
+    if (what == What::Cascade) {
+      // One gem kind: every refill makes runs, so the board clears and refills for ever.
+      gt::Main* main = engine.findAll<gt::Main>().front();
+      main->_listOfGems.resize(1);
+    }
+    for (int i = 0; i < 600; ++i) step();
+  }
+  void step() {
+    engine.frame(kFrame);
+    engine.draw(list);
+    if (window) window->present(list);
+  }
+};
+
+void count(benchmark::State& state, What what, Where where) {
+  Run run(what, where);
+  if (!run.error.empty()) {
+    state.SkipWithError(run.error.c_str());
+    return;
+  }
+  uint64_t frames = 0;
+  const uint64_t a0 = gAllocs.load(), b0 = gBytes.load();
+  for (auto _ : state) {
+    run.step();
+    ++frames;
+  }
+  state.counters["allocs/frame"] =
+      static_cast<double>(gAllocs.load() - a0) / static_cast<double>(frames);
+  state.counters["bytes/frame"] =
+      static_cast<double>(gBytes.load() - b0) / static_cast<double>(frames);
+}
+
+void BM_GameAtRestHeadless(benchmark::State& s) {
+  count(s, What::GameAtRest, Where::Headless);
+}
+void BM_GameAtRestWindow(benchmark::State& s) {
+  count(s, What::GameAtRest, Where::Window);
+}
+void BM_MenuAtRestWindow(benchmark::State& s) {
+  count(s, What::MenuAtRest, Where::Window);
+}
+void BM_CascadeHeadless(benchmark::State& s) {
+  count(s, What::Cascade, Where::Headless);
+}
+void BM_CascadeWindow(benchmark::State& s) {
+  count(s, What::Cascade, Where::Window);
+}
+BENCHMARK(BM_GameAtRestHeadless)->Iterations(600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameAtRestWindow)->Iterations(600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MenuAtRestWindow)->Iterations(600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CascadeHeadless)->Iterations(600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CascadeWindow)->Iterations(600)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
