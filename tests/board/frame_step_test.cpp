@@ -380,7 +380,7 @@ TEST_F(LostChoiceTest, AChosenGemTheBlackHoleSwallowsIsDroppedBeforeTheSecondTap
 
   // The first frame at rest: its tap comes before its match check.
   const Vec3 at = chosen->position();
-  const int x = Main::CellIndex(at.x), y = Main::CellIndex(at.y) + 1;
+  const int x = CellIndex(at.x), y = CellIndex(at.y) + 1;
   const Obj neighbour = cell(x, y);
   tapAndStep(float(x), float(y));
   EXPECT_FALSE(main->_swappedFirst) << "no swap with a gem out of the grid";
