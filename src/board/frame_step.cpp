@@ -19,6 +19,7 @@ void Main::onUpdate() {
   if (engine().input().keyDown(Key::Escape)) engine().quit();
   PauseWhenAway();
   std::vector<Obj> matched;
+  DropLostChoice();
   // One tap a frame: the pointer's, or else the one the keys made.
   const bool pointerTap = engine().input().buttonDown("Fire1");
   const Obj keyTap = KeyboardStep();
@@ -56,6 +57,11 @@ void Main::ClearChoice() {
   _SecondObject = {};
   destroy(_currentIndicator);
   _currentIndicator = {};
+}
+
+void Main::DropLostChoice() {
+  // A gem out of the grid lives on only while it is drawn leaving; it is nothing to swap.
+  if (_FirstObject && !HeldInGrid(_FirstObject)) ClearChoice();
 }
 
 Main::TapOutcome Main::TapHandling(const Obj& hit, std::vector<Obj>& matched) {
@@ -118,6 +124,7 @@ Main::TapOutcome Main::TapHandling(const Obj& hit, std::vector<Obj>& matched) {
   // A power would change the board under a swap still waiting for its check.
   if (_swappedFirst && FiresWhenTapped(hit)) return TapOutcome::EndFrame;
 
+  DropLostChoice();  // a power of this frame may have taken the first choice's gem
   const bool secondChoice = bool(_FirstObject);
   (secondChoice ? _SecondObject : _FirstObject) = hit;
 
@@ -142,6 +149,9 @@ Main::TapOutcome Main::TapHandling(const Obj& hit, std::vector<Obj>& matched) {
     DoSwapTile(a, b, _arrayOfShapes);
     _swappedFirst = a;
     _swappedSecond = b;
+    // Each gem now lies in the other's cell.
+    swappedFirstX_ = CellIndex(second.x), swappedFirstY_ = CellIndex(second.y);
+    swappedSecondX_ = CellIndex(first.x), swappedSecondY_ = CellIndex(first.y);
     return TapOutcome::EndTap;
   }
   return TapOutcome::EndFrame;

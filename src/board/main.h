@@ -239,6 +239,9 @@ class Main : public Component {
   void TimerStep();                         // timer.cpp
   /// Drops both choices and the marker (frame_step.cpp).
   void ClearChoice();
+  /// Drops a first choice whose gem has left the grid (cleared, exploding or swallowed,
+  /// it may still be drawn a moment), with its marker (frame_step.cpp).
+  void DropLostChoice();
   /// The object under the pointer, or none (frame_step.cpp).
   Obj PointerHit();
   /// Keyboard play (keyboard.cpp): the arrows move the cursor, P stands for the pause
@@ -287,6 +290,8 @@ class Main : public Component {
   /// The name of a template's spawned copies: its name followed by "(Clone)".
   static std::string CopyName(Obj templ);
   bool IsCopyOf(Obj o, Obj templ) const;
+  /// Whether some cell of the grid holds the object.
+  bool HeldInGrid(const Obj& o) const;
   /// Whether the object is an empty placeholder ("Empty(Clone)").
   bool IsEmpty(Obj o) const;
   /// Whether any cell's object is the target of a transform tween.
@@ -324,6 +329,8 @@ class Main : public Component {
   float restSeconds_ = 0;
   // When, in seconds of rest, the board is next looked at for a way on.
   float nextDeadBoardCheck_ = 0;
+  // The cells the waiting swap put its first and second gem in.
+  int swappedFirstX_ = -1, swappedFirstY_ = -1, swappedSecondX_ = -1, swappedSecondY_ = -1;
   // The cell of the keyboard cursor.
   int cursorX_ = -1, cursorY_ = -1;
 

@@ -36,6 +36,14 @@ bool Main::IsEmpty(Obj o) const {
   return o && o->name() == "Empty(Clone)";
 }
 
+bool Main::HeldInGrid(const Obj& o) const {
+  if (!o) return false;
+  for (int x = 0; x < _arrayOfShapes.width(); ++x)
+    for (int y = 0; y < _arrayOfShapes.height(); ++y)
+      if (_arrayOfShapes.at(x, y) == o) return true;
+  return false;
+}
+
 bool Main::AnyCellMoving() const {
   auto& tweens = engine().tweens();
   if (!tweens.any()) return false;

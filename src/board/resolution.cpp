@@ -1,5 +1,6 @@
 // Match check, resolution with its effect table, and the end-of-frame bookkeeping.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -75,13 +76,16 @@ int32_t SaturatingAdd(int32_t a, int32_t b) {
 bool Main::SwapStillInPlace() const {
   const Obj &a = _swappedFirst, &b = _swappedSecond;
   if (!a || !b) return false;
-  // Both gems still in the cells the swap put them in, still neighbours as they were.
-  const Vec3 pa = a->position(), pb = b->position();
-  const int ax = CellIndex(pa.x), ay = CellIndex(pa.y), bx = CellIndex(pb.x), by = CellIndex(pb.y);
-  if (!_arrayOfShapes.inside(ax, ay) || !_arrayOfShapes.inside(bx, by)) return false;
-  if (!(_arrayOfShapes.at(ax, ay) == a) || !(_arrayOfShapes.at(bx, by) == b)) return false;
-  const int dx = std::abs(ax - bx), dy = std::abs(ay - by);
-  return dx <= 1 && dy <= 1 && (dx == 0 || dy == 0 || _canTransitDiagonally);
+  // Both gems still in the cells the swap put them in, and at rest there: a gem that has
+  // left the grid, or fallen since, is not moved back.
+  auto inItsCell = [&](const Obj& o, int x, int y) {
+    if (!_arrayOfShapes.inside(x, y) || !(_arrayOfShapes.at(x, y) == o)) return false;
+    constexpr float kNear = 1e-3f;
+    const Vec3 p = o->position();
+    return std::fabs(p.x - float(x)) <= kNear && std::fabs(p.y - float(y)) <= kNear;
+  };
+  return inItsCell(a, swappedFirstX_, swappedFirstY_) &&
+         inItsCell(b, swappedSecondX_, swappedSecondY_);
 }
 
 bool Main::MatchCheck(std::vector<Obj>& matched) {

@@ -338,6 +338,84 @@ TEST_F(SwapTest, TheChosenCellTappedAgainSwapsWithItself) {
   EXPECT_EQ(cell(5, 5), a);
 }
 
+// A gem the black hole swallows leaves the grid but is drawn a moment longer, flying into
+// the hole. Chosen before it went, it is no gem to swap with: the choice goes with its
+// marker and the next tap is a first choice. Every cell then rests where it is drawn.
+class LostChoiceTest : public PlayFixture {
+ protected:
+  void SetUp() override {
+    PlayFixture::SetUp();
+    if (HasFatalFailure()) return;
+    main->_theBlackNumberOfGemsToAspire = 1;
+    place(3, 4, blackHole);
+    ASSERT_TRUE(main->FindMatch(main->_arrayOfShapes).empty());
+  }
+  void expectEveryCellAtItsPlace() {
+    for (int x = 0; x < main->_arrayOfShapes.width(); ++x)
+      for (int y = 0; y < main->_arrayOfShapes.height(); ++y)
+        EXPECT_EQ(cell(x, y)->position(), (Vec3{float(x), float(y), -1})) << x << "," << y;
+  }
+};
+
+TEST_F(LostChoiceTest, AChosenGemTheBlackHoleSwallowsIsDroppedBeforeTheSecondTap) {
+  tapAndStep(3, 4);               // the hole fires and swallows its ring, one gem after another
+  const Obj chosen = cell(2, 5);  // the first gem of the ring
+  tapAndStep(2, 5);
+  ASSERT_EQ(main->_FirstObject, chosen);
+  // Until the hole has taken it and the board has fallen and come to rest, while it is
+  // still drawn.
+  int frames = 0;
+  auto refilled = [&] {
+    for (int x = 0; x < main->_arrayOfShapes.width(); ++x)
+      for (int y = 0; y < main->_arrayOfShapes.height(); ++y)
+        if (main->IsEmpty(cell(x, y))) return false;
+    return true;
+  };
+  while (chosen && (main->HeldInGrid(chosen) || !refilled() || main->AnyCellMoving()) &&
+         frames++ < 600)
+    step();
+  ASSERT_TRUE(chosen) << "the swallowed gem is still drawn";
+  EXPECT_FALSE(main->_FirstObject) << "the choice went with its gem";
+  EXPECT_TRUE(markers().empty());
+
+  // The first frame at rest: its tap comes before its match check.
+  const Vec3 at = chosen->position();
+  const int x = CellIndex(at.x), y = CellIndex(at.y) + 1;
+  const Obj neighbour = cell(x, y);
+  tapAndStep(float(x), float(y));
+  EXPECT_FALSE(main->_swappedFirst) << "no swap with a gem out of the grid";
+  EXPECT_TRUE(!main->_FirstObject || main->_FirstObject == neighbour) << "a first choice";
+  EXPECT_EQ(markers().size(), main->_FirstObject ? 1u : 0u);
+  settle();
+  step(2);
+  settle();
+  expectEveryCellAtItsPlace();
+}
+
+// A swap made while the hole swallows its ring: the hole takes the gems its ring held when
+// the ring began, so it swallows the gem the swap has just moved out, before the check. The
+// check moves neither gem back.
+TEST_F(LostChoiceTest, ASwapWhoseGemIsSwallowedIsNotUndone) {
+  tapAndStep(3, 4);
+  const Obj a = cell(1, 4), b = cell(2, 4), ringStart = cell(2, 5);
+  tapAndStep(1, 4);
+  int frames = 0;
+  while (main->HeldInGrid(ringStart) && frames++ < 600) step();
+  tapAndStep(2, 4);
+  ASSERT_EQ(main->_swappedFirst, a);
+  ASSERT_EQ(cell(1, 4), b);
+  while (b && main->HeldInGrid(b) && frames++ < 600) step();
+  ASSERT_TRUE(b) << "swallowed, still drawn";
+  ASSERT_TRUE(main->_swappedFirst) << "before the swap's check";
+  settle();
+  step(2);
+  settle();
+  EXPECT_FALSE(main->_swappedFirst);
+  EXPECT_FALSE(main->HeldInGrid(b));
+  EXPECT_TRUE(main->HeldInGrid(a)) << "left in the ring's cell the swap gave it, and fallen";
+  expectEveryCellAtItsPlace();
+}
+
 class DiagonalSwapTest : public SwapTest {
  protected:
   void configure(Main& m) override {

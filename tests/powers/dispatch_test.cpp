@@ -68,8 +68,8 @@ TEST_P(DispatchKinds, FiresWithItsOwnSteps) {
   } else {
     step();
   }
-  // The choice keeps pointing at the gem; it counts as none once the destroy has happened.
-  EXPECT_EQ(main->_FirstObject, gem);
+  // The gem has left the grid, so the next frame step drops the choice that pointed at it.
+  EXPECT_FALSE(main->_FirstObject);
   EXPECT_EQ(bool(gem), !k.destroyed);
 }
 
