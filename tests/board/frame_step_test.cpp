@@ -22,9 +22,7 @@ class PlayFixture : public BoardFixture {
     engine.prefs().setInt(records::kTutorial, 1);
     m.MenuSound = &menuClip;
     m._canTransitDiagonally = diagonals;
-    // Markers and sparkles lie over the cells; in the game they cannot be hit.
-    for (Obj t : {m._indicator, m._particleEffect})
-      if (auto* c = t->get<Collider2D>()) c->setEnabled(false);
+    makeMarkersUntouchable(m);
   }
   void SetUp() override {
     BoardFixture::SetUp();

@@ -25,9 +25,7 @@ class RestFixture : public BoardFixture {
     m._hintMarker = hintTemplate;
     m._hintSeconds = 2;
     m._refillDeadBoard = true;
-    // Markers and sparkles lie over the cells; in the game they cannot be hit.
-    for (Obj t : {m._indicator, m._particleEffect})
-      if (auto* c = t->get<Collider2D>()) c->setEnabled(false);
+    makeMarkersUntouchable(m);
   }
   void SetUp() override {
     BoardFixture::SetUp();

@@ -18,8 +18,7 @@ class KeyboardFixture : public BoardFixture {
     Obj cursor = engine.objects().create("Cursor", {}, true);
     cursor->add<SpriteRenderer>();
     m._keyCursor = cursor;
-    for (Obj t : {m._indicator, m._particleEffect})
-      if (auto* c = t->get<Collider2D>()) c->setEnabled(false);
+    makeMarkersUntouchable(m);
   }
   void SetUp() override {
     BoardFixture::SetUp();

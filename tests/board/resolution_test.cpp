@@ -26,8 +26,7 @@ class ResolutionTest : public BoardFixture {
     engine.prefs().setInt(records::kHighLevel, 1000);
     m.MatchSound = &matchClip;
     m.JokerMatchSound = &jokerClip;
-    for (Obj t : {m._indicator, m._particleEffect})
-      if (auto* c = t->get<Collider2D>()) c->setEnabled(false);
+    makeMarkersUntouchable(m);
   }
   void SetUp() override {
     BoardFixture::SetUp();

@@ -156,6 +156,12 @@ class BoardFixture : public ::testing::Test {
     engine.audio().setDevice(std::move(device));
     return raw;
   }
+  /// Markers and sparkles lie over the cells; in the game they cannot be hit, so a fixture
+  /// that taps cells turns their colliders off (call it from configure()).
+  static void makeMarkersUntouchable(Main& m) {
+    for (Obj t : {m._indicator, m._particleEffect})
+      if (auto* c = t->get<Collider2D>()) c->setEnabled(false);
+  }
   /// Runs the first frame and the countdown, then lays a board without runs: play begins.
   void startAndPlay() {
     start();
