@@ -783,6 +783,73 @@ struct Painter::Impl {
     return &it->second;
   }
 
+  // The base layer: the first items of a list that has stayed the same for a while,
+  // drawn over the background into a picture of the output, so that a region repaired
+  // under a still scene costs one opaque copy of it and the items drawn over it.
+  struct Base {
+    SDL_Texture* texture = nullptr;
+    std::vector<DrawItem> items;  // what it holds, over `background`
+    Color background;
+    SDL_Rect clip{};
+    int w = 0, h = 0;
+  };
+  Base base;
+  Uint32 outputFormat = SDL_PIXELFORMAT_ARGB8888;  // the pixels the renderer draws into
+  bool software = false;
+  size_t steadyPrefix = 0;  // items unchanged over the last `steadyFor` repairs
+  int steadyFor = 0;
+
+  void dropBase() {
+    if (base.texture) SDL_DestroyTexture(base.texture);
+    base = Base{};
+  }
+
+  bool baseHolds(const DrawList& list, const SDL_Rect& clip) const {
+    const size_t k = base.items.size();
+    return base.texture && base.w == outW && base.h == outH && base.background == list.background &&
+           base.clip.x == clip.x && base.clip.y == clip.y && base.clip.w == clip.w &&
+           base.clip.h == clip.h && k <= list.items.size() &&
+           std::equal(base.items.begin(), base.items.end(), list.items.begin());
+  }
+
+  // The items of `now` the base layer holds for this repair (0: none). `prefix` is how
+  // many items lead both lists unchanged. Once the leading items of the list have stayed
+  // the same over a few repairs, they are drawn into a new base; a base that no longer
+  // matches the list goes.
+  size_t baseFor(const DrawList& now, const SDL_Rect& clip, size_t prefix) {
+    constexpr size_t kMinItems = 4;  // fewer are not worth a picture of the whole output
+    constexpr int kSteadyRepairs = 6;
+    if (!software) return 0;
+    if (base.texture && baseHolds(now, clip)) return base.items.size();
+    dropBase();
+    if (prefix < kMinItems) {
+      steadyFor = 0;
+      return 0;
+    }
+    steadyPrefix = steadyFor == 0 ? prefix : std::min(steadyPrefix, prefix);
+    if (++steadyFor < kSteadyRepairs) return 0;
+    steadyFor = 0;
+    SDL_Texture* t =
+        SDL_CreateTexture(renderer, outputFormat, SDL_TEXTUREACCESS_TARGET, outW, outH);
+    if (!t) return 0;
+    if (SDL_SetRenderTarget(renderer, t) != 0) {
+      SDL_DestroyTexture(t);
+      return 0;
+    }
+    clearTo(now.background, nullptr);
+    SDL_RenderSetClipRect(renderer, &clip);
+    for (size_t i = 0; i < steadyPrefix; ++i) drawItem(now.items[i]);
+    SDL_SetRenderTarget(renderer, nullptr);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    base.texture = t;
+    base.items.assign(now.items.begin(), now.items.begin() + static_cast<ptrdiff_t>(steadyPrefix));
+    base.background = now.background;
+    base.clip = clip;
+    base.w = outW;
+    base.h = outH;
+    return steadyPrefix;
+  }
+
   void clearTo(const Color& bg, const SDL_Rect* area) {
     SDL_RenderSetClipRect(renderer, area);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
@@ -797,6 +864,13 @@ struct Painter::Impl {
 Painter::Painter(SDL_Renderer* renderer, Report report) : impl_(std::make_unique<Impl>()) {
   impl_->renderer = renderer;
   impl_->report = std::move(report);
+  // The base layer is only for a software renderer, in the pixel format it draws into
+  // (the window's own pixels; a renderer on a surface is taken to draw into ARGB8888).
+  SDL_RendererInfo info{};
+  impl_->software =
+      SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  if (SDL_Window* w = SDL_RenderGetWindow(renderer); w && impl_->software)
+    if (SDL_Surface* out = SDL_GetWindowSurface(w)) impl_->outputFormat = out->format->format;
   if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888)) {
     SDL_FillRect(s, nullptr, 0xffffffffu);
     impl_->white = impl_->upload(s);
@@ -810,6 +884,7 @@ Painter::~Painter() {
   for (auto& [k, e] : impl_->texts)
     if (e.texture) SDL_DestroyTexture(e.texture);
   for (auto& [k, m] : impl_->masters) impl_->dropMaster(m);
+  impl_->dropBase();
   if (impl_->white) SDL_DestroyTexture(impl_->white);
 }
 
@@ -888,6 +963,11 @@ Damage Painter::drawChanges(const DrawList& shown, const DrawList& now) {
   if (damage.rects.empty()) return damage;
   ++m.frame;
   const SDL_Rect clip = m.layout(now);
+  size_t prefix = 0;
+  while (prefix < shown.items.size() && prefix < now.items.size() &&
+         shown.items[prefix] == now.items[prefix])
+    ++prefix;
+  const size_t under = m.baseFor(now, clip, prefix);  // items the base layer holds
   std::vector<PixelRect> where(now.items.size());
   std::vector<char> whole(now.items.size());
   for (size_t i = 0; i < now.items.size(); ++i) {
@@ -900,7 +980,7 @@ Damage Painter::drawChanges(const DrawList& shown, const DrawList& now) {
   for (bool grew = true; grew;) {
     grew = false;
     for (PixelRect& r : damage.rects)
-      for (size_t i = 0; i < where.size(); ++i)
+      for (size_t i = under; i < where.size(); ++i)
         if (whole[i] && overlaps(where[i], r) && !(intersect(where[i], r) == where[i])) {
           r = unite(r, where[i]);
           grew = true;
@@ -913,12 +993,17 @@ Damage Painter::drawChanges(const DrawList& shown, const DrawList& now) {
   }
   for (const PixelRect& r : damage.rects) {
     const SDL_Rect area{r.x, r.y, r.w, r.h};
-    m.clearTo(now.background, &area);
+    if (under) {
+      SDL_RenderSetClipRect(m.renderer, nullptr);
+      SDL_RenderCopy(m.renderer, m.base.texture, &area, &area);
+    } else {
+      m.clearTo(now.background, &area);
+    }
     const PixelRect inside = intersect(r, {clip.x, clip.y, clip.w, clip.h});
     if (inside.empty()) continue;
     const SDL_Rect itemClip{inside.x, inside.y, inside.w, inside.h};
     SDL_RenderSetClipRect(m.renderer, &itemClip);
-    for (size_t i = 0; i < now.items.size(); ++i)
+    for (size_t i = under; i < now.items.size(); ++i)
       if (overlaps(where[i], inside)) m.drawItem(now.items[i]);
   }
   m.evict();
@@ -945,6 +1030,7 @@ Painter::Stats Painter::stats() const {
   s.masterBytes = impl_->masterTotal;
   s.rasterised = impl_->rasterised;
   s.scaled = impl_->scaled;
+  s.baseItems = impl_->base.items.size();
   return s;
 }
 
