@@ -396,5 +396,37 @@ TEST_F(ScaledPainterTest, TheCacheStaysWithinItsBudgetAndKeepsWhatTheFrameDraws)
   EXPECT_EQ(painter.stats().masterBytes, 0u);
 }
 
+TEST_F(ScaledPainterTest, MastersKeepTheSpritesShapeAndStayWithinAScreen) {
+  Painter painter(renderer, nullptr);
+  DrawList l = list();  // 200 by 200 logical on 400 by 400 output pixels
+  // A pulse on one ladder step: the drawn height rounds a step either way of half the
+  // width, as a tween's sizes do from frame to frame.
+  const Vec2 pulse[] = {{68, 34}, {70, 37}, {72, 34}, {74, 39}, {76, 36}, {70, 33}};
+  size_t first = 0;
+  for (const Vec2 size : pulse) {
+    l.items = {sprite(&halves, {100, 100}, size)};
+    painter.draw(l);
+    if (!first) first = painter.stats().masterBytes;
+    EXPECT_EQ(painter.stats().masterBytes, first)
+        << size.x << "x" << size.y << ": one master serves every height of the step";
+    const Picture p = fromSurface(surface);
+    const int half = static_cast<int>(size.y);  // output pixels from the centre to the rim
+    EXPECT_TRUE(near(p.at(200 - 10, 200 + half - 3), kRed)) << size.x << "x" << size.y;
+    EXPECT_TRUE(near(p.at(200 + 10, 200 - half + 3), kBlue)) << size.x << "x" << size.y;
+  }
+  EXPECT_GT(first, 0u);
+  // Large sprites that each grew once, one after another: the masters they left stay
+  // within one screen of output pixels however many there were.
+  std::vector<Sprite> big(4, halves);
+  for (size_t i = 0; i < big.size(); ++i) big[i].path = "test/big" + std::to_string(i) + ".svg";
+  for (Sprite& s : big)
+    for (const float w : {176.0f, 180.0f}) {
+      l.items = {sprite(&s, {100, 100}, {w, w / 2})};
+      painter.draw(l);
+      EXPECT_LE(painter.stats().masterBytes, 400u * 400 * 4) << s.path;
+    }
+  EXPECT_GT(painter.stats().masterBytes, 0u) << "the last sprite's master is kept";
+}
+
 }  // namespace
 }  // namespace gt

@@ -278,14 +278,20 @@ struct Painter::Impl {
     // again); a size on the ladder is then a master itself. Whether one is kept changes
     // only the work, never the pixels: a ladder size is the SVG at that size either way.
     const bool keep = ++own->sizes > 1;
-    // The ladder runs along the longer side; the master keeps the drawn shape (SDL_image
-    // keeps an SVG's aspect, so any other shape would leave a transparent strip).
+    // The ladder runs along the longer side. The master has the SVG's own shape where it
+    // declares one (SDL_image keeps an SVG's aspect whatever shape is asked for), so the
+    // sizes of a pulse, whose drawn height rounds a pixel either way from frame to frame,
+    // share one master a ladder step instead of one for each height.
     const int side = std::max(w, h);
     const int top = std::max(side, ladderUp(side, w >= h ? own->w : own->h));
-    const auto stretch = [&](int v) {
+    const auto stretch = [&](int v, float ownV, float ownSide) {
+      if (ownV >= 1 && ownSide >= 1)
+        return std::max(1,
+                        static_cast<int>(std::lround(static_cast<double>(ownV) / ownSide * top)));
       return v == side ? top : static_cast<int>(std::lround(static_cast<double>(v) * top / side));
     };
-    const int mw = stretch(w), mh = stretch(h);
+    const int mw = w >= h ? top : stretch(w, own->w, own->h);
+    const int mh = w >= h ? stretch(h, own->h, own->w) : top;
     auto found = masters.find(SpriteKey{s, mw, mh});
     if (found != masters.end() && found->second.path != s->path) {
       dropMaster(found->second);
@@ -415,6 +421,22 @@ struct Painter::Impl {
 #if defined(__GLIBC__)
       if (before - masterTotal > (1u << 20)) malloc_trim(0);
 #endif
+    }
+    // Masters beyond one screen's worth go too, least recently used first (never one the
+    // frame used): a pulse needs one or two of them, not every sprite that ever grew.
+    const size_t screen = static_cast<size_t>(outW) * outH * 4;
+    if (masterTotal > screen) {
+      std::vector<std::pair<uint64_t, size_t>> ages;
+      for (auto& [k, m] : masters) ages.push_back({m.lastUsed, masterBytes(m)});
+      std::sort(ages.begin(), ages.end());
+      size_t freed = 0;
+      uint64_t cut = 0;
+      for (auto [age, size] : ages) {
+        if (age >= frame || masterTotal - freed <= screen) break;
+        freed += size;
+        cut = age + 1;
+      }
+      evictMasters(cut);
     }
     const size_t cap = limit();
     if (bytes <= cap) return;
