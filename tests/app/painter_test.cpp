@@ -428,5 +428,37 @@ TEST_F(ScaledPainterTest, MastersKeepTheSpritesShapeAndStayWithinAScreen) {
   EXPECT_GT(painter.stats().masterBytes, 0u) << "the last sprite's master is kept";
 }
 
+TEST_F(ScaledPainterTest, RastersOfSpritesNotDrawnForLongGoAndWhatStaysOnTheScreenStaysShown) {
+  Sprite other = halves;
+  other.path = "test/other.svg";
+  // Drawn whole, the third is drawn every frame; drawn in part, no change reaches it, so
+  // its raster goes too while its pixels stay in the window.
+  for (const auto& [inPart, kept] : {std::pair(false, 2u), std::pair(true, 1u)}) {
+    SCOPED_TRACE(inPart ? "frames drawn in part" : "frames drawn whole");
+    Painter painter(renderer, nullptr);
+    DrawList shown = list();
+    shown.items = {sprite(&halves, {60, 60}, {40, 20}), sprite(&other, {150, 60}, {30, 15}),
+                   sprite(&halves, {100, 150}, {60, 30})};
+    painter.draw(shown);
+    EXPECT_EQ(painter.stats().spriteTextures, 3u);
+    // The second slides off the screen and waits there, as a finished message does; the
+    // first keeps moving, so frames go on being drawn; the third stays where it is.
+    for (int frame = 0; frame < 800; ++frame) {
+      DrawList now = shown;
+      now.items[0].center.x = 60 + static_cast<float>(frame % 20);
+      now.items[1].center.x = 400;
+      if (inPart)
+        painter.drawChanges(shown, now);
+      else
+        painter.draw(now);
+      shown = std::move(now);
+    }
+    EXPECT_EQ(painter.stats().spriteTextures, kept) << "the sprite off the screen went";
+    const Picture p = fromSurface(surface);
+    EXPECT_TRUE(near(p.at(2 * 79 - 20, 120), kRed)) << "the moving sprite is still drawn";
+    EXPECT_TRUE(near(p.at(200 + 30, 300), kBlue)) << "the one that stayed is still shown";
+  }
+}
+
 }  // namespace
 }  // namespace gt

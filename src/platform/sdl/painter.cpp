@@ -23,9 +23,10 @@ namespace gt {
 namespace {
 
 constexpr int kMaxTextureSide = 2048;
-// The raster cache holds two screens' worth of pixels: one for a backdrop filling the
-// screen, one for everything drawn over it (the 540x960 screen: 4 MB).
-constexpr size_t kScreensOfRasters = 2;
+// The raster cache holds one screen's worth of output pixels (the 540x960 screen: 2 MB),
+// or what the current frame shows when that is more: what is on the screen always
+// stays, what left it goes, least recently used first.
+constexpr size_t kScreensOfRasters = 1;
 constexpr uint64_t kSweepEvery = 120;  // frames between sweeps of long-unused entries
 constexpr uint64_t kMaxIdle = 600;     // frames an entry may stay unused
 // Frames a master raster (below) may stay unused: long enough to outlast the rest
@@ -118,7 +119,10 @@ struct Entry {
   bool uniform = false;
   Color fill{1, 1, 1, 1};
   size_t bytes = 0;
-  uint64_t lastUsed = 0;
+  uint64_t lastUsed = 0;  // drawn, or on the screen unchanged (the frame keeps it)
+  // Last drawn into the window: a sprite's raster kept only by items off the screen goes
+  // after kMaxIdle frames of that (it is made again only when drawn on the screen).
+  uint64_t lastDrawn = 0;
   std::string path;  // the sprite's path and size when made, to catch a reused address
   size_t sourceSize = 0;
 };
@@ -204,14 +208,14 @@ struct Painter::Impl {
     auto it = sprites.find(key);
     if (it != sprites.end() && it->second.path == s->path &&
         it->second.sourceSize == s->bytes.size()) {
-      it->second.lastUsed = frame;
+      it->second.lastUsed = it->second.lastDrawn = frame;
       return it->second;
     }
     if (it != sprites.end()) drop(it->second);
     Entry e;
     e.path = s->path;
     e.sourceSize = s->bytes.size();
-    e.lastUsed = frame;
+    e.lastUsed = e.lastDrawn = frame;
     if (s->svg && ownOf(s).plain) {
       e.uniform = true;
       e.fill = ownOf(s).fill;
@@ -352,11 +356,12 @@ struct Painter::Impl {
     TextKey key{s, px, bold, anchor};
     auto it = texts.find(key);
     if (it != texts.end()) {
-      it->second.lastUsed = frame;
+      // Texts are measured by their raster, off the screen too: any use keeps one.
+      it->second.lastUsed = it->second.lastDrawn = frame;
       return it->second;
     }
     Entry e;
-    e.lastUsed = frame;
+    e.lastUsed = e.lastDrawn = frame;
     std::string error;
     if (SDL_Surface* surface = text.render(s, px, bold, anchor, &e.pad, &error)) {
       e.texture = upload(surface);
@@ -378,10 +383,11 @@ struct Painter::Impl {
   }
 
   // Frees entries idle for long, and the least recently used ones while over budget.
+  // `drawn`: by the frame each was last drawn in, else last used in.
   template <class Map>
-  void evictIdle(Map& map, uint64_t olderThan) {
+  void evictIdle(Map& map, uint64_t olderThan, bool drawn = false) {
     for (auto it = map.begin(); it != map.end();)
-      if (it->second.lastUsed < olderThan) {
+      if ((drawn ? it->second.lastDrawn : it->second.lastUsed) < olderThan) {
         drop(it->second);
         it = map.erase(it);
       } else {
@@ -412,8 +418,8 @@ struct Painter::Impl {
 #endif
     }
     if (frame % kSweepEvery == 0 && frame > kMaxIdle) {
-      evictIdle(sprites, frame - kMaxIdle);
-      evictIdle(texts, frame - kMaxIdle);
+      evictIdle(sprites, frame - kMaxIdle, true);
+      evictIdle(texts, frame - kMaxIdle, true);
     }
     if (frame % kSweepEvery == 0 && frame > kMasterIdle) {
       const size_t before = masterTotal;

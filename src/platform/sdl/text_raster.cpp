@@ -13,7 +13,7 @@ namespace gt {
 
 namespace {
 
-constexpr size_t kOpenFonts = 12;
+constexpr size_t kOpenFonts = 4;
 constexpr int kMaxPx = 512;
 // The panels' outline colour, used for the text outline and shadow.
 constexpr SDL_Color kOutline{0x14, 0x0a, 0x26, 255};
