@@ -460,5 +460,38 @@ TEST_F(ScaledPainterTest, RastersOfSpritesNotDrawnForLongGoAndWhatStaysOnTheScre
   }
 }
 
+// One font a weight serves every size: a text made after other sizes and weights, its
+// own raster gone meanwhile, has the pixels of the same text made by a painter that never
+// made any other.
+TEST_F(ScaledPainterTest, ATextMadeAfterOtherSizesHasThePixelsOfOneMadeAlone) {
+  struct Case {
+    float px;
+    bool bold;
+  } cases[] = {{20, true}, {6, true}, {46, true}, {20, false}, {11, false}};
+  auto show = [&](Painter& painter, const Case& c) {
+    DrawList l = list();
+    l.items = {text("Best 0", {100, 100}, c.px)};
+    l.items[0].bold = c.bold;
+    painter.draw(l);
+    return fromSurface(surface);
+  };
+  std::vector<Picture> alone;
+  for (const Case& c : cases) {
+    Painter fresh(renderer, nullptr);
+    alone.push_back(show(fresh, c));
+  }
+  Painter painter(renderer, nullptr);
+  painter.setBudget(1);  // every frame lets go of the rasters of the frame before
+  for (int round = 0; round < 2; ++round)
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      const size_t k = round ? std::size(cases) - 1 - i : i;
+      const Picture p = show(painter, cases[k]);
+      EXPECT_TRUE(p.px == alone[k].px) << cases[k].px << (cases[k].bold ? " bold" : "");
+      EXPECT_EQ(painter.stats().textTextures, 1u) << "each frame kept only its own text";
+    }
+  EXPECT_FALSE(alone[0].px == alone[3].px) << "the two weights are two fonts";
+  EXPECT_FALSE(alone[0].px == alone[2].px) << "two sizes are two pictures";
+}
+
 }  // namespace
 }  // namespace gt
