@@ -42,6 +42,7 @@ void quietAlsa() {
 void quietAlsa() {}
 #endif
 
+constexpr int kDeviceChannels = 1;
 constexpr int kFirstChannels = 16;
 constexpr int kMaxChannels = 64;
 constexpr double kRunawayRatio = 2;  // sound taken per second of clock that no real device reaches
@@ -108,7 +109,9 @@ struct MixerAudio::Impl {
       }
       audioInit = true;
     }
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    // The clips are mono: opened mono, the device keeps each one decoded at the size of
+    // its file, not twice that; a device that takes only more channels is given them.
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, kDeviceChannels, 1024) != 0) {
       giveUp(std::string("no audio device (") + Mix_GetError() + ")");
       return false;
     }
