@@ -493,5 +493,30 @@ TEST_F(ScaledPainterTest, ATextMadeAfterOtherSizesHasThePixelsOfOneMadeAlone) {
   EXPECT_FALSE(alone[0].px == alone[2].px) << "two sizes are two pictures";
 }
 
+TEST_F(ScaledPainterTest, ATextParkedOffTheScreenKeepsNoRaster) {
+  for (const bool inPart : {false, true}) {
+    SCOPED_TRACE(inPart ? "frames drawn in part" : "frames drawn whole");
+    Painter painter(renderer, nullptr);
+    painter.setBudget(1);  // only what the frame uses stays
+    DrawList shown = list();
+    shown.items = {sprite(&halves, {60, 60}, {40, 20}), text("Time's up!", {100, -400}, 20)};
+    painter.draw(shown);
+    EXPECT_EQ(painter.stats().textTextures, 0u) << "never rasterised while parked";
+    const Vec2 places[] = {{100, 150}, {100, 1400}, {-900, 100}};
+    for (const Vec2 at : places) {
+      DrawList now = shown;
+      now.items[0].center.x += 1;  // something changes every frame
+      now.items[1].center = at;
+      if (inPart)
+        painter.drawChanges(shown, now);
+      else
+        painter.draw(now);
+      const bool seen = at.y == 150;
+      EXPECT_EQ(painter.stats().textTextures, seen ? 1u : 0u) << at.x << "," << at.y;
+      shown = std::move(now);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace gt

@@ -581,7 +581,7 @@ struct Painter::Impl {
   // it draws nothing.
   const Entry* placeText(const DrawItem& item, SDL_FRect& dst, SDL_FPoint& pivot) {
     const float want = item.fontPx * pxScale;
-    if (item.text.empty() || !(want >= 1)) return nullptr;
+    if (item.text.empty() || !(want >= 1) || surelyOffView(item)) return nullptr;
     const int px = textPx(want);
     const Entry& e = textTexture(item.text, px, item.bold, item.anchor);
     if (!e.texture) return nullptr;
@@ -690,6 +690,8 @@ struct Painter::Impl {
       const float aw = std::fabs(item.size.x), ah = std::fabs(item.size.y);
       if (aw * pxScale < 0.5f || ah * pxScale < 0.5f) return {};
       if (item.kind == DrawItem::Kind::Sprite && !item.sprite) return {};
+      // Off the screen: nothing to bound, and its raster is not kept for it.
+      if (item.kind == DrawItem::Kind::Sprite && offView(item)) return {};
       if (item.kind == DrawItem::Kind::Sprite) {
         const Entry* e = touch(item.sprite, quantise(aw * pxScale), quantise(ah * pxScale));
         texW = e ? e->w : -1;  // not rasterised yet: taken as stretched
@@ -780,14 +782,39 @@ struct Painter::Impl {
   }
 
   // Whether an item lies wholly outside the screen, turned any way (false when unsure).
+  // Whether a text lies wholly outside the screen by a measure taken without its raster
+  // (every glyph as wide as one and a half times the size), so that a text parked off
+  // the screen is never rasterised, nor its raster kept (false when unsure).
+  bool surelyOffView(const DrawItem& item) const {
+    size_t longest = 0, lines = 1, run = 0;
+    for (const unsigned char c : item.text) {
+      if (c == '\n') {
+        ++lines;
+        run = 0;
+      } else if ((c & 0xC0) != 0x80) {
+        longest = std::max(longest, ++run);
+      }
+    }
+    const float want = item.fontPx * pxScale;
+    const float w = (static_cast<float>(longest) * 1.5f + 4) * want;
+    const float h = (static_cast<float>(lines) * 1.5f + 4) * want;
+    const float r = std::hypot(w, h) + 4;
+    const float cx = offX + item.center.x * pxScale, cy = offY + item.center.y * pxScale;
+    return cx + r < view.x || cy + r < view.y || cx - r > view.x + view.w ||
+           cy - r > view.y + view.h;
+  }
+
   bool offView(const DrawItem& item) {
     float r = 0;
     if (item.kind == DrawItem::Kind::Text) {
       const float want = item.fontPx * pxScale;
-      if (!(want >= 1)) return true;
+      if (!(want >= 1) || surelyOffView(item)) return true;
       const int px = textPx(want);
-      const Entry* e = touchText(item.text, px, item.bold, item.anchor);
-      if (!e) return false;
+      // Looked up without keeping it: a text's raster stays for being drawn, not for
+      // being found off the screen.
+      const auto it = texts.find(TextKey{item.text, px, item.bold, item.anchor});
+      if (it == texts.end()) return false;
+      const Entry* e = &it->second;
       r = std::hypot(static_cast<float>(e->w), static_cast<float>(e->h)) * want / px;
     } else {
       r = std::hypot(item.size.x, item.size.y) * pxScale / 2;
