@@ -32,7 +32,7 @@ MixerLibrary load(std::string& error) {
   }
   std::string missing;
   find(lib, "Mix_OpenAudio", m.OpenAudio, missing);
-  find(lib, "Mix_QuerySpec", m.QuerySpec, missing);
+  find(lib, "Mix_QuerySpec", m.QueryFormat, missing);
   find(lib, "Mix_AllocateChannels", m.AllocateChannels, missing);
   find(lib, "Mix_SetPostMix", m.SetPostMix, missing);
   find(lib, "Mix_HaltChannel", m.HaltChannel, missing);
@@ -57,7 +57,7 @@ MixerLibrary load(std::string& error) {
 MixerLibrary load(std::string&) {
   MixerLibrary m;
   m.OpenAudio = &Mix_OpenAudio;
-  m.QuerySpec = &Mix_QuerySpec;
+  m.QueryFormat = &Mix_QuerySpec;
   m.AllocateChannels = &Mix_AllocateChannels;
   m.SetPostMix = &Mix_SetPostMix;
   m.HaltChannel = &Mix_HaltChannel;

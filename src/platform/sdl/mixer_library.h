@@ -13,7 +13,7 @@ namespace gt {
 /// Elsewhere (phones, the page) these are the functions linked in.
 struct MixerLibrary {
   int (*OpenAudio)(int frequency, Uint16 format, int channels, int chunksize) = nullptr;
-  int (*QuerySpec)(int* frequency, Uint16* format, int* channels) = nullptr;
+  int (*QueryFormat)(int* frequency, Uint16* format, int* channels) = nullptr;
   int (*AllocateChannels)(int numchans) = nullptr;
   void (*SetPostMix)(void (*mix)(void*, Uint8*, int), void* arg) = nullptr;
   int (*HaltChannel)(int channel) = nullptr;

@@ -125,7 +125,7 @@ struct MixerAudio::Impl {
     }
     int freq = 0, channels = 0;
     Uint16 format = 0;
-    mix->QuerySpec(&freq, &format, &channels);
+    mix->QueryFormat(&freq, &format, &channels);
     bytesPerSecond = static_cast<double>(freq) * channels * (SDL_AUDIO_BITSIZE(format) / 8);
     pace.reset();
     open = true;
