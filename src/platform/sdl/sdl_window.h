@@ -59,6 +59,9 @@ class SdlWindow : public Backend {
   bool screenshot(const DrawList& list, const std::filesystem::path& png,
                   std::string* error) override;
 
+  /// The window was exposed or resized since it was last drawn: the next present()
+  /// draws the whole frame, whatever it shows.
+  bool needsRedraw() const { return dirty_; }
   /// "software" or "accelerated (NAME)".
   const std::string& rendererName() const { return rendererName_; }
   /// Frames actually drawn and shown so far.
