@@ -446,6 +446,9 @@ int runApp(const std::vector<std::string>& args, const std::filesystem::path& ex
     // Pictures of 64 KB and more get pages of their own, given back as soon as they
     // are freed: a scene change or an evicted raster then lowers the resident memory.
     mallopt(M_MMAP_THRESHOLD, 64 * 1024);
+    // The sound thread allocates little: it shares the one heap instead of starting an
+    // arena of its own that stays resident.
+    mallopt(M_ARENA_MAX, 1);
 #endif
     window = SdlWindow::open(o.window, engine.log(), &error);
     if (!window) {
