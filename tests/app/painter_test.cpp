@@ -370,6 +370,21 @@ TEST_F(ScaledPainterTest, APlainColouredSpriteIsFilledLikeAQuadAndKeepsNoPicture
   EXPECT_FALSE(near(asSprite.at(200, 200), kBackground, 6)) << "the veil was drawn";
 }
 
+TEST_F(ScaledPainterTest, SmallRastersOfComingAndGoingItemsAreMadeOnceOverBudget) {
+  // A large picture keeps the cache over its budget; two small ones take turns, as the
+  // sparkles of a board do. Each is made once, not again every time it comes back.
+  Painter painter(renderer, nullptr);
+  painter.setBudget(200 * 1024);
+  for (int frame = 0; frame < 12; ++frame) {
+    DrawList l = list();
+    l.items.push_back(sprite(&halves, {200, 200}, {380, 380}));
+    l.items.push_back(sprite(&halves, {40, 40}, frame % 2 ? Vec2{20, 10} : Vec2{28, 14}));
+    painter.draw(l);
+  }
+  EXPECT_EQ(painter.stats().rasterised, 3u);
+  EXPECT_GT(painter.stats().bytes, 200u * 1024) << "the large one alone is over the budget";
+}
+
 TEST_F(ScaledPainterTest, TheCacheStaysWithinItsBudgetAndKeepsWhatTheFrameDraws) {
   Painter painter(renderer, nullptr);
   painter.setBudget(200 * 1024);

@@ -71,6 +71,9 @@ int ladderUp(int v, float own) {
   return std::min(r, kMaxTextureSide);
 }
 
+// Rasters of at most 96 by 96 pixels stay through the budget's evictions.
+constexpr size_t kSmallRaster = 96 * 96 * 4;
+
 int quantise(float px) {
   int v = std::max(1, static_cast<int>(std::lround(px)));
   if (v > 32) v = (v + 2) / 4 * 4;
@@ -385,9 +388,10 @@ struct Painter::Impl {
   // Frees entries idle for long, and the least recently used ones while over budget.
   // `drawn`: by the frame each was last drawn in, else last used in.
   template <class Map>
-  void evictIdle(Map& map, uint64_t olderThan, bool drawn = false) {
+  void evictIdle(Map& map, uint64_t olderThan, bool drawn = false, size_t keepUpTo = 0) {
     for (auto it = map.begin(); it != map.end();)
-      if ((drawn ? it->second.lastDrawn : it->second.lastUsed) < olderThan) {
+      if ((drawn ? it->second.lastDrawn : it->second.lastUsed) < olderThan &&
+          it->second.bytes > keepUpTo) {
         drop(it->second);
         it = map.erase(it);
       } else {
@@ -447,10 +451,19 @@ struct Painter::Impl {
     const size_t cap = limit();
     if (bytes <= cap) return;
     // Over cap: free whole frames' worth of entries, least recently used first, until
-    // a quarter of the cap is free again; entries of the current frame always stay.
+    // a quarter of the cap is free again; entries of the current frame always stay, and
+    // so do small ones (a sparkle's sizes: made again each time its burst comes back,
+    // they cost more than they weigh), which go only once long undrawn.
+    // (Small ones stay while they hold no more than a quarter of the budget.)
+    size_t small = 0;
+    for (auto& [k, e] : sprites) small += e.bytes <= kSmallRaster ? e.bytes : 0;
+    for (auto& [k, e] : texts) small += e.bytes <= kSmallRaster ? e.bytes : 0;
+    const size_t keepUpTo = small <= cap / 4 ? kSmallRaster : 0;
     std::vector<std::pair<uint64_t, size_t>> ages;
-    for (auto& [k, e] : sprites) ages.push_back({e.lastUsed, e.bytes});
-    for (auto& [k, e] : texts) ages.push_back({e.lastUsed, e.bytes});
+    for (auto& [k, e] : sprites)
+      if (e.bytes > keepUpTo) ages.push_back({e.lastUsed, e.bytes});
+    for (auto& [k, e] : texts)
+      if (e.bytes > keepUpTo) ages.push_back({e.lastUsed, e.bytes});
     std::sort(ages.begin(), ages.end());
     const size_t target = bytes - cap * 3 / 4;
     size_t freed = 0;
@@ -460,8 +473,8 @@ struct Painter::Impl {
       freed += size;
       cut = age + 1;
     }
-    evictIdle(sprites, cut);
-    evictIdle(texts, cut);
+    evictIdle(sprites, cut, false, keepUpTo);
+    evictIdle(texts, cut, false, keepUpTo);
   }
 
   void tint(SDL_Texture* t, Color c) {
