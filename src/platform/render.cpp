@@ -141,11 +141,13 @@ void ParticleBurst::onUpdate() {
   if (loop && lifetime > 0 && engine().clock().time() - startedAt_ >= lifetime) emit();
 }
 
-float ParticleBurst::stepStart(double time) const {
+double ParticleBurst::shownAt(double time) const {
+  if (!(steps > 0)) return time - startedAt_;
   // Steps fall on one grid of game time for every burst of a rate, so that the sparkles
-  // of a board step together and a window at rest wakes once for all of them.
-  if (!(steps > 0)) return static_cast<float>(time - startedAt_);
-  return static_cast<float>(std::max(std::floor(time * steps) / steps - startedAt_, 0.0));
+  // of a board step together and a window at rest wakes once for all of them: a burst
+  // shows from the first step of the grid after it began, and is gone at the last one
+  // within its lifetime. A hair of slack keeps a sum of float frame times on its step.
+  return std::floor(time * steps + 1e-4) / steps - startedAt_;
 }
 
 bool ParticleBurst::offScreen() const {
@@ -165,14 +167,14 @@ bool ParticleBurst::offScreen() const {
 
 float ParticleBurst::idleSeconds() const {
   if (startedAt_ < 0 || !(lifetime > 0)) return 0;
-  const double now = engine().clock().time();
-  const float t = static_cast<float>(now - startedAt_);
   if (offScreen()) return kForever;  // its bursts show nothing where it is
-  const float nextBurst = loop ? std::max(lifetime - t, 0.0f) : kForever;
-  if (particles_.empty() || t > lifetime) return nextBurst;
+  const double now = engine().clock().time();
+  const float nextBurst =
+      loop ? static_cast<float>(std::max(lifetime - (now - startedAt_), 0.0)) : kForever;
+  if (particles_.empty() || shownAt(now) > lifetime) return nextBurst;
   if (!(steps > 0)) return 0;  // they move every frame
-  const float nextStep = static_cast<float>((std::floor(now * steps) + 1) / steps - now);
-  return std::min({nextBurst, std::max(nextStep, 0.0f), lifetime - t});
+  const double nextStep = (std::floor(now * steps + 1e-4) + 1) / steps - now;
+  return std::min(nextBurst, static_cast<float>(std::max(nextStep, 0.0)));
 }
 
 void ParticleBurst::emit() {
@@ -197,9 +199,9 @@ void ParticleBurst::emit() {
 
 void ParticleBurst::draw(const Camera& camera, std::vector<DrawItem>& out) const {
   if (startedAt_ < 0 || particles_.empty() || !(lifetime > 0)) return;
-  const double now = engine().clock().time();
-  if (now - startedAt_ < 0 || now - startedAt_ > lifetime) return;
-  const float t = stepStart(now);
+  const double shown = shownAt(engine().clock().time());
+  if (shown < 0 || shown > lifetime) return;
+  const float t = static_cast<float>(shown);
   float k = t / lifetime;
   const GameObject& g = gameObject();
   Vec3 origin = g.position();

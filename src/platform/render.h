@@ -88,9 +88,9 @@ class ParticleBurst : public Renderer {
     float scale = 1;  ///< this particle's share of `size`
   };
   void emit();
-  /// The time since the burst that the particles show at game time `time`: on the grid
-  /// of `steps` a second of game time shared by all bursts, or the time itself.
-  float stepStart(double time) const;
+  /// The time since the burst that the particles show at game time `time`; before the
+  /// first step of a stepped burst, negative (it shows nothing yet).
+  double shownAt(double time) const;
   /// Whether no particle can reach the screen.
   bool offScreen() const;
   std::vector<Particle> particles_;
