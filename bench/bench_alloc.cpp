@@ -1,7 +1,9 @@
 // Heap allocations per frame, counted by a replaced global operator new: a frame at rest
 // and a frame of a cascade, headless and in a window (SDL's offscreen video driver).
 #include <benchmark/benchmark.h>
+#include <execinfo.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -17,15 +19,32 @@
 
 namespace {
 std::atomic<uint64_t> gAllocs{0}, gBytes{0};
+// Set while the measured frames run and GEMTAP_ALLOC_TRACE is set: every allocation writes
+// its call stack to stderr (module offsets, for addr2line -Cfipe).
+std::atomic<bool> gTrace{false};
+
+void trace() {
+  static thread_local bool inside = false;
+  if (inside || !gTrace.load(std::memory_order_relaxed)) return;
+  inside = true;
+  void* frames[24];
+  const int n = backtrace(frames, 24);
+  const char mark[] = "-- allocation\n";
+  (void)!write(2, mark, sizeof mark - 1);
+  backtrace_symbols_fd(frames, n, 2);
+  inside = false;
+}
 
 void* counted(std::size_t n) {
   gAllocs.fetch_add(1, std::memory_order_relaxed);
+  trace();
   gBytes.fetch_add(n, std::memory_order_relaxed);
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
 void* countedAligned(std::size_t n, std::align_val_t a) {
   gAllocs.fetch_add(1, std::memory_order_relaxed);
+  trace();
   gBytes.fetch_add(n, std::memory_order_relaxed);
   const std::size_t align = static_cast<std::size_t>(a);
   if (void* p = std::aligned_alloc(align, (n + align - 1) / align * align)) return p;
@@ -127,9 +146,16 @@ void count(benchmark::State& state, What what, Where where) {
     return;
   }
   uint64_t frames = 0;
+  const bool traced = std::getenv("GEMTAP_ALLOC_TRACE") != nullptr;
+  if (traced) {
+    void* warm[1];
+    backtrace(warm, 1);  // loads the unwinder before the first traced allocation
+  }
   const uint64_t a0 = gAllocs.load(), b0 = gBytes.load();
   for (auto _ : state) {
+    gTrace.store(traced && frames < 600);
     run.step();
+    gTrace.store(false);
     ++frames;
   }
   state.counters["allocs/frame"] =
