@@ -153,7 +153,7 @@ void count(benchmark::State& state, What what, Where where) {
   }
   const uint64_t a0 = gAllocs.load(), b0 = gBytes.load();
   for (auto _ : state) {
-    gTrace.store(traced && frames < 600);
+    gTrace.store(traced);
     run.step();
     gTrace.store(false);
     ++frames;
