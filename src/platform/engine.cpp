@@ -322,16 +322,35 @@ void Engine::draw(DrawList& list) const {
   auto& ui = scratch_.ui;
   world.clear();
   ui.clear();
-  objects_.each([&](GameObject& o) {
-    if (!o.activeInHierarchy()) return;
-    for (auto& c : o.components()) {
-      if (!c->enabled()) continue;
-      if (auto* r = dynamic_cast<const Renderer*>(c.get()))
-        world.push_back({o.position().z, o.serial(), world.size(), r});
-      else if (auto* u = dynamic_cast<const UIElement*>(c.get()))
-        ui.push_back(u);
+  auto& drawables = scratch_.drawables;
+  if (scratch_.drawablesVersion != objects_.version()) {
+    drawables.clear();
+    objects_.each([&](GameObject& o) {
+      if (o.isTemplate()) return;
+      for (auto& c : o.components()) {
+        if (auto* r = dynamic_cast<const Renderer*>(c.get()))
+          drawables.push_back({&o, r, nullptr});
+        else if (auto* u = dynamic_cast<const UIElement*>(c.get()))
+          drawables.push_back({&o, nullptr, u});
+      }
+    });
+    scratch_.drawablesVersion = objects_.version();
+  }
+  // The drawables of one object lie side by side.
+  for (size_t first = 0, next = 0; first < drawables.size(); first = next) {
+    const GameObject& o = *drawables[first].object;
+    next = first;
+    while (next < drawables.size() && drawables[next].object == &o) ++next;
+    if (!o.activeInHierarchy()) continue;
+    for (size_t i = first; i < next; ++i) {
+      const Drawable& d = drawables[i];
+      if (d.r ? !d.r->enabled() : !d.u->enabled()) continue;
+      if (d.r)
+        world.push_back({o.worldZ(), o.serial(), world.size(), d.r});
+      else
+        ui.push_back(d.u);
     }
-  });
+  }
   // Back to front: higher z is farther from the camera; ties in creation order, then in
   // the order found (a plain sort on the whole key needs no buffer, unlike a stable one).
   std::sort(world.begin(), world.end(), [](const DrawEntry& a, const DrawEntry& b) {

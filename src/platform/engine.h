@@ -198,11 +198,22 @@ class Engine {
     size_t found;
     const Renderer* r;
   };
+  // A renderer or UI element of an object that is no template.
+  struct Drawable {
+    const GameObject* object;
+    const Renderer* r;   ///< a renderer, or else
+    const UIElement* u;  ///< a UI element
+  };
   // Lists a frame builds, kept so that their storage is reused.
   struct Scratch {
     std::vector<Component*> toLoad, toStart, update;
     std::vector<DrawEntry> world;
     std::vector<const UIElement*> ui;
+    // Everything that can draw, in object and component order, rebuilt only when the
+    // object store's version moves on: telling renderers from the other components took
+    // a third of a frame at rest.
+    std::vector<Drawable> drawables;
+    uint64_t drawablesVersion = ~uint64_t(0);
   };
   mutable Scratch scratch_;
 };

@@ -82,6 +82,23 @@ void GameObject::setRotation(Quat world) {
   localRotation_ = (inverse * world).normalized();
 }
 
+float GameObject::worldZ() const {
+  const GameObject* p = parent_.get();
+  return p ? p->worldZ() + localPosition_.z : localPosition_.z;
+}
+
+GameObject::Pose GameObject::pose() const {
+  const GameObject* p = parent_.get();
+  if (!p) return {localPosition_, localRotation_, localScale_};
+  // The same steps as position(), rotation() and lossyScale(), each level once.
+  const Pose up = p->pose();
+  Vec3 scaled{localPosition_.x * up.scale.x, localPosition_.y * up.scale.y, 0};
+  Vec3 turned = up.rotation.rotate(scaled);
+  return {{up.position.x + turned.x, up.position.y + turned.y, up.position.z + localPosition_.z},
+          (up.rotation * localRotation_).normalized(),
+          {up.scale.x * localScale_.x, up.scale.y * localScale_.y, up.scale.z * localScale_.z}};
+}
+
 Vec3 GameObject::lossyScale() const {
   const GameObject* p = parent_.get();
   if (!p) return localScale_;
