@@ -122,7 +122,7 @@ struct Physics::World {
     bool seen;
   };
   std::unordered_map<const Collider2D*, Static> statics;
-  std::vector<ShapeKey> shapes;  // a body's shapes this step, storage kept
+  std::vector<ShapeKey> shapes;               // a body's shapes this step, storage kept
   World() { world.SetAllowSleeping(false); }  // floors that move must wake what rests on them
 };
 
@@ -221,8 +221,11 @@ void Physics::refreshParts() const {
     if (g.isTemplate()) return;
     const bool bodyAbove = hasBodyAbove(g);
     for (auto& c : g.components()) {
-      Part p{g.handle(), &g, dynamic_cast<RigidBody2D*>(c.get()), nullptr, nullptr, nullptr,
-             bodyAbove};
+      Part p{};
+      p.object = g.handle();
+      p.g = &g;
+      p.bodyAbove = bodyAbove;
+      p.body = dynamic_cast<RigidBody2D*>(c.get());
       if (!p.body) {
         p.collider = dynamic_cast<const Collider2D*>(c.get());
         if (!p.collider) continue;
@@ -269,8 +272,8 @@ void Physics::step(float seconds) {
     bool needed = false;
     for (next = first; next < parts_.size() && parts_[next].g == &g; ++next) {
       const Part& p = parts_[next];
-      needed = needed || p.body ||
-               (p.collider->enabled() && !p.collider->isTrigger && !p.bodyAbove);
+      needed =
+          needed || p.body || (p.collider->enabled() && !p.collider->isTrigger && !p.bodyAbove);
     }
     if (!needed) continue;
     bool active = g.activeInHierarchy();
