@@ -5,11 +5,13 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/backend.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
+struct SDL_Rect;
 
 namespace gt {
 
@@ -67,6 +69,7 @@ class SdlWindow : public Backend {
   Log* log_ = nullptr;
   std::string rendererName_;
   DrawList last_;
+  std::vector<SDL_Rect> rects_;  // the places a partial present sends, storage kept
   bool dirty_ = true;
   bool software_ = false;
   uint64_t presented_ = 0;
