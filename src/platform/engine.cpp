@@ -275,10 +275,15 @@ void Engine::appHidden() {
 
 void Engine::runDelayedDestroys() {
   double now = clock_.time();
-  auto due = std::stable_partition(delayed_.begin(), delayed_.end(),
-                                   [&](const DelayedDestroy& d) { return d.at > now + 1e-6; });
-  for (auto it = due; it != delayed_.end(); ++it) objects_.requestDestroy(it->object);
-  delayed_.erase(due, delayed_.end());
+  // The due ones are requested in the order they were asked for; the rest keep theirs.
+  size_t kept = 0;
+  for (size_t i = 0; i < delayed_.size(); ++i) {
+    if (delayed_[i].at > now + 1e-6)
+      delayed_[kept++] = delayed_[i];
+    else
+      objects_.requestDestroy(delayed_[i].object);
+  }
+  delayed_.resize(kept);
   objects_.flush();
 }
 
@@ -312,11 +317,24 @@ DrawList Engine::draw() const {
   return list;
 }
 
+std::string Engine::spareText() const {
+  auto& spare = scratch_.spareTexts;
+  if (spare.empty()) return {};
+  std::string s = std::move(spare.back());
+  spare.pop_back();
+  s.clear();
+  return s;
+}
+
 void Engine::draw(DrawList& list) const {
   list.width = camera_.screenWidth();
   list.height = camera_.screenHeight();
   list.background = camera_.background;
   list.scene = scenesLoaded_;
+  // Texts too long to sit inside their string are kept for the renderers of this list.
+  auto& spare = scratch_.spareTexts;
+  for (auto it = list.items.rbegin(); it != list.items.rend() && spare.size() < kSpareTexts; ++it)
+    if (it->text.capacity() > std::string().capacity()) spare.push_back(std::move(it->text));
   list.items.clear();
   auto& world = scratch_.world;
   auto& ui = scratch_.ui;

@@ -147,6 +147,9 @@ class Engine {
   void appHidden();
   /// The same into `list`, reusing its storage (a frame at rest then allocates nothing).
   void draw(DrawList& list) const;
+  /// An empty string with the storage of a text the last list drawn into held: a
+  /// renderer copies its text into it, so that drawing long texts allocates nothing.
+  std::string spareText() const;
 
  private:
   void carryOutSceneRequest();
@@ -214,7 +217,9 @@ class Engine {
     // a third of a frame at rest.
     std::vector<Drawable> drawables;
     uint64_t drawablesVersion = ~uint64_t(0);
+    std::vector<std::string> spareTexts;  // see spareText(); newest last
   };
+  static constexpr size_t kSpareTexts = 32;
   mutable Scratch scratch_;
 };
 

@@ -216,9 +216,13 @@ void ObjectStore::requestDestroy(Obj o) {
 void ObjectStore::destroyNow(ObjectId id) {
   GameObject* g = get(id);
   if (!g) return;
-  // Children first, so that each component sees its parent while it goes.
-  auto children = g->children_;
-  for (auto& c : children) destroyNow(c.id());
+  // Children first, so that each component sees its parent while it goes. Each child
+  // takes itself out of the list as it goes.
+  for (size_t i = 0; i < g->children_.size();) {
+    const ObjectId child = g->children_[i].id();
+    destroyNow(child);
+    if (i < g->children_.size() && g->children_[i].id() == child) ++i;  // it was gone before
+  }
   if (GameObject* p = g->parent_.get()) {
     auto& siblings = p->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), g->handle()), siblings.end());
@@ -235,9 +239,13 @@ void ObjectStore::destroyNow(ObjectId id) {
 
 void ObjectStore::flush() {
   if (pending_.empty()) return;
-  auto pending = std::move(pending_);
-  pending_.clear();
+  // The batch takes the requests; the requests made while it goes get kept storage.
+  std::vector<ObjectId> pending;
+  pending.swap(flushSpare_);
+  pending.swap(pending_);
   for (ObjectId id : pending) destroyNow(id);
+  pending.clear();
+  if (pending.capacity() > flushSpare_.capacity()) pending.swap(flushSpare_);
   order_.erase(
       std::remove_if(order_.begin(), order_.end(), [&](ObjectId id) { return get(id) == nullptr; }),
       order_.end());

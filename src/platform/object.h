@@ -214,6 +214,7 @@ class ObjectStore {
   Slots<std::unique_ptr<GameObject>> slots_;
   std::vector<ObjectId> order_;
   std::vector<ObjectId> pending_;
+  std::vector<ObjectId> flushSpare_;  // the storage flush() lends itself, kept
   uint64_t nextSerial_ = 1;
   uint64_t version_ = 0;
 };

@@ -96,7 +96,8 @@ void TextMesh::draw(const Camera& camera, std::vector<DrawItem>& out) const {
   const GameObject::Pose pose = gameObject().pose();
   DrawItem item;
   item.kind = DrawItem::Kind::Text;
-  item.text = text;
+  item.text = engine().spareText();
+  item.text.assign(text);
   item.fontPx = fontSize * characterSize * std::fabs(pose.scale.y) * camera.pixelsPerUnit();
   if (!parseTextAnchor(anchor, item.anchor)) item.anchor = TextAnchor::Center;
   item.bold = bold;

@@ -172,6 +172,7 @@ struct Painter::Impl {
   Damage damage;
   std::vector<PixelRect> changed, where;
   std::vector<char> whole;
+  std::vector<std::pair<uint64_t, size_t>> agesSpare;  // evict()'s list, storage kept
   uint64_t rasterised = 0;
   uint64_t scaled = 0;
   uint32_t scene = 0;
@@ -445,7 +446,8 @@ struct Painter::Impl {
     if (bytes <= cap) return;
     // Over cap: free whole frames' worth of entries, least recently used first, until
     // a quarter of the cap is free again; entries of the current frame always stay.
-    std::vector<std::pair<uint64_t, size_t>> ages;
+    std::vector<std::pair<uint64_t, size_t>>& ages = agesSpare;
+    ages.clear();
     for (auto& [k, e] : sprites) ages.push_back({e.lastUsed, e.bytes});
     for (auto& [k, e] : texts) ages.push_back({e.lastUsed, e.bytes});
     std::sort(ages.begin(), ages.end());
