@@ -85,7 +85,8 @@ std::vector<Obj> Main::FindMatch(const Grid& cells) {
 
   const bool changeFate = _thePlayingEffect == thePlayingEffect::ChangeFate;
   const bool bird = bool(_currentFlappyBirdCharacter);
-  const std::string birdName = bird ? _currentFlappyBirdCharacter->name() : std::string();
+  const std::string_view birdName =
+      bird ? std::string_view(_currentFlappyBirdCharacter->name()) : std::string_view();
   auto& physics = engine().physics();
   // Only a cell under one of the bird's own shapes can be hit by it: the query, which
   // also weighs whatever lies nearer the camera there, is asked for those cells alone.
