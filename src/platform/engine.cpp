@@ -346,10 +346,10 @@ void Engine::draw(DrawList& list) const {
     objects_.each([&](GameObject& o) {
       if (o.isTemplate()) return;
       for (auto& c : o.components()) {
-        if (auto* r = dynamic_cast<const Renderer*>(c.get()))
-          drawables.push_back({&o, r, nullptr});
-        else if (auto* u = dynamic_cast<const UIElement*>(c.get()))
-          drawables.push_back({&o, nullptr, u});
+        if (c->role() == ComponentRole::Renderer)
+          drawables.push_back({&o, static_cast<const Renderer*>(c.get()), nullptr});
+        else if (c->role() == ComponentRole::UIElement)
+          drawables.push_back({&o, nullptr, static_cast<const UIElement*>(c.get())});
       }
     });
     scratch_.drawablesVersion = objects_.version();

@@ -100,7 +100,8 @@ bool sameTransform(const b2Body* body, Vec2 p, float radians) {
 
 bool hasBodyAbove(const GameObject& g) {
   for (const GameObject* at = &g; at; at = at->parent().get())
-    if (at->get<RigidBody2D>()) return true;
+    for (auto& c : at->components())
+      if (c->role() == ComponentRole::Body) return true;
   return false;
 }
 
@@ -225,12 +226,23 @@ void Physics::refreshParts() const {
       p.object = g.handle();
       p.g = &g;
       p.bodyAbove = bodyAbove;
-      p.body = dynamic_cast<RigidBody2D*>(c.get());
-      if (!p.body) {
-        p.collider = dynamic_cast<const Collider2D*>(c.get());
-        if (!p.collider) continue;
-        p.box = dynamic_cast<const BoxCollider2D*>(p.collider);
-        p.circle = dynamic_cast<const CircleCollider2D*>(p.collider);
+      switch (c->role()) {
+        case ComponentRole::Body:
+          p.body = static_cast<RigidBody2D*>(c.get());
+          break;
+        case ComponentRole::BoxCollider:
+          p.box = static_cast<const BoxCollider2D*>(c.get());
+          p.collider = p.box;
+          break;
+        case ComponentRole::CircleCollider:
+          p.circle = static_cast<const CircleCollider2D*>(c.get());
+          p.collider = p.circle;
+          break;
+        case ComponentRole::Collider:
+          p.collider = static_cast<const Collider2D*>(c.get());
+          break;
+        default:
+          continue;
       }
       parts_.push_back(p);
     }

@@ -33,6 +33,7 @@ class RigidBody2D : public Component {
   /// World units per second.
   Vec2 velocity() const;
   void setVelocity(Vec2 v);
+  ComponentRole role() const final { return ComponentRole::Body; }
   ~RigidBody2D() override;
 
  private:
@@ -49,6 +50,7 @@ class Collider2D : public Component {
  public:
   Vec2 offset;
   bool isTrigger = false;
+  ComponentRole role() const override { return ComponentRole::Collider; }
   /// Whether the world point lies inside the shape as the transform places it now.
   virtual bool containsPoint(Vec2 world) const = 0;
 };
@@ -56,6 +58,7 @@ class Collider2D : public Component {
 class BoxCollider2D : public Collider2D {
  public:
   Vec2 size{1, 1};
+  ComponentRole role() const final { return ComponentRole::BoxCollider; }
   static void describe(TypeBuilder<BoxCollider2D>& t);
   std::string validate() const override;
   bool containsPoint(Vec2 world) const override;
@@ -64,6 +67,7 @@ class BoxCollider2D : public Collider2D {
 class CircleCollider2D : public Collider2D {
  public:
   float radius = 0.5f;
+  ComponentRole role() const final { return ComponentRole::CircleCollider; }
   static void describe(TypeBuilder<CircleCollider2D>& t);
   std::string validate() const override;
   bool containsPoint(Vec2 world) const override;
