@@ -176,14 +176,21 @@ void Engine::startNewComponents() {
   std::vector<Component*>& toLoad = scratch_.toLoad;
   std::vector<Component*>& toStart = scratch_.toStart;
   toLoad.clear();
-  toStart.clear();
-  objects_.each([&](GameObject& o) {
-    if (o.isTemplate()) return;
-    for (auto& c : o.components()) {
-      if (!c->loaded_) toLoad.push_back(c.get());
-      if (!c->started_) toStart.push_back(c.get());
-    }
-  });
+  if (scratch_.startVersion != objects_.version()) {
+    toStart.clear();
+    objects_.each([&](GameObject& o) {
+      if (o.isTemplate()) return;
+      for (auto& c : o.components()) {
+        if (!c->loaded_) toLoad.push_back(c.get());
+        if (!c->started_) toStart.push_back(c.get());
+      }
+    });
+    scratch_.startVersion = objects_.version();
+  } else {
+    // No object or component came or went since the last walk, which loaded all it
+    // found: what waits to start (an inactive object's) is what waited then.
+    std::erase_if(toStart, [](const Component* c) { return c->started_; });
+  }
   for (size_t i = 0; i < toLoad.size(); ++i) {
     Component* c = toLoad[i];
     c->loaded_ = true;

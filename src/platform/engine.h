@@ -210,6 +210,7 @@ class Engine {
   // Lists a frame builds, kept so that their storage is reused.
   struct Scratch {
     std::vector<Component*> toLoad, toStart, update;
+    uint64_t startVersion = ~uint64_t(0);  // the object store's at the last walk for toStart
     std::vector<DrawEntry> world;
     std::vector<const UIElement*> ui;
     // Everything that can draw, in object and component order, rebuilt only when the
