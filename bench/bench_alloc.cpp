@@ -204,8 +204,8 @@ void count(benchmark::State& state, What what, Where where) {
   };
   state.counters["allocs/frame"] = per(allocs, frames);
   state.counters["bytes/frame"] = per(bytes, frames);
-  state.counters["no-spawn frames"] = static_cast<double>(quietFrames);
-  state.counters["allocs/no-spawn frame"] = per(quietAllocs, quietFrames);
+  state.counters["quiet_frames"] = static_cast<double>(quietFrames);
+  state.counters["allocs/quiet_frame"] = per(quietAllocs, quietFrames);
 }
 
 void BM_GameAtRestHeadless(benchmark::State& s) {
