@@ -15,6 +15,7 @@
 #endif
 
 #include "app/demo.h"
+#include "app/frame_pacer.h"
 #include "app/monkey_mode.h"
 #include "app/registry.h"
 #include "driver/driver.h"
@@ -204,39 +205,65 @@ int runHeadless(Engine& engine, const AppOptions& o, std::ostream& err) {
   return ok ? 0 : 1;
 }
 
-// Frames paced at 60 a second: the game timer counts frames, so a faster display must
-// not make the game faster. Idle frames that draw the same picture are not presented.
+// Game steps of 1/60 s on the real clock: the game timer counts steps, so a faster display
+// must not make the game faster. While the engine says nothing new will be drawn for a
+// while, the window sleeps (an event wakes it), then runs the steps it owes and draws the
+// last: the game is the same, only the drawing and the wake-ups are saved. Frames that
+// draw the same picture are not presented either.
 int runWindow(Engine& engine, SdlWindow& window, MixerAudio* mixer, const AppOptions& o,
               std::ostream& err) {
   using Clock = std::chrono::steady_clock;
-  const auto period =
-      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrameSeconds));
+  const auto origin = Clock::now();
+  auto seconds = [origin](Clock::time_point t) {
+    return std::chrono::duration<double>(t - origin).count();
+  };
+  // The sound device goes idle on the mixer's clock: ticked at least this often.
+  constexpr float kMixerTickSeconds = 0.25f;
   const int shotFrame = o.screenshot.empty() ? 0 : o.screenshotFrame;
   const int lastFrame = o.frames ? o.frames : shotFrame;  // 0: until closed
-  auto last = Clock::now();
-  auto next = last + period;
+  FramePacer pacer(0);
   bool ok = true;
-  int f = 1;
+  bool done = false;
+  int f = 0;
   DrawList list;  // kept: each frame reuses its storage
-  for (; window.poll(engine); ++f) {
-    const auto now = Clock::now();
-    const float dt = f == 1 ? kFrameSeconds : std::chrono::duration<float>(now - last).count();
-    last = now;
-    engine.frame(dt);
-    if (mixer) mixer->tick(dt);
+  auto show = [&] {
     engine.draw(list);
     window.present(list);
-    if (f == shotFrame) {
-      std::string error;
-      if (!window.screenshot(list, o.screenshot, &error)) {
-        err << "gemtap: " << error << "\n";
-        ok = false;
+  };
+  while (!done) {
+    const int due = pacer.stepsDue(seconds(Clock::now()));
+    for (int i = 0; i < due && !done; ++i) {
+      // What came in since the last step goes to the last step owed: the one at its time.
+      if (i + 1 == due && !window.poll(engine)) {
+        done = true;
+        break;
       }
+      engine.frame(kFrameSeconds);
+      ++f;
+      if (f == shotFrame) {
+        show();
+        std::string error;
+        if (!window.screenshot(list, o.screenshot, &error)) {
+          err << "gemtap: " << error << "\n";
+          ok = false;
+        }
+      }
+      done = engine.quitRequested() || (lastFrame && f >= lastFrame);
     }
-    if (engine.quitRequested() || (lastFrame && f >= lastFrame)) break;
-    std::this_thread::sleep_until(next);
-    next += period;
-    if (Clock::now() > next + 2 * period) next = Clock::now() + period;  // fell behind: catch up
+    if (due == 0 && !window.poll(engine)) break;  // woken early: keep the events for the step
+    if (done || due == 0) {
+      if (!done)
+        window.waitUntil(origin + std::chrono::duration_cast<Clock::duration>(
+                                      std::chrono::duration<double>(pacer.nextStep())));
+      continue;
+    }
+    if (mixer) mixer->tick(due * kFrameSeconds);
+    show();
+    float idle = engine.idleSeconds();
+    if (mixer && mixer->isOpen()) idle = std::min(idle, kMixerTickSeconds);
+    const double wake = pacer.wakeAt(idle);
+    window.waitUntil(
+        origin + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(wake)));
   }
   engine.log().debug("window: drew " + std::to_string(window.presented()) + " of " +
                      std::to_string(f) + " frames (" + std::to_string(window.presentedInPart()) +

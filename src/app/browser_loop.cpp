@@ -4,6 +4,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <string>
 
 #include "app/browser_probe.h"
@@ -31,6 +32,8 @@ struct Loop {
   double last = -1;
   double owed = 0;
   bool drawn = false;
+  double drawAt = 0;   // the page's time, seconds, by which the picture may have changed
+  DrawList list = {};  // kept: each draw reuses its storage
 };
 
 // The page's one loop, for the calls the page makes into the game between frames.
@@ -53,7 +56,16 @@ void onDisplayFrame(void* arg) {
     l.owed -= kStep;
     ++stepsTaken;
   }
-  l.window->present(l.engine.draw());
+  // Drawn only when something may have changed, as the desktop window does: a page at
+  // rest costs the phone next to nothing between its animation frames.
+  const float idle = l.engine.idleSeconds();
+  if (!l.drawn || idle <= 0 || now + 1e-3 >= l.drawAt || l.window->needsRedraw()) {
+    l.engine.draw(l.list);
+    l.window->present(l.list);
+    l.drawAt = now + idle;
+  } else {
+    l.drawAt = std::min(l.drawAt, now + static_cast<double>(idle));
+  }
   if (!l.drawn) {
     l.drawn = true;
     // The page takes its loading cover away once there is a picture.

@@ -1,5 +1,6 @@
 // The board at rest: the hint after a while without a move, and new gems for a board without moves.
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -17,11 +18,31 @@ constexpr float kHintDepth = -1.1f;
 constexpr float kPulseHalfSeconds = 0.6f;
 constexpr float kPulseGrowth = 1.15f;
 constexpr float kPulseFadedAlpha = 0.45f;
+// The pulse is a soft glow: ten steps a second, on the beat of the sparkles and the time
+// bar, look as smooth, and the frames in between draw nothing.
+constexpr float kPulseSteps = 10;
 // New gems fall from above the board in this time, as a refill's do.
 constexpr float kDropSeconds = 0.4f;
 // Draws of a whole new board before the last one is kept as it is.
 constexpr int kBoardAttempts = 50;
+// How often a game at rest is drawn while its timer runs.
+constexpr float kTimerDrawSeconds = 0.1f;
 }  // namespace
+
+float Main::idleSeconds() const {
+  if (pauseWhenAble_) return 0;  // a pause waiting for its moment
+  // Paused (the tutorial and the countdown too) or over: the frame step stops before the
+  // match check until a tap; the routines and tweens on their way answer for themselves.
+  if (isPaused) return kForever;
+  // The countdown's last moment, a swap waiting for its check, gems on their way: the next
+  // frame step acts.
+  if (isCountingDown || _swappedFirst || AnyCellMoving()) return 0;
+  // The time bar shrinks by about a fifth of a pixel a frame: ten draws a second show
+  // every pixel it loses. The hint and the dead-board check come on that beat too, on the
+  // grid of game time the sparkles step on.
+  const double now = engine().clock().time();
+  return static_cast<float>((std::floor(now / kTimerDrawSeconds) + 1) * kTimerDrawSeconds - now);
+}
 
 void Main::RestStep() {
   const bool resting = !isCountingDown && !isEnded && !_swappedFirst && !AnyCellMoving();
@@ -67,12 +88,16 @@ void Main::ShowHint() {
   auto& tweens = engine().tweens();
   const Vec3 scale = _currentHint->localScale();
   const Vec3 grown{scale.x * kPulseGrowth, scale.y * kPulseGrowth, scale.z};
-  tweens.sequence({{_currentHint, TweenProp::LocalScale, toValue(grown), kPulseHalfSeconds},
-                   {_currentHint, TweenProp::LocalScale, toValue(scale), kPulseHalfSeconds}});
+  constexpr Ease kEase = Ease::OutQuart;
+  tweens.sequence(
+      {{_currentHint, TweenProp::LocalScale, toValue(grown), kPulseHalfSeconds, kEase, kPulseSteps},
+       {_currentHint, TweenProp::LocalScale, toValue(scale), kPulseHalfSeconds, kEase,
+        kPulseSteps}});
   const Color c = GetColor(_currentHint);
   const Color faded{c.r, c.g, c.b, c.a * kPulseFadedAlpha};
-  tweens.sequence({{_currentHint, TweenProp::Color, toValue(faded), kPulseHalfSeconds},
-                   {_currentHint, TweenProp::Color, toValue(c), kPulseHalfSeconds}});
+  tweens.sequence(
+      {{_currentHint, TweenProp::Color, toValue(faded), kPulseHalfSeconds, kEase, kPulseSteps},
+       {_currentHint, TweenProp::Color, toValue(c), kPulseHalfSeconds, kEase, kPulseSteps}});
 }
 
 void Main::HintTapped() {

@@ -63,6 +63,9 @@ class Main : public Component {
   void onUpdate() override;  // frame step
   /// Leaving the app pauses a running game as the pause button does (frame_step.cpp).
   void onAppHidden() override;
+  /// A game at rest is drawn ten times a second while its timer runs, not at all while it
+  /// is paused or over; anything on its way is drawn every frame (hint.cpp).
+  float idleSeconds() const override;
 
   // ---- Fields, in declaration order. Designer fields are public scene data. ----
   Obj _indicator;         // template

@@ -55,16 +55,17 @@ Routine Main::Init() {
   } else {
     // The panel waits for the first press of the first game: a tap, or Space or Enter of
     // a player at the keyboard.
-    bool isOkay = false;
-    while (!isOkay) {
+    // Looked at again only in frames that take input, so a panel left alone costs nothing.
+    for (;;) {
       const Input& in = engine().input();
       if (in.buttonDown("Fire1") || in.keyDown(Key::Space) || in.keyDown(Key::Enter)) {
-        isOkay = true;
         if (_Tutorial) engine().tweens().moveLocal(_Tutorial, kTutorialAway, 3.0f, Ease::OutQuart);
         engine().prefs().setInt(records::kTutorial, 1);
+        break;
       }
-      co_await waitFrame();
+      co_await waitInput();
     }
+    co_await waitFrame();
   }
 
   // Integer halves first, then the conversion to a real.

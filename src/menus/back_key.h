@@ -17,6 +17,7 @@ class BackKey : public Component {
   static void describe(TypeBuilder<BackKey>& t);
   /// Escape went down in this frame: open `_scene`.
   void onUpdate() override;
+  float idleSeconds() const override { return kForever; }  // it only answers input
   /// `_scene` must name a scene of the app: a wrong name would leave the key dead.
   std::string validate() const override;
 };

@@ -26,6 +26,7 @@ class MainMenu : public Component {
   void onStart() override;
   /// Escape quits; a "Fire1" tap on the play button loads `_NextScene`.
   void onUpdate() override;
+  float idleSeconds() const override { return kForever; }  // it only answers input
 
  private:
   /// Starts the logo's endless pulse: up to 1.1 over 6 s, down to 0.9 over 5 s, each

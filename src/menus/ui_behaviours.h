@@ -23,6 +23,7 @@ class test : public Component {
   void onPointerDown() override { ispressed = true; }
   void onPointerUp() override { ispressed = false; }
   void onUpdate() override;
+  float idleSeconds() const override { return kForever; }  // it only answers input
   bool pressed() const { return ispressed; }
 
  private:

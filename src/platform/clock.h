@@ -2,8 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 namespace gt {
+
+/// A span of time without end, in seconds (as in "idle for ever").
+inline constexpr float kForever = std::numeric_limits<float>::infinity();
 
 class Clock {
  public:

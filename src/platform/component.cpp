@@ -47,6 +47,10 @@ const char* fieldTypeName(FieldType t) {
 
 Component::~Component() = default;
 
+float Component::idleSeconds() const {
+  return type_ && !type_->stepsEachFrame ? kForever : 0;
+}
+
 Obj Component::object() const {
   return owner_ ? owner_->handle() : Obj{};
 }

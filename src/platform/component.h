@@ -7,10 +7,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
 #include "platform/assets.h"
+#include "platform/clock.h"
 #include "platform/math.h"
 #include "platform/object.h"
 #include "platform/routine.h"
@@ -113,6 +115,11 @@ class Component {
   /// The app left the screen (a hidden browser tab, a phone sent to the home screen);
   /// called between frames, since a hidden app may get no frame until it comes back.
   virtual void onAppHidden() {}
+  /// Seconds of game time over which this component's frame steps, with no input, change
+  /// nothing that is drawn: 0 when the next one may. A window at rest draws no sooner
+  /// (the game still steps 60 times a second). By default 0 for a type with a frame step
+  /// (or of no registered type), kForever for one without.
+  virtual float idleSeconds() const;
 
   /// The designer data is checked after a scene file filled the fields: a non-empty
   /// result ("field '_gridWidth': must be at least 1") stops the load with that message.
@@ -223,6 +230,8 @@ class ComponentType {
   std::vector<OpDesc> ops;
   std::function<std::unique_ptr<Component>()> create;
   std::function<std::unique_ptr<Component>(const Component&)> copy;
+  /// The class overrides Component::onUpdate.
+  bool stepsEachFrame = true;
 
   const FieldDesc* field(std::string_view n) const;
   const OpDesc* op(std::string_view n) const;
@@ -241,6 +250,8 @@ class ComponentRegistry {
     C::describe(b);
     t->create = [] { return std::make_unique<C>(); };
     t->copy = [](const Component& c) { return std::make_unique<C>(static_cast<const C&>(c)); };
+    // &C::onUpdate names Component's own member unless C or a base between overrides it.
+    t->stepsEachFrame = !std::is_same_v<decltype(&C::onUpdate), void (Component::*)()>;
     insert(std::move(t));
   }
   const ComponentType* find(std::string_view name) const;

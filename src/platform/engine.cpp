@@ -16,7 +16,7 @@ Engine::Engine(EngineConfig config)
       prefs_(std::make_unique<Prefs>()),
       assets_(config.assets),
       objects_(*this),
-      scheduler_(clock_, tweens_),
+      scheduler_(clock_, tweens_, input_),
       physics_(std::make_unique<Physics>(*this)) {
   registerRenderComponents(registry_);
   registerUIComponents(registry_);
@@ -316,6 +316,28 @@ void Engine::frame(float realSeconds) {
   // 7. destroys
   runDelayedDestroys();
   inFrame_ = false;
+}
+
+float Engine::idleSeconds() {
+  // New objects start in their first frame, and the ones that went may have been drawn.
+  const bool objectsChanged = objects_.version() != idleAskedAt_;
+  idleAskedAt_ = objects_.version();
+  if (objectsChanged || requested_ || quit_ || !input_.current().empty() ||
+      physics_->bodyCount() > 0)
+    return 0;
+  float idle = std::min(tweens_.idleSeconds(), scheduler_.idleSeconds());
+  const double now = clock_.time();
+  for (const DelayedDestroy& d : delayed_)
+    idle = std::min(idle, static_cast<float>(std::max(d.at - now, 0.0)));
+  // The components that stepped in the last frame; none was added or removed since
+  // (the store's version would have moved).
+  for (const Component* c : scratch_.update) {
+    if (!(idle > 0)) break;
+    idle = std::min(idle, c->idleSeconds());
+  }
+  if (!(idle > 0)) return 0;
+  const float scale = clock_.timeScale();
+  return scale > 0 ? idle / scale : kForever;
 }
 
 DrawList Engine::draw() const {

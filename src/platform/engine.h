@@ -150,6 +150,15 @@ class Engine {
   /// An empty string with the storage of a text the last list drawn into held: a
   /// renderer copies its text into it, so that drawing long texts allocates nothing.
   std::string spareText() const;
+  /// Real seconds after this frame over which later frames, given no input, draw
+  /// nothing new, as far as the engine can tell: 0 when the next frame may (this frame
+  /// took input or asked for a scene, objects came or went since the last question, a
+  /// tween or a body moves, a routine waits for the next frame, or a component's frame
+  /// step says so: Component::idleSeconds), else the time to the first tween step,
+  /// routine, repeating call or delayed destroy due, or kForever. Game-time waits never
+  /// come while the time scale is 0. A window at rest sleeps that long between the
+  /// frames it draws.
+  float idleSeconds();
 
  private:
   void carryOutSceneRequest();
@@ -186,6 +195,7 @@ class Engine {
   };
   std::optional<SceneRequest> requested_;
   uint32_t scenesLoaded_ = 0;
+  uint64_t idleAskedAt_ = 0;  // the object store's version at the last idleSeconds()
   bool quit_ = false;
   bool inFrame_ = false;
   std::vector<FieldOverride> standing_;

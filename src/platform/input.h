@@ -34,6 +34,11 @@ struct InputFrame {
   std::vector<UIEvent> ui;   ///< UI events aimed at named elements
   bool background = false;   ///< the app left the player's sight: focus lost, minimised, hidden
   bool foreground = false;   ///< the app is back in front of the player
+  /// Nothing came in: no key, button, pointer motion, UI event or change of sight.
+  bool empty() const {
+    return !escape && !keys && !fire1 && !pointerDown && !pointerUp && !hasPointer && ui.empty() &&
+           !background && !foreground;
+  }
 };
 
 /// The bit of a key in InputFrame::keys.

@@ -142,6 +142,40 @@ void ParticleBurst::onUpdate() {
   if (loop && lifetime > 0 && engine().clock().time() - startedAt_ >= lifetime) emit();
 }
 
+float ParticleBurst::stepStart(double time) const {
+  // Steps fall on one grid of game time for every burst of a rate, so that the sparkles
+  // of a board step together and a window at rest wakes once for all of them.
+  if (!(steps > 0)) return static_cast<float>(time - startedAt_);
+  return static_cast<float>(std::max(std::floor(time * steps) / steps - startedAt_, 0.0));
+}
+
+bool ParticleBurst::offScreen() const {
+  // The farthest a particle gets: its start, its travel and its largest size, each end.
+  const GameObject& g = gameObject();
+  const Vec3 scale = g.lossyScale();
+  const float reach = (speed * (lifetime + 0.1f) + 0.5f * std::fabs(gravity) * lifetime * lifetime +
+                       std::max(size, endSize) * 1.25f) *
+                      std::max(std::fabs(scale.x), std::fabs(scale.y));
+  const Camera& camera = engine().camera();
+  const float ppu = camera.pixelsPerUnit();
+  const Vec2 at = camera.worldToScreen(g.position());
+  const float r = reach * ppu;
+  return at.x + r < 0 || at.y + r < 0 || at.x - r > float(camera.screenWidth()) ||
+         at.y - r > float(camera.screenHeight());
+}
+
+float ParticleBurst::idleSeconds() const {
+  if (startedAt_ < 0 || !(lifetime > 0)) return 0;
+  const double now = engine().clock().time();
+  const float t = static_cast<float>(now - startedAt_);
+  if (offScreen()) return kForever;  // its bursts show nothing where it is
+  const float nextBurst = loop ? std::max(lifetime - t, 0.0f) : kForever;
+  if (particles_.empty() || t > lifetime) return nextBurst;
+  if (!(steps > 0)) return 0;  // they move every frame
+  const float nextStep = static_cast<float>((std::floor(now * steps) + 1) / steps - now);
+  return std::min({nextBurst, std::max(nextStep, 0.0f), lifetime - t});
+}
+
 void ParticleBurst::emit() {
   Random& rng = engine().random();
   startedAt_ = engine().clock().time();
@@ -164,9 +198,9 @@ void ParticleBurst::emit() {
 
 void ParticleBurst::draw(const Camera& camera, std::vector<DrawItem>& out) const {
   if (startedAt_ < 0 || particles_.empty() || !(lifetime > 0)) return;
-  float t = float(engine().clock().time() - startedAt_);
-  if (t < 0 || t > lifetime) return;
-  if (steps > 0) t = std::floor(t * steps) / steps;
+  const double now = engine().clock().time();
+  if (now - startedAt_ < 0 || now - startedAt_ > lifetime) return;
+  const float t = stepStart(now);
   float k = t / lifetime;
   const GameObject& g = gameObject();
   Vec3 origin = g.position();

@@ -77,6 +77,8 @@ class ParticleBurst : public Renderer {
   std::string validate() const override;
   void onStart() override;
   void onUpdate() override;
+  /// Until the next step of the motion, the particles' end, or the next burst of a loop.
+  float idleSeconds() const override;
   void draw(const Camera& camera, std::vector<DrawItem>& out) const override;
 
  private:
@@ -87,6 +89,11 @@ class ParticleBurst : public Renderer {
     float scale = 1;  ///< this particle's share of `size`
   };
   void emit();
+  /// The time since the burst that the particles show at game time `time`: on the grid
+  /// of `steps` a second of game time shared by all bursts, or the time itself.
+  float stepStart(double time) const;
+  /// Whether no particle can reach the screen.
+  bool offScreen() const;
   std::vector<Particle> particles_;
   double startedAt_ = -1;
 };

@@ -12,7 +12,7 @@ namespace gt {
 
 /// What a suspended routine waits for.
 struct Wait {
-  enum class Kind { None, Seconds, Frame, Tween } kind = Kind::None;
+  enum class Kind { None, Seconds, Frame, Tween, Input } kind = Kind::None;
   float seconds = 0;  ///< Kind::Seconds: seconds of game time from the moment of the wait
   TweenId tween;      ///< Kind::Tween: resumes in the frame after the tween completes or dies
 };
@@ -82,6 +82,12 @@ inline detail::WaitAwaiter waitSeconds(float seconds) {
 /// Resumes in the next frame, whatever the time scale.
 inline detail::WaitAwaiter waitFrame() {
   return {Wait{Wait::Kind::Frame, 0, {}}};
+}
+/// Resumes in the next frame that took input (a key, a button, the pointer moving, a UI
+/// event, the app leaving or coming back), whatever the time scale. A routine that waits
+/// for a press this way, instead of looking every frame, lets a window at rest sleep.
+inline detail::WaitAwaiter waitInput() {
+  return {Wait{Wait::Kind::Input, 0, {}}};
 }
 /// Resumes in the frame after the tween completed (or was killed); at once next frame
 /// when the id is already stale.

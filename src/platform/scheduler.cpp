@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/clock.h"
+#include "platform/input.h"
 #include "platform/tween.h"
 
 namespace gt {
@@ -62,6 +63,7 @@ void Scheduler::schedule(uint32_t index) {
       break;
     case Wait::Kind::Frame:
     case Wait::Kind::Tween:
+    case Wait::Kind::Input:
     case Wait::Kind::None:
       e.dueTime = clock_.time();
       e.dueFrame = clock_.frame() + 1;
@@ -79,9 +81,27 @@ bool Scheduler::due(uint32_t index) const {
       return clock_.time() + kTimeEpsilon >= e.dueTime;
     case Wait::Kind::Tween:
       return !tweens_.alive(e.wait.tween);
+    case Wait::Kind::Input:
+      return !input_.current().empty();
     default:
       return true;
   }
+}
+
+float Scheduler::idleSeconds() const {
+  float idle = kForever;
+  for (uint32_t i = 0; i < entries_.size() && idle > 0; ++i) {
+    if (!entries_.live(i)) continue;
+    const Entry& e = entries_[i];
+    float wait = 0;
+    if (!e.handle || e.wait.kind == Wait::Kind::Seconds)
+      wait = static_cast<float>(std::max(e.dueTime - clock_.time() - kTimeEpsilon, 0.0));
+    else if (e.wait.kind == Wait::Kind::Input ||
+             (e.wait.kind == Wait::Kind::Tween && tweens_.alive(e.wait.tween)))
+      wait = kForever;
+    idle = std::min(idle, wait);
+  }
+  return idle;
 }
 
 bool Scheduler::alive(RoutineId id) const {

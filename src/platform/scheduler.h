@@ -11,6 +11,7 @@ namespace gt {
 
 class Clock;
 class Component;
+class Input;
 class Tweens;
 
 /// Owns suspended routines and repeating calls. Each belongs to a component and ends
@@ -18,7 +19,8 @@ class Tweens;
 /// first, ties in the order they were scheduled.
 class Scheduler {
  public:
-  Scheduler(const Clock& clock, const Tweens& tweens) : clock_(clock), tweens_(tweens) {}
+  Scheduler(const Clock& clock, const Tweens& tweens, const Input& input)
+      : clock_(clock), tweens_(tweens), input_(input) {}
   ~Scheduler();
   Scheduler(const Scheduler&) = delete;
   Scheduler& operator=(const Scheduler&) = delete;
@@ -33,6 +35,10 @@ class Scheduler {
   void run();
   void clear();
   size_t routineCount() const;
+  /// Seconds of game time until the first routine or repeating call is due: 0 when one
+  /// is due in the next frame, kForever when none waits on time. A routine waiting for a
+  /// tween counts from the tween's end, which Tweens::idleSeconds answers for.
+  float idleSeconds() const;
 
  private:
   struct Entry {
@@ -59,6 +65,7 @@ class Scheduler {
 
   const Clock& clock_;
   const Tweens& tweens_;
+  const Input& input_;
   Slots<Entry> entries_;
   uint64_t nextOrder_ = 1;
   // The storage of run()'s list of due entries, lent to each run so that a frame

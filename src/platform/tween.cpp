@@ -26,6 +26,25 @@ Vec3 vec(const TweenValue& v) {
 Quat quat(const TweenValue& v) {
   return {v[0], v[1], v[2], v[3]};
 }
+
+// The value `k` of the way from `from` to the step's end (k past 1 overshoots).
+TweenValue blend(const TweenSpec& def, const TweenValue& from, float k) {
+  TweenValue v;
+  if (def.prop == TweenProp::LocalRotation) {
+    v = toValue(slerpUnclamped(quat(from).normalized(), quat(def.end), k));
+  } else {
+    for (int i = 0; i < 4; ++i) v[i] = from[i] + (def.end[i] - from[i]) * k;
+  }
+  return v;
+}
+// The time into a stepped step, begun at game time `began`, that its value shows after
+// `elapsed` seconds: the last multiple of 1/steps s of game time passed, never before
+// the step's start. A hair of slack keeps a sum of float frame times on its step.
+float gridElapsed(const TweenSpec& def, double began, float elapsed) {
+  const double passed = std::floor((began + elapsed) * def.steps + 1e-4) / def.steps;
+  return static_cast<float>(std::max(passed - began, 0.0));
+}
+
 Color color(const TweenValue& v) {
   return {v[0], v[1], v[2], v[3]};
 }
@@ -156,21 +175,11 @@ void Tweens::begin(Step& s) {
   }
 }
 
-void Tweens::apply(Step& s, float t) {
+void Tweens::apply(Step& s, float t, double began) {
   GameObject* g = s.def.target.get();
   if (!g) return;
-  if (s.def.steps > 0 && t < 1) {
-    const float n = s.def.seconds * s.def.steps;  // steps over the whole tween
-    t = std::floor(t * n) / n;
-  }
-  float k = ease(s.def.ease, t);
-  TweenValue v;
-  if (s.def.prop == TweenProp::LocalRotation) {
-    v = toValue(slerpUnclamped(quat(s.from).normalized(), quat(s.def.end), k));
-  } else {
-    for (int i = 0; i < 4; ++i) v[i] = s.from[i] + (s.def.end[i] - s.from[i]) * k;
-  }
-  write(*g, s.def.prop, v);
+  if (s.def.steps > 0 && t < 1) t = gridElapsed(s.def, began, t * s.def.seconds) / s.def.seconds;
+  write(*g, s.def.prop, blend(s.def, s.from, ease(s.def.ease, t)));
 }
 
 TweenId Tweens::start(const TweenSpec& def) {
@@ -313,14 +322,16 @@ void Tweens::advance(float seconds) {
         break;
       }
       begin(s);
+      // This step starts its pass at this moment of the frame.
+      if (t.elapsed == 0) t.stepBegan = time_ + (seconds - left);
       float remaining = s.def.seconds - t.elapsed;
       // Frame times are floats: twelve frames of 1/60 s must finish a 0.2 s tween.
       if (left < remaining - 1e-6f) {
         t.elapsed += left;
-        apply(s, s.def.seconds > 0 ? t.elapsed / s.def.seconds : 1);
+        apply(s, s.def.seconds > 0 ? t.elapsed / s.def.seconds : 1, t.stepBegan);
         break;
       }
-      apply(s, 1);
+      apply(s, 1, t.stepBegan);
       left -= std::max(remaining, 0.0f);
       t.elapsed = 0;
       if (++t.current < t.steps.size()) continue;
@@ -341,6 +352,50 @@ void Tweens::advance(float seconds) {
     }
     if (done) release(i);
   }
+  time_ += std::max(seconds, 0.0f);
+}
+
+namespace {
+
+bool differs(const TweenValue& a, const TweenValue& b) {
+  for (int i = 0; i < 4; ++i)
+    if (std::fabs(a[i] - b[i]) > Tweens::kStillBy) return true;
+  return false;
+}
+
+}  // namespace
+
+float Tweens::idleSeconds() const {
+  // A scan of at most this many steps ahead per tween bounds the cost of the question.
+  constexpr int kLookAhead = 256;
+  float idle = kForever;
+  for (uint32_t i = 0; i < tweens_.size() && idle > 0; ++i) {
+    if (!tweens_.live(i)) continue;
+    const Tween& t = tweens_[i];
+    if (t.paused) continue;
+    const Step& s = t.steps[t.current];
+    if (t.fresh || !s.begun || s.def.steps <= 0 || !(s.def.seconds > 0)) return 0;
+    const TweenSpec& def = s.def;
+    auto valueAt = [&](float elapsed) {
+      return blend(def, s.from, ease(def.ease, std::min(elapsed / def.seconds, 1.0f)));
+    };
+    const double now = t.stepBegan + t.elapsed;
+    const TweenValue shown = valueAt(gridElapsed(def, t.stepBegan, t.elapsed));
+    // The step's end by default: the next step, or the end value, begins there.
+    float next = def.seconds - t.elapsed;
+    const double base = std::floor(now * def.steps + 1e-4);
+    for (int r = 1; r <= kLookAhead; ++r) {
+      const double at = (base + r) / def.steps;  // the r-th grid step from now
+      const float into = static_cast<float>(at - t.stepBegan);
+      if (into >= def.seconds) break;
+      if (r == kLookAhead || differs(valueAt(into), shown)) {
+        next = static_cast<float>(at - now);
+        break;
+      }
+    }
+    idle = std::min(idle, std::max(next, 0.0f));
+  }
+  return idle;
 }
 
 void Tweens::clear() {

@@ -46,7 +46,9 @@ struct TweenSpec {
   float seconds = 0;  ///< duration in seconds of game time; 0 completes at the next advance
   Ease ease = Ease::OutQuart;
   /// Steps a second of game time the value moves in (0: every frame). Decoration may
-  /// move in steps no player sees; the frames in between then show nothing new.
+  /// move in steps no player sees; the frames in between then show nothing new. The
+  /// steps fall on one grid of game time for every tween of a rate (multiples of
+  /// 1/steps s), so that decorations of one rate step together.
   float steps = 0;
 };
 
@@ -111,6 +113,15 @@ class Tweens {
   void advance(float seconds);
   void clear();
 
+  /// Seconds of game time from now over which no running tween changes its property by
+  /// more than kStillBy, as the next advances would leave it: 0 when one moves in the next
+  /// frame (a tween that moves every frame, one made this frame), the time to its next
+  /// visible step for one that moves in steps, kForever when none runs (paused ones wait).
+  float idleSeconds() const;
+  /// A change of a tweened value smaller than this (in scale, world units, colour channel
+  /// or quaternion component) is taken as no change by idleSeconds().
+  static constexpr float kStillBy = 0.001f;
+
  private:
   struct Step {
     TweenSpec def;
@@ -124,7 +135,8 @@ class Tweens {
     std::vector<Step> steps;
     size_t current = 0;
     float elapsed = 0;
-    int loops = 0;  // < 0: endless
+    double stepBegan = 0;  // the game time the current step began, for stepped values
+    int loops = 0;         // < 0: endless
   };
   TweenId allocate(std::vector<Step> steps, int loops);
   void release(uint32_t index);
@@ -132,11 +144,14 @@ class Tweens {
   int removeSteps(uint32_t index, Pred pred);
   void index(uint32_t tweenIndex);
   void unindex(uint32_t tweenIndex);
-  void apply(Step& s, float t);
+  /// Sets the step's value `t` of the way (0..1); a stepped one shows the value of the
+  /// last grid step it passed, the step having begun at game time `began`.
+  void apply(Step& s, float t, double began);
   void begin(Step& s);
 
   Slots<Tween> tweens_;
   bool inFrame_ = false;
+  double time_ = 0;  // the game time the advances add up to
   // By object slot index: the live tweens that have a step on that object. A flat table
   // rather than a hash map, so a query is one indexed load and a short scan.
   struct Targeted {

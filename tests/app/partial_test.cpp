@@ -112,6 +112,36 @@ TEST(ItemBounds, CoverWhatTheItemDrawsTurnedOrNotAndNothingForInvisibleItems) {
   EXPECT_TRUE(c.painter->bounds(list, quad).empty()) << "off the screen";
 }
 
+TEST(ChangedItems, OneBornAndOneGoneInTheMiddleRepairOnlyTheirPlaces) {
+  // Forty small quads in a row; then the fifth goes and a new one comes after the
+  // twentieth. Every later item moves one place in the list but not on the screen: only
+  // the two places are drawn again, and the picture equals a full redraw.
+  auto quadAt = [](float x, float y, Color c) {
+    DrawItem q;
+    q.kind = DrawItem::Kind::Quad;
+    q.center = {x, y};
+    q.size = {8, 8};
+    q.color = c;
+    return q;
+  };
+  DrawList shown;
+  shown.background = {0.1f, 0.1f, 0.2f, 1};
+  for (int i = 0; i < 40; ++i)
+    shown.items.push_back(quadAt(20.0f + 12 * i, 100.0f + 20 * (i % 7), {1, 0.5f, 0.2f, 1}));
+  DrawList now = shown;
+  now.items.erase(now.items.begin() + 4);
+  now.items.insert(now.items.begin() + 20, quadAt(300, 700, {0.2f, 1, 0.4f, 1}));
+  Canvas full, part;
+  part.painter->draw(shown);
+  const Damage d = part.painter->drawChanges(shown, now);
+  full.painter->draw(now);
+  EXPECT_EQ(full.differs(part), "");
+  ASSERT_FALSE(d.full);
+  long area = 0;
+  for (const PixelRect& r : d.rects) area += long(r.w) * r.h;
+  EXPECT_LE(area, 2 * 16 * 16) << d.rects.size() << " rectangles";
+}
+
 // The real scenes, frame after frame: one canvas draws each frame in full, the other only
 // what changed since its last frame; their pixels must be the same every frame. Also on an
 // output of another size, where the screen is scaled and letterboxed.

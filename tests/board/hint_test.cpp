@@ -241,5 +241,26 @@ TEST_F(RestFixture, ABoardWithAGemToTapIsNotDeadAndTheNewsWaitsForAFreeBoard) {
   EXPECT_EQ(Main::GetText(told.back()), "No more moves!!");
 }
 
+TEST_F(RestFixture, ABoardAtRestIsDrawnTenTimesASecondPausedNeverAndMovingEveryFrame) {
+  for (int f = 0; f < 4 * kFramesPerSecond; ++f) step();  // the start's moves end, the hint shows
+  ASSERT_FALSE(hints().empty());
+  const float atRest = main->idleSeconds();
+  EXPECT_GT(atRest, 0.0f);
+  EXPECT_LE(atRest, 0.1f + 1e-4f);
+  engine.idleSeconds();
+  EXPECT_GT(engine.idleSeconds(), 0.0f) << "nothing else on the board keeps the window awake";
+
+  engine.tweens().move(main->_arrayOfShapes.at(2, 2), {2, 5, 0}, 0.3f);
+  EXPECT_EQ(main->idleSeconds(), 0.0f) << "a gem on its way";
+  engine.tweens().clear();
+
+  main->_swappedFirst = main->_arrayOfShapes.at(0, 0);
+  EXPECT_EQ(main->idleSeconds(), 0.0f) << "a swap waiting for its check";
+  main->_swappedFirst = {};
+
+  main->isPaused = true;
+  EXPECT_EQ(main->idleSeconds(), kForever) << "paused: only a tap changes anything";
+}
+
 }  // namespace
 }  // namespace gt::testing

@@ -856,6 +856,45 @@ PixelRect Painter::bounds(const DrawList& list, const DrawItem& item) {
   return impl_->boundsOf(item, impl_->layout(list));
 }
 
+namespace {
+
+// Calls `changed` with every item of `shown` and `now` outside one common subsequence of
+// the two lists: what was taken away, what came, what differs in place. Every pixel that
+// no such item covers has the same items over it, in the same order, in both frames. A
+// gap of a few items (a sparkle born or gone in the middle of the list) is stepped over,
+// so it does not make every later item count as changed.
+template <class F>
+void forEachChange(const std::vector<DrawItem>& shown, const std::vector<DrawItem>& now,
+                   F&& changed) {
+  constexpr size_t kLookAhead = 32;
+  size_t i = 0, j = 0;
+  while (i < shown.size() && j < now.size()) {
+    if (shown[i] == now[j]) {
+      ++i, ++j;
+      continue;
+    }
+    size_t gone = 0, came = 0;
+    for (size_t d = 1; d <= kLookAhead && !gone && !came; ++d) {
+      if (i + d < shown.size() && shown[i + d] == now[j])
+        gone = d;
+      else if (j + d < now.size() && shown[i] == now[j + d])
+        came = d;
+    }
+    if (gone) {
+      for (; gone; --gone) changed(shown[i++]);
+    } else if (came) {
+      for (; came; --came) changed(now[j++]);
+    } else {
+      changed(shown[i++]);
+      changed(now[j++]);
+    }
+  }
+  for (; i < shown.size(); ++i) changed(shown[i]);
+  for (; j < now.size(); ++j) changed(now[j]);
+}
+
+}  // namespace
+
 const Damage& Painter::drawChanges(const DrawList& shown, const DrawList& now) {
   Impl& m = *impl_;
   // The lists of a frame are kept in the painter: drawing a frame allocates nothing.
@@ -869,14 +908,8 @@ const Damage& Painter::drawChanges(const DrawList& shown, const DrawList& now) {
     const SDL_Rect clip = m.layout(now);
     std::vector<PixelRect>& changed = m.changed;
     changed.clear();
-    const size_t n = std::max(shown.items.size(), now.items.size());
-    for (size_t i = 0; i < n; ++i) {
-      const DrawItem* a = i < shown.items.size() ? &shown.items[i] : nullptr;
-      const DrawItem* b = i < now.items.size() ? &now.items[i] : nullptr;
-      if (a && b && *a == *b) continue;
-      if (a) changed.push_back(m.boundsOf(*a, clip));
-      if (b) changed.push_back(m.boundsOf(*b, clip));
-    }
+    forEachChange(shown.items, now.items,
+                  [&](const DrawItem& item) { changed.push_back(m.boundsOf(item, clip)); });
     mergeDamageInto(damage, changed, m.outW, m.outH);
   }
   if (damage.full) {

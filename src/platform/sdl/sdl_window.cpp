@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <thread>
 #include <vector>
 
 #if defined(__linux__) && !defined(__ANDROID__)
@@ -254,6 +255,8 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& o, Log& log, std
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(w->renderer_, &info);
   w->software_ = software;
+  // The offscreen and dummy drivers cannot wait: SDL would poll them every millisecond.
+  w->canWait_ = driver != "offscreen" && driver != "dummy";
   w->rendererName_ =
       software ? "software" : std::string("accelerated (") + (info.name ? info.name : "?") + ")";
   log.debug("window: " + w->rendererName_ + " renderer" + why + ", video driver " + driver +
@@ -302,6 +305,18 @@ bool SdlWindow::poll(Engine& engine) {
     }
   }
   return open;
+}
+
+bool SdlWindow::waitUntil(std::chrono::steady_clock::time_point deadline) {
+  using std::chrono::milliseconds;
+  if (canWait_) {
+    const auto left =
+        std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() >= 1 && SDL_WaitEventTimeout(nullptr, static_cast<int>(left.count())))
+      return true;
+  }
+  std::this_thread::sleep_until(deadline);  // what is left of the last millisecond
+  return false;
 }
 
 void SdlWindow::present(const DrawList& list) {

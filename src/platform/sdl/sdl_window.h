@@ -1,6 +1,7 @@
 // The desktop and phone frontend: an SDL2 window, its renderer and event polling.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -50,10 +51,17 @@ class SdlWindow : public Backend {
   ~SdlWindow() override;
 
   bool poll(Engine& engine) override;
+  /// Sleeps until `deadline` or until an event comes, whichever is first; true when an
+  /// event came (it stays queued for poll()). Where the video driver cannot wait for its
+  /// events (offscreen, dummy) it sleeps to the deadline.
+  bool waitUntil(std::chrono::steady_clock::time_point deadline);
   void present(const DrawList& list) override;
   bool screenshot(const DrawList& list, const std::filesystem::path& png,
                   std::string* error) override;
 
+  /// The window was exposed or resized since it was last drawn: the next present()
+  /// draws the whole frame, whatever it shows.
+  bool needsRedraw() const { return dirty_; }
   /// "software" or "accelerated (NAME)".
   const std::string& rendererName() const { return rendererName_; }
   /// Frames actually drawn and shown so far.
@@ -72,6 +80,7 @@ class SdlWindow : public Backend {
   std::vector<SDL_Rect> rects_;  // the places a partial present sends, storage kept
   bool dirty_ = true;
   bool software_ = false;
+  bool canWait_ = false;  // the video driver wakes SDL_WaitEventTimeout on its events
   uint64_t presented_ = 0;
   uint64_t partial_ = 0;
 };

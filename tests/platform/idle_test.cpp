@@ -1,0 +1,201 @@
+// How long the engine may go undrawn: tweens, routines, waits for input, bursts, frame steps.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "support.h"
+
+namespace gt {
+namespace {
+
+using testing::kFrame;
+using testing::Probe;
+
+// A component without a frame step: it may own routines and repeating calls.
+class Quiet : public Component {
+ public:
+  static void describe(TypeBuilder<Quiet>&) {}
+};
+
+// An engine with one object: a sprite and a component without a frame step.
+struct Rig {
+  Engine engine;
+  Obj a;
+  Quiet* quiet = nullptr;
+  Rig() {
+    engine.log().setEcho(false);
+    engine.components().add<Probe>("Probe");
+    engine.components().add<Quiet>("Quiet");
+    a = engine.objects().create("A");
+    a->add<SpriteRenderer>();
+    quiet = &a->add<Quiet>();
+    engine.frame(kFrame);
+  }
+  // The answer after a frame, once the objects made meanwhile have been seen.
+  float settled() {
+    engine.frame(kFrame);
+    engine.idleSeconds();
+    return engine.idleSeconds();
+  }
+};
+
+class Idle : public ::testing::Test, public Rig {};
+
+Routine waitFor(float seconds) {
+  co_await waitSeconds(seconds);
+}
+Routine waitForever(int& resumed) {
+  for (;;) {
+    co_await waitInput();
+    ++resumed;
+  }
+}
+
+TEST(IdleTable, EachThingThatMayChangeThePictureBoundsTheSleep) {
+  struct Case {
+    const char* what;
+    std::function<void(Rig&)> setup;
+    float low, high;  // the answer, seconds, within [low, high]
+  } cases[] = {
+      {"a sprite and nothing else", [](Rig&) {}, kForever, kForever},
+      {"a component with a frame step", [](Rig& t) { t.a->add<Probe>(); }, 0, 0},
+      {"a tween that moves every frame",
+       [](Rig& t) {
+         t.engine.tweens().move(t.a, {5, 0, 0}, 1);
+       },
+       0, 0},
+      {"a tween in ten steps a second",
+       [](Rig& t) {
+         t.engine.tweens().start(
+             {t.a, TweenProp::Position, toValue(Vec3{5, 0, 0}), 1, Ease::Linear, 10});
+       },
+       kFrame / 2, 0.1f},
+      {"paused tweens",
+       [](Rig& t) {
+         t.engine.tweens().move(t.a, {5, 0, 0}, 1);
+         t.engine.tweens().pauseAll();
+       },
+       kForever, kForever},
+      {"a routine waiting half a second", [](Rig& t) { t.quiet->startRoutine(waitFor(0.5f)); },
+       0.5f - 2 * kFrame, 0.5f},
+      {"the same at double speed",
+       [](Rig& t) {
+         t.quiet->startRoutine(waitFor(0.5f));
+         t.engine.clock().setTimeScale(2);
+       },
+       0.25f - 2 * kFrame, 0.25f},
+      {"the same with time stopped",
+       [](Rig& t) {
+         t.quiet->startRoutine(waitFor(0.5f));
+         t.engine.clock().setTimeScale(0);
+       },
+       kForever, kForever},
+      {"a repeating call", [](Rig& t) { t.quiet->invokeRepeating([] {}, 0.4f, 1); },
+       0.4f - 2 * kFrame, 0.4f},
+      {"a delayed destroy", [](Rig& t) { t.engine.destroy(t.engine.objects().create("B"), 0.3f); },
+       0.3f - 2 * kFrame, 0.3f},
+  };
+  for (const Case& c : cases) {
+    Rig t;
+    c.setup(t);
+    const float idle = t.settled();
+    EXPECT_GE(idle, c.low) << c.what;
+    EXPECT_LE(idle, c.high) << c.what;
+  }
+}
+
+TEST_F(Idle, InputNewObjectsAndASceneRequestAskForTheNextFrame) {
+  EXPECT_EQ(settled(), kForever);
+  engine.input().injectTap({10, 10});
+  engine.frame(kFrame);
+  EXPECT_EQ(engine.idleSeconds(), 0) << "the frame took a tap";
+  EXPECT_EQ(settled(), kForever);
+  engine.objects().create("B");
+  EXPECT_EQ(engine.idleSeconds(), 0) << "a new object starts in the next frame";
+  EXPECT_EQ(engine.idleSeconds(), kForever) << "once seen, it no longer counts";
+}
+
+TEST_F(Idle, ARoutineWaitingForInputResumesOnlyInFramesThatTookSome) {
+  int resumed = 0;
+  quiet->startRoutine(waitForever(resumed));
+  testing::stepFrames(engine, 30);
+  EXPECT_EQ(resumed, 0);
+  EXPECT_EQ(settled(), kForever) << "it keeps nothing awake";
+  engine.input().injectKey(Key::Space);
+  engine.frame(kFrame);
+  EXPECT_EQ(resumed, 1);
+  testing::stepFrames(engine, 10);
+  EXPECT_EQ(resumed, 1);
+}
+
+TEST_F(Idle, SteppedTweensOfOneRateStepTogetherAndStepsNoOneSeesAreSkipped) {
+  // Two tweens of ten steps a second, made a frame apart: they change in the same frames.
+  Obj b = engine.objects().create("B");
+  b->add<SpriteRenderer>();
+  auto ten = [](Obj o) {
+    return TweenSpec{o, TweenProp::Position, toValue(Vec3{6, 0, 0}), 1, Ease::Linear, 10};
+  };
+  engine.tweens().start(ten(a));
+  engine.frame(kFrame);
+  engine.tweens().start(ten(b));
+  int together = 0;
+  float ax = a->position().x, bx = b->position().x;
+  for (int f = 0; f < 50; ++f) {
+    engine.frame(kFrame);
+    const bool aMoved = a->position().x != ax, bMoved = b->position().x != bx;
+    if (aMoved && bMoved) ++together;
+    if (f > 6) {
+      EXPECT_EQ(aMoved, bMoved) << "frame " << f;
+    }
+    ax = a->position().x;
+    bx = b->position().x;
+  }
+  EXPECT_GE(together, 6);
+
+  // A stepped tween whose steps move its value by less than anyone sees: the sleep lasts
+  // to its end.
+  engine.tweens().clear();
+  engine.tweens().start(
+      {a, TweenProp::LocalScale, toValue(Vec3{1.0004f, 1, 1}), 2, Ease::Linear, 10});
+  engine.frame(kFrame);
+  engine.frame(kFrame);
+  EXPECT_GT(engine.tweens().idleSeconds(), 1.9f);
+}
+
+TEST_F(Idle, ABurstSleepsToItsNextStepItsEndOrForEverOffTheScreen) {
+  auto burst = [&](Vec3 at, float steps, bool loop) {
+    Obj o = engine.objects().create("Burst");
+    o->setPosition(at);
+    auto& p = o->add<ParticleBurst>();
+    p.lifetime = 0.5f;
+    p.steps = steps;
+    p.loop = loop;
+    return o;
+  };
+  struct Case {
+    const char* what;
+    Vec3 at;
+    float steps;
+    bool loop;
+    int frames;  // stepped before the question
+    float low, high;
+  } cases[] = {
+      {"moving every frame", {0, 0, 0}, 0, false, 2, 0, 0},
+      {"ten steps a second", {0, 0, 0}, 10, false, 2, kFrame / 2, 0.1f},
+      {"over", {0, 0, 0}, 10, false, 40, kForever, kForever},
+      {"a loop between bursts is on its steps", {0, 0, 0}, 10, true, 40, kFrame / 2, 0.1f},
+      {"a loop far off the screen", {500, 0, 0}, 10, true, 2, kForever, kForever},
+  };
+  for (const Case& c : cases) {
+    engine.objects().clear();
+    Obj o = burst(c.at, c.steps, c.loop);
+    testing::stepFrames(engine, c.frames);
+    const float idle = o->get<ParticleBurst>()->idleSeconds();
+    EXPECT_GE(idle, c.low) << c.what;
+    EXPECT_LE(idle, c.high) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace gt
