@@ -31,8 +31,8 @@ Damage mergeDamage(std::vector<PixelRect> rects, int width, int height, int gap,
   return d;
 }
 
-void mergeDamageInto(Damage& d, const std::vector<PixelRect>& rects, int width, int height,
-                     int gap, std::size_t maxRects, double fullShare) {
+void mergeDamageInto(Damage& d, const std::vector<PixelRect>& rects, int width, int height, int gap,
+                     std::size_t maxRects, double fullShare) {
   d.full = false;
   const PixelRect screen{0, 0, width, height};
   std::vector<PixelRect>& out = d.rects;
