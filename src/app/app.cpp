@@ -250,15 +250,15 @@ int runWindow(Engine& engine, SdlWindow& window, MixerAudio* mixer, const AppOpt
       }
       done = engine.quitRequested() || (lastFrame && f >= lastFrame);
     }
-    if (due == 0 && !window.poll(engine)) break;  // woken early: keep the events for the step
-    if (done || due == 0) {
-      if (!done)
-        window.waitUntil(origin + std::chrono::duration_cast<Clock::duration>(
-                                      std::chrono::duration<double>(pacer.nextStep())));
+    if (due == 0) {  // woken early: keep the events for the step
+      if (!window.poll(engine)) break;
+      window.waitUntil(origin + std::chrono::duration_cast<Clock::duration>(
+                                    std::chrono::duration<double>(pacer.nextStep())));
       continue;
     }
     if (mixer) mixer->tick(due * kFrameSeconds);
-    show();
+    show();  // the last frame of a run is shown too
+    if (done) break;
     float idle = engine.idleSeconds();
     if (mixer && mixer->isOpen()) idle = std::min(idle, kMixerTickSeconds);
     const double wake = pacer.wakeAt(idle);
@@ -446,6 +446,9 @@ int runApp(const std::vector<std::string>& args, const std::filesystem::path& ex
     // Pictures of 64 KB and more get pages of their own, given back as soon as they
     // are freed: a scene change or an evicted raster then lowers the resident memory.
     mallopt(M_MMAP_THRESHOLD, 64 * 1024);
+    // The sound thread allocates little: it shares the one heap instead of starting an
+    // arena of its own that stays resident.
+    mallopt(M_ARENA_MAX, 1);
 #endif
     window = SdlWindow::open(o.window, engine.log(), &error);
     if (!window) {

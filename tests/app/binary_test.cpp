@@ -137,6 +137,19 @@ TEST_F(Binary, StderrHoldsOnlyWarningsUnlessVerbose) {
     EXPECT_NE(verbose.err.find(line), std::string::npos) << line << " in " << verbose.err;
 }
 
+TEST_F(Binary, AWindowRunOfFewFramesShowsItsLastFrame) {
+  // A run of --frames N ends on a frame that is drawn, however short: the window's sleep
+  // at rest must not end the run before its picture.
+  for (const char* frames : {"1", "2"}) {
+    Outcome r = run(std::string("--scene MainMenu --mute --verbose --frames ") + frames + " " +
+                        prefs(),
+                    "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err.find("window: drew 0 "), std::string::npos) << frames << ": " << r.err;
+    EXPECT_NE(r.err.find(std::string(" of ") + frames + " frames"), std::string::npos) << r.err;
+  }
+}
+
 // The component type is what stands after the last '/': the object may be a path.
 TEST_F(Binary, AnOverrideOnAnObjectPathReachesItsObject) {
   Outcome r = run("--headless --scene Game --seed 1 --frames 2 " + prefs() +

@@ -396,5 +396,127 @@ TEST_F(ScaledPainterTest, TheCacheStaysWithinItsBudgetAndKeepsWhatTheFrameDraws)
   EXPECT_EQ(painter.stats().masterBytes, 0u);
 }
 
+TEST_F(ScaledPainterTest, MastersKeepTheSpritesShapeAndStayWithinAScreen) {
+  Painter painter(renderer, nullptr);
+  DrawList l = list();  // 200 by 200 logical on 400 by 400 output pixels
+  // A pulse on one ladder step: the drawn height rounds a step either way of half the
+  // width, as a tween's sizes do from frame to frame.
+  const Vec2 pulse[] = {{68, 34}, {70, 37}, {72, 34}, {74, 39}, {76, 36}, {70, 33}};
+  size_t first = 0;
+  for (const Vec2 size : pulse) {
+    l.items = {sprite(&halves, {100, 100}, size)};
+    painter.draw(l);
+    if (!first) first = painter.stats().masterBytes;
+    EXPECT_EQ(painter.stats().masterBytes, first)
+        << size.x << "x" << size.y << ": one master serves every height of the step";
+    const Picture p = fromSurface(surface);
+    const int half = static_cast<int>(size.y);  // output pixels from the centre to the rim
+    EXPECT_TRUE(near(p.at(200 - 10, 200 + half - 3), kRed)) << size.x << "x" << size.y;
+    EXPECT_TRUE(near(p.at(200 + 10, 200 - half + 3), kBlue)) << size.x << "x" << size.y;
+  }
+  EXPECT_GT(first, 0u);
+  // Large sprites that each grew once, one after another: the masters they left stay
+  // within one screen of output pixels however many there were.
+  std::vector<Sprite> big(4, halves);
+  for (size_t i = 0; i < big.size(); ++i) big[i].path = "test/big" + std::to_string(i) + ".svg";
+  for (Sprite& s : big)
+    for (const float w : {176.0f, 180.0f}) {
+      l.items = {sprite(&s, {100, 100}, {w, w / 2})};
+      painter.draw(l);
+      EXPECT_LE(painter.stats().masterBytes, 400u * 400 * 4) << s.path;
+    }
+  EXPECT_GT(painter.stats().masterBytes, 0u) << "the last sprite's master is kept";
+}
+
+TEST_F(ScaledPainterTest, RastersOfSpritesNotDrawnForLongGoAndWhatStaysOnTheScreenStaysShown) {
+  Sprite other = halves;
+  other.path = "test/other.svg";
+  // Drawn whole, the third is drawn every frame; drawn in part, no change reaches it, so
+  // its raster goes too while its pixels stay in the window.
+  for (const auto& [inPart, kept] : {std::pair(false, 2u), std::pair(true, 1u)}) {
+    SCOPED_TRACE(inPart ? "frames drawn in part" : "frames drawn whole");
+    Painter painter(renderer, nullptr);
+    DrawList shown = list();
+    shown.items = {sprite(&halves, {60, 60}, {40, 20}), sprite(&other, {150, 60}, {30, 15}),
+                   sprite(&halves, {100, 150}, {60, 30})};
+    painter.draw(shown);
+    EXPECT_EQ(painter.stats().spriteTextures, 3u);
+    // The second slides off the screen and waits there, as a finished message does; the
+    // first keeps moving, so frames go on being drawn; the third stays where it is.
+    for (int frame = 0; frame < 800; ++frame) {
+      DrawList now = shown;
+      now.items[0].center.x = 60 + static_cast<float>(frame % 20);
+      now.items[1].center.x = 400;
+      if (inPart)
+        painter.drawChanges(shown, now);
+      else
+        painter.draw(now);
+      shown = std::move(now);
+    }
+    EXPECT_EQ(painter.stats().spriteTextures, kept) << "the sprite off the screen went";
+    const Picture p = fromSurface(surface);
+    EXPECT_TRUE(near(p.at(2 * 79 - 20, 120), kRed)) << "the moving sprite is still drawn";
+    EXPECT_TRUE(near(p.at(200 + 30, 300), kBlue)) << "the one that stayed is still shown";
+  }
+}
+
+// One font a weight serves every size: a text made after other sizes and weights, its
+// own raster gone meanwhile, has the pixels of the same text made by a painter that never
+// made any other.
+TEST_F(ScaledPainterTest, ATextMadeAfterOtherSizesHasThePixelsOfOneMadeAlone) {
+  struct Case {
+    float px;
+    bool bold;
+  } cases[] = {{20, true}, {6, true}, {46, true}, {20, false}, {11, false}};
+  auto show = [&](Painter& painter, const Case& c) {
+    DrawList l = list();
+    l.items = {text("Best 0", {100, 100}, c.px)};
+    l.items[0].bold = c.bold;
+    painter.draw(l);
+    return fromSurface(surface);
+  };
+  std::vector<Picture> alone;
+  for (const Case& c : cases) {
+    Painter fresh(renderer, nullptr);
+    alone.push_back(show(fresh, c));
+  }
+  Painter painter(renderer, nullptr);
+  painter.setBudget(1);  // every frame lets go of the rasters of the frame before
+  for (int round = 0; round < 2; ++round)
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      const size_t k = round ? std::size(cases) - 1 - i : i;
+      const Picture p = show(painter, cases[k]);
+      EXPECT_TRUE(p.px == alone[k].px) << cases[k].px << (cases[k].bold ? " bold" : "");
+      EXPECT_EQ(painter.stats().textTextures, 1u) << "each frame kept only its own text";
+    }
+  EXPECT_FALSE(alone[0].px == alone[3].px) << "the two weights are two fonts";
+  EXPECT_FALSE(alone[0].px == alone[2].px) << "two sizes are two pictures";
+}
+
+TEST_F(ScaledPainterTest, ATextParkedOffTheScreenKeepsNoRaster) {
+  for (const bool inPart : {false, true}) {
+    SCOPED_TRACE(inPart ? "frames drawn in part" : "frames drawn whole");
+    Painter painter(renderer, nullptr);
+    painter.setBudget(1);  // only what the frame uses stays
+    DrawList shown = list();
+    shown.items = {sprite(&halves, {60, 60}, {40, 20}), text("Time's up!", {100, -400}, 20)};
+    painter.draw(shown);
+    EXPECT_EQ(painter.stats().textTextures, 0u) << "never rasterised while parked";
+    const Vec2 places[] = {{100, 150}, {100, 1400}, {-900, 100}};
+    for (const Vec2 at : places) {
+      DrawList now = shown;
+      now.items[0].center.x += 1;  // something changes every frame
+      now.items[1].center = at;
+      if (inPart)
+        painter.drawChanges(shown, now);
+      else
+        painter.draw(now);
+      const bool seen = at.y == 150;
+      EXPECT_EQ(painter.stats().textTextures, seen ? 1u : 0u) << at.x << "," << at.y;
+      shown = std::move(now);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace gt

@@ -142,6 +142,43 @@ TEST(ChangedItems, OneBornAndOneGoneInTheMiddleRepairOnlyTheirPlaces) {
   EXPECT_LE(area, 2 * 16 * 16) << d.rects.size() << " rectangles";
 }
 
+TEST(ChangedItems, AStillSceneUnderAMovingItemIsRepairedFromItsBaseLayer) {
+  // Thirty overlapping half-transparent quads that stay, and one that moves over them: after
+  // a few repairs the thirty are one picture, copied under each repair; the pixels stay
+  // those of a full redraw, and a change among the thirty lets the picture go.
+  DrawList list;
+  list.background = {0.1f, 0.1f, 0.2f, 1};
+  for (int i = 0; i < 30; ++i) {
+    DrawItem q;
+    q.kind = DrawItem::Kind::Quad;
+    q.center = {40.0f + 15 * i, 300.0f + 7 * (i % 5)};
+    q.size = {90, 60};
+    q.color = {0.2f + 0.02f * i, 0.8f - 0.02f * i, 0.5f, 0.6f};
+    list.items.push_back(q);
+  }
+  DrawItem mover = list.items[0];
+  mover.color = {1, 1, 1, 0.7f};
+  list.items.push_back(mover);
+  Canvas full, part;
+  part.painter->draw(list);
+  for (int f = 1; f <= 12; ++f) {
+    DrawList now = list;
+    now.items.back().center = {60.0f + 30 * f, 310.0f};
+    if (f == 10) now.items[3].color.a = 0.3f;  // one of the still ones changes
+    const size_t held = part.painter->stats().baseItems;
+    part.painter->drawChanges(list, now);
+    full.painter->draw(now);
+    ASSERT_EQ(full.differs(part), "") << "frame " << f << ", base of " << held << " items";
+    if (f == 8) {
+      EXPECT_EQ(part.painter->stats().baseItems, 30u) << "the still items are one picture";
+    }
+    if (f == 10) {
+      EXPECT_EQ(part.painter->stats().baseItems, 0u) << "a changed one lets it go";
+    }
+    list = std::move(now);
+  }
+}
+
 // The real scenes, frame after frame: one canvas draws each frame in full, the other only
 // what changed since its last frame; their pixels must be the same every frame. Also on an
 // output of another size, where the screen is scaled and letterboxed.

@@ -1,6 +1,5 @@
 // The mixer sound device: one channel group per source, pause/resume/stop by source, no device.
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_mixer.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -57,8 +56,6 @@ class SoundDevice : public ::testing::Test {
     missing.file = dir / "gone.wav";
   }
   void TearDown() override { fs::remove_all(dir); }
-  static int playing() { return Mix_Playing(-1); }
-  static int paused() { return Mix_Paused(-1); }
 };
 
 TEST_F(SoundDevice, EachSourceIsPausedResumedAndStoppedOnItsOwn) {
@@ -67,23 +64,23 @@ TEST_F(SoundDevice, EachSourceIsPausedResumedAndStoppedOnItsOwn) {
   ASSERT_TRUE(device->isOpen()) << (log.lines().empty() ? "" : log.lines().back());
   device->play(clip, 1);
   device->play(clip, 2);
-  EXPECT_EQ(playing(), 3);
-  EXPECT_EQ(Mix_GroupCount(1), 2) << "a source's sounds share its channel group";
+  EXPECT_EQ(device->playing(), 3);
+  EXPECT_EQ(device->channelsOf(1), 2) << "a source's sounds share its channel group";
   device->pause(1);
-  EXPECT_EQ(paused(), 2);
+  EXPECT_EQ(device->paused(), 2);
   device->resume(1);
-  EXPECT_EQ(paused(), 0);
+  EXPECT_EQ(device->paused(), 0);
   device->stop(2);
-  EXPECT_EQ(playing(), 2);
+  EXPECT_EQ(device->playing(), 2);
   device->release(1);
-  EXPECT_EQ(playing(), 0) << "a source that goes away takes its sounds with it";
-  EXPECT_EQ(Mix_GroupCount(1), 0);
+  EXPECT_EQ(device->playing(), 0) << "a source that goes away takes its sounds with it";
+  EXPECT_EQ(device->channelsOf(1), 0);
 }
 
 TEST_F(SoundDevice, ManySoundsAtOnceGrowThePoolAndMuteClosesTheDevice) {
   auto device = openMixerAudio(log);
   for (int i = 0; i < 40; ++i) device->play(clip, 1 + i % 3);
-  EXPECT_EQ(playing(), 40) << "more than the first sixteen channels";
+  EXPECT_EQ(device->playing(), 40) << "more than the first sixteen channels";
   device->setMuted(true);
   EXPECT_FALSE(device->isOpen());
   device->play(clip, 9);
@@ -91,14 +88,14 @@ TEST_F(SoundDevice, ManySoundsAtOnceGrowThePoolAndMuteClosesTheDevice) {
   device->setMuted(false);
   device->play(clip, 9);
   EXPECT_TRUE(device->isOpen());
-  EXPECT_EQ(playing(), 1);
+  EXPECT_EQ(device->playing(), 1);
 }
 
 TEST_F(SoundDevice, AClipThatCannotBeDecodedIsReportedOnceAndSkipped) {
   auto device = openMixerAudio(log);
   device->play(missing, 1);
   device->play(missing, 1);
-  EXPECT_EQ(playing(), 0);
+  EXPECT_EQ(device->playing(), 0);
   size_t said = 0;
   for (auto& l : log.lines()) said += l.find("sounds/gone.wav") != std::string::npos;
   EXPECT_EQ(said, 1u);
@@ -128,7 +125,7 @@ TEST_F(SoundDevice, OpensOnTheFirstClipAndClosesAfterAQuietSpell) {
   device->release(1);
   device->play(clip, 2);
   ASSERT_TRUE(device->isOpen());
-  EXPECT_EQ(playing(), 1) << "clips are decoded again for the new opening";
+  EXPECT_EQ(device->playing(), 1) << "clips are decoded again for the new opening";
   EXPECT_FALSE(device->silenced());
 }
 

@@ -24,9 +24,10 @@ namespace gt {
 namespace {
 
 constexpr int kMaxTextureSide = 2048;
-// The raster cache holds two screens' worth of pixels: one for a backdrop filling the
-// screen, one for everything drawn over it (the 540x960 screen: 4 MB).
-constexpr size_t kScreensOfRasters = 2;
+// The raster cache holds one screen's worth of output pixels (the 540x960 screen: 2 MB),
+// or what the current frame shows when that is more: what is on the screen always
+// stays, what left it goes, least recently used first.
+constexpr size_t kScreensOfRasters = 1;
 constexpr uint64_t kSweepEvery = 120;  // frames between sweeps of long-unused entries
 constexpr uint64_t kMaxIdle = 600;     // frames an entry may stay unused
 // Frames a master raster (below) may stay unused: long enough to outlast the rest
@@ -140,7 +141,10 @@ struct Entry {
   bool uniform = false;
   Color fill{1, 1, 1, 1};
   size_t bytes = 0;
-  uint64_t lastUsed = 0;
+  uint64_t lastUsed = 0;  // drawn, or on the screen unchanged (the frame keeps it)
+  // Last drawn into the window: a sprite's raster kept only by items off the screen goes
+  // after kMaxIdle frames of that (it is made again only when drawn on the screen).
+  uint64_t lastDrawn = 0;
   std::string path;  // the sprite's path and size when made, to catch a reused address
   size_t sourceSize = 0;
 };
@@ -231,14 +235,14 @@ struct Painter::Impl {
     auto it = sprites.find(key);
     if (it != sprites.end() && it->second.path == s->path &&
         it->second.sourceSize == s->bytes.size()) {
-      it->second.lastUsed = frame;
+      it->second.lastUsed = it->second.lastDrawn = frame;
       return it->second;
     }
     if (it != sprites.end()) drop(it->second);
     Entry e;
     e.path = s->path;
     e.sourceSize = s->bytes.size();
-    e.lastUsed = frame;
+    e.lastUsed = e.lastDrawn = frame;
     if (s->svg && ownOf(s).plain) {
       e.uniform = true;
       e.fill = ownOf(s).fill;
@@ -305,14 +309,20 @@ struct Painter::Impl {
     // again); a size on the ladder is then a master itself. Whether one is kept changes
     // only the work, never the pixels: a ladder size is the SVG at that size either way.
     const bool keep = ++own->sizes > 1;
-    // The ladder runs along the longer side; the master keeps the drawn shape (SDL_image
-    // keeps an SVG's aspect, so any other shape would leave a transparent strip).
+    // The ladder runs along the longer side. The master has the SVG's own shape where it
+    // declares one (SDL_image keeps an SVG's aspect whatever shape is asked for), so the
+    // sizes of a pulse, whose drawn height rounds a pixel either way from frame to frame,
+    // share one master a ladder step instead of one for each height.
     const int side = std::max(w, h);
     const int top = std::max(side, ladderUp(side, w >= h ? own->w : own->h));
-    const auto stretch = [&](int v) {
+    const auto stretch = [&](int v, float ownV, float ownSide) {
+      if (ownV >= 1 && ownSide >= 1)
+        return std::max(1,
+                        static_cast<int>(std::lround(static_cast<double>(ownV) / ownSide * top)));
       return v == side ? top : static_cast<int>(std::lround(static_cast<double>(v) * top / side));
     };
-    const int mw = stretch(w), mh = stretch(h);
+    const int mw = w >= h ? top : stretch(w, own->w, own->h);
+    const int mh = w >= h ? stretch(h, own->h, own->w) : top;
     auto found = masters.find(SpriteKey{s, mw, mh});
     if (found != masters.end() && found->second.path != s->path) {
       dropMaster(found->second);
@@ -372,11 +382,12 @@ struct Painter::Impl {
   const Entry& textTexture(const std::string& s, int px, bool bold, TextAnchor anchor) {
     auto it = texts.find(TextKeyView{s, px, bold, anchor});
     if (it != texts.end()) {
-      it->second.lastUsed = frame;
+      // Texts are measured by their raster, off the screen too: any use keeps one.
+      it->second.lastUsed = it->second.lastDrawn = frame;
       return it->second;
     }
     Entry e;
-    e.lastUsed = frame;
+    e.lastUsed = e.lastDrawn = frame;
     std::string error;
     if (SDL_Surface* surface = text.render(s, px, bold, anchor, &e.pad, &error)) {
       e.texture = upload(surface);
@@ -398,10 +409,11 @@ struct Painter::Impl {
   }
 
   // Frees entries idle for long, and the least recently used ones while over budget.
+  // `drawn`: by the frame each was last drawn in, else last used in.
   template <class Map>
-  void evictIdle(Map& map, uint64_t olderThan) {
+  void evictIdle(Map& map, uint64_t olderThan, bool drawn = false) {
     for (auto it = map.begin(); it != map.end();)
-      if (it->second.lastUsed < olderThan) {
+      if ((drawn ? it->second.lastDrawn : it->second.lastUsed) < olderThan) {
         drop(it->second);
         it = map.erase(it);
       } else {
@@ -432,8 +444,8 @@ struct Painter::Impl {
 #endif
     }
     if (frame % kSweepEvery == 0 && frame > kMaxIdle) {
-      evictIdle(sprites, frame - kMaxIdle);
-      evictIdle(texts, frame - kMaxIdle);
+      evictIdle(sprites, frame - kMaxIdle, true);
+      evictIdle(texts, frame - kMaxIdle, true);
     }
     if (frame % kSweepEvery == 0 && frame > kMasterIdle) {
       const size_t before = masterTotal;
@@ -441,6 +453,22 @@ struct Painter::Impl {
 #if defined(__GLIBC__)
       if (before - masterTotal > (1u << 20)) malloc_trim(0);
 #endif
+    }
+    // Masters beyond one screen's worth go too, least recently used first (never one the
+    // frame used): a pulse needs one or two of them, not every sprite that ever grew.
+    const size_t screen = static_cast<size_t>(outW) * outH * 4;
+    if (masterTotal > screen) {
+      std::vector<std::pair<uint64_t, size_t>> ages;
+      for (auto& [k, m] : masters) ages.push_back({m.lastUsed, masterBytes(m)});
+      std::sort(ages.begin(), ages.end());
+      size_t freed = 0;
+      uint64_t cut = 0;
+      for (auto [age, size] : ages) {
+        if (age >= frame || masterTotal - freed <= screen) break;
+        freed += size;
+        cut = age + 1;
+      }
+      evictMasters(cut);
     }
     const size_t cap = limit();
     if (bytes <= cap) return;
@@ -580,7 +608,7 @@ struct Painter::Impl {
   // it draws nothing.
   const Entry* placeText(const DrawItem& item, SDL_FRect& dst, SDL_FPoint& pivot) {
     const float want = item.fontPx * pxScale;
-    if (item.text.empty() || !(want >= 1)) return nullptr;
+    if (item.text.empty() || !(want >= 1) || surelyOffView(item)) return nullptr;
     const int px = textPx(want);
     const Entry& e = textTexture(item.text, px, item.bold, item.anchor);
     if (!e.texture) return nullptr;
@@ -689,6 +717,8 @@ struct Painter::Impl {
       const float aw = std::fabs(item.size.x), ah = std::fabs(item.size.y);
       if (aw * pxScale < 0.5f || ah * pxScale < 0.5f) return {};
       if (item.kind == DrawItem::Kind::Sprite && !item.sprite) return {};
+      // Off the screen: nothing to bound, and its raster is not kept for it.
+      if (item.kind == DrawItem::Kind::Sprite && offView(item)) return {};
       if (item.kind == DrawItem::Kind::Sprite) {
         const Entry* e = touch(item.sprite, quantise(aw * pxScale), quantise(ah * pxScale));
         texW = e ? e->w : -1;  // not rasterised yet: taken as stretched
@@ -779,14 +809,39 @@ struct Painter::Impl {
   }
 
   // Whether an item lies wholly outside the screen, turned any way (false when unsure).
+  // Whether a text lies wholly outside the screen by a measure taken without its raster
+  // (every glyph as wide as one and a half times the size), so that a text parked off
+  // the screen is never rasterised, nor its raster kept (false when unsure).
+  bool surelyOffView(const DrawItem& item) const {
+    size_t longest = 0, lines = 1, run = 0;
+    for (const unsigned char c : item.text) {
+      if (c == '\n') {
+        ++lines;
+        run = 0;
+      } else if ((c & 0xC0) != 0x80) {
+        longest = std::max(longest, ++run);
+      }
+    }
+    const float want = item.fontPx * pxScale;
+    const float w = (static_cast<float>(longest) * 1.5f + 4) * want;
+    const float h = (static_cast<float>(lines) * 1.5f + 4) * want;
+    const float r = std::hypot(w, h) + 4;
+    const float cx = offX + item.center.x * pxScale, cy = offY + item.center.y * pxScale;
+    return cx + r < view.x || cy + r < view.y || cx - r > view.x + view.w ||
+           cy - r > view.y + view.h;
+  }
+
   bool offView(const DrawItem& item) {
     float r = 0;
     if (item.kind == DrawItem::Kind::Text) {
       const float want = item.fontPx * pxScale;
-      if (!(want >= 1)) return true;
+      if (!(want >= 1) || surelyOffView(item)) return true;
       const int px = textPx(want);
-      const Entry* e = touchText(item.text, px, item.bold, item.anchor);
-      if (!e) return false;
+      // Looked up without keeping it: a text's raster stays for being drawn, not for
+      // being found off the screen.
+      const auto it = texts.find(TextKey{item.text, px, item.bold, item.anchor});
+      if (it == texts.end()) return false;
+      const Entry* e = &it->second;
       r = std::hypot(static_cast<float>(e->w), static_cast<float>(e->h)) * want / px;
     } else {
       r = std::hypot(item.size.x, item.size.y) * pxScale / 2;
@@ -810,6 +865,73 @@ struct Painter::Impl {
     return &it->second;
   }
 
+  // The base layer: the first items of a list that has stayed the same for a while,
+  // drawn over the background into a picture of the output, so that a region repaired
+  // under a still scene costs one opaque copy of it and the items drawn over it.
+  struct Base {
+    SDL_Texture* texture = nullptr;
+    std::vector<DrawItem> items;  // what it holds, over `background`
+    Color background;
+    SDL_Rect clip{};
+    int w = 0, h = 0;
+  };
+  Base base;
+  Uint32 outputFormat = SDL_PIXELFORMAT_ARGB8888;  // the pixels the renderer draws into
+  bool software = false;
+  size_t steadyPrefix = 0;  // items unchanged over the last `steadyFor` repairs
+  int steadyFor = 0;
+
+  void dropBase() {
+    if (base.texture) SDL_DestroyTexture(base.texture);
+    base = Base{};
+  }
+
+  bool baseHolds(const DrawList& list, const SDL_Rect& clip) const {
+    const size_t k = base.items.size();
+    return base.texture && base.w == outW && base.h == outH && base.background == list.background &&
+           base.clip.x == clip.x && base.clip.y == clip.y && base.clip.w == clip.w &&
+           base.clip.h == clip.h && k <= list.items.size() &&
+           std::equal(base.items.begin(), base.items.end(), list.items.begin());
+  }
+
+  // The items of `now` the base layer holds for this repair (0: none). `prefix` is how
+  // many items lead both lists unchanged. Once the leading items of the list have stayed
+  // the same over a few repairs, they are drawn into a new base; a base that no longer
+  // matches the list goes.
+  size_t baseFor(const DrawList& now, const SDL_Rect& clip, size_t prefix) {
+    constexpr size_t kMinItems = 4;  // fewer are not worth a picture of the whole output
+    constexpr int kSteadyRepairs = 6;
+    if (!software) return 0;
+    if (base.texture && baseHolds(now, clip)) return base.items.size();
+    dropBase();
+    if (prefix < kMinItems) {
+      steadyFor = 0;
+      return 0;
+    }
+    steadyPrefix = steadyFor == 0 ? prefix : std::min(steadyPrefix, prefix);
+    if (++steadyFor < kSteadyRepairs) return 0;
+    steadyFor = 0;
+    SDL_Texture* t =
+        SDL_CreateTexture(renderer, outputFormat, SDL_TEXTUREACCESS_TARGET, outW, outH);
+    if (!t) return 0;
+    if (SDL_SetRenderTarget(renderer, t) != 0) {
+      SDL_DestroyTexture(t);
+      return 0;
+    }
+    clearTo(now.background, nullptr);
+    SDL_RenderSetClipRect(renderer, &clip);
+    for (size_t i = 0; i < steadyPrefix; ++i) drawItem(now.items[i]);
+    SDL_SetRenderTarget(renderer, nullptr);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    base.texture = t;
+    base.items.assign(now.items.begin(), now.items.begin() + static_cast<ptrdiff_t>(steadyPrefix));
+    base.background = now.background;
+    base.clip = clip;
+    base.w = outW;
+    base.h = outH;
+    return steadyPrefix;
+  }
+
   void clearTo(const Color& bg, const SDL_Rect* area) {
     SDL_RenderSetClipRect(renderer, area);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
@@ -824,6 +946,13 @@ struct Painter::Impl {
 Painter::Painter(SDL_Renderer* renderer, Report report) : impl_(std::make_unique<Impl>()) {
   impl_->renderer = renderer;
   impl_->report = std::move(report);
+  // The base layer is only for a software renderer, in the pixel format it draws into
+  // (the window's own pixels; a renderer on a surface is taken to draw into ARGB8888).
+  SDL_RendererInfo info{};
+  impl_->software =
+      SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  if (SDL_Window* w = SDL_RenderGetWindow(renderer); w && impl_->software)
+    if (SDL_Surface* out = SDL_GetWindowSurface(w)) impl_->outputFormat = out->format->format;
   if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888)) {
     SDL_FillRect(s, nullptr, 0xffffffffu);
     impl_->white = impl_->upload(s);
@@ -837,6 +966,7 @@ Painter::~Painter() {
   for (auto& [k, e] : impl_->texts)
     if (e.texture) SDL_DestroyTexture(e.texture);
   for (auto& [k, m] : impl_->masters) impl_->dropMaster(m);
+  impl_->dropBase();
   if (impl_->white) SDL_DestroyTexture(impl_->white);
 }
 
@@ -919,6 +1049,11 @@ const Damage& Painter::drawChanges(const DrawList& shown, const DrawList& now) {
   if (damage.rects.empty()) return damage;
   ++m.frame;
   const SDL_Rect clip = m.layout(now);
+  size_t prefix = 0;
+  while (prefix < shown.items.size() && prefix < now.items.size() &&
+         shown.items[prefix] == now.items[prefix])
+    ++prefix;
+  const size_t under = m.baseFor(now, clip, prefix);  // items the base layer holds
   std::vector<PixelRect>& where = m.where;
   std::vector<char>& whole = m.whole;
   where.assign(now.items.size(), PixelRect{});
@@ -933,7 +1068,7 @@ const Damage& Painter::drawChanges(const DrawList& shown, const DrawList& now) {
   for (bool grew = true; grew;) {
     grew = false;
     for (PixelRect& r : damage.rects)
-      for (size_t i = 0; i < where.size(); ++i)
+      for (size_t i = under; i < where.size(); ++i)
         if (whole[i] && overlaps(where[i], r) && !(intersect(where[i], r) == where[i])) {
           r = unite(r, where[i]);
           grew = true;
@@ -949,12 +1084,17 @@ const Damage& Painter::drawChanges(const DrawList& shown, const DrawList& now) {
   }
   for (const PixelRect& r : damage.rects) {
     const SDL_Rect area{r.x, r.y, r.w, r.h};
-    m.clearTo(now.background, &area);
+    if (under) {
+      SDL_RenderSetClipRect(m.renderer, nullptr);
+      SDL_RenderCopy(m.renderer, m.base.texture, &area, &area);
+    } else {
+      m.clearTo(now.background, &area);
+    }
     const PixelRect inside = intersect(r, {clip.x, clip.y, clip.w, clip.h});
     if (inside.empty()) continue;
     const SDL_Rect itemClip{inside.x, inside.y, inside.w, inside.h};
     SDL_RenderSetClipRect(m.renderer, &itemClip);
-    for (size_t i = 0; i < now.items.size(); ++i)
+    for (size_t i = under; i < now.items.size(); ++i)
       if (overlaps(where[i], inside)) m.drawItem(now.items[i]);
   }
   m.evict();
@@ -981,6 +1121,7 @@ Painter::Stats Painter::stats() const {
   s.masterBytes = impl_->masterTotal;
   s.rasterised = impl_->rasterised;
   s.scaled = impl_->scaled;
+  s.baseItems = impl_->base.items.size();
   return s;
 }
 

@@ -57,6 +57,7 @@ class Painter {
     size_t masterBytes = 0;   ///< of the larger rasters big sprites' sizes are scaled from
     uint64_t rasterised = 0;  ///< SVG rasterisations so far
     uint64_t scaled = 0;      ///< sprite rasters scaled from a larger one instead
+    size_t baseItems = 0;     ///< items the base layer holds (repairs copy them at once)
   };
   Stats stats() const;
   /// The cache's byte budget (tests lower it to see eviction); by default two screens of

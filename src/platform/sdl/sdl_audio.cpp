@@ -3,7 +3,6 @@
 #include "platform/sdl/sdl_audio.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +15,7 @@
 #endif
 
 #include "platform/log.h"
+#include "platform/sdl/mixer_library.h"
 
 namespace gt {
 
@@ -42,6 +42,7 @@ void quietAlsa() {
 void quietAlsa() {}
 #endif
 
+constexpr int kDeviceChannels = 1;
 constexpr int kFirstChannels = 16;
 constexpr int kMaxChannels = 64;
 constexpr double kRunawayRatio = 2;  // sound taken per second of clock that no real device reaches
@@ -75,7 +76,8 @@ struct MixerAudio::Impl {
   bool muted = false;
   int volume = MIX_MAX_VOLUME;  // of every channel
   bool audioInit = false;
-  double quiet = 0;  // seconds with nothing playing
+  const MixerLibrary* mix = nullptr;  // loaded with the first opening
+  double quiet = 0;                   // seconds with nothing playing
   double bytesPerSecond = 0;
   SinkPace pace;
   std::map<std::string, Mix_Chunk*> chunks;  // decoded for the device as opened now
@@ -108,35 +110,44 @@ struct MixerAudio::Impl {
       }
       audioInit = true;
     }
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-      giveUp(std::string("no audio device (") + Mix_GetError() + ")");
+    // The clips are mono: opened mono, the device keeps each one decoded at the size of
+    // its file, not twice that; a device that takes only more channels is given them.
+    if (!mix) {
+      std::string why;
+      if (!(mix = mixerLibrary(&why))) {
+        giveUp("no sound library (" + why + ")");
+        return false;
+      }
+    }
+    if (mix->OpenAudio(44100, MIX_DEFAULT_FORMAT, kDeviceChannels, 1024) != 0) {
+      giveUp(std::string("no audio device (") + SDL_GetError() + ")");
       return false;
     }
     int freq = 0, channels = 0;
     Uint16 format = 0;
-    Mix_QuerySpec(&freq, &format, &channels);
+    mix->QueryFormat(&freq, &format, &channels);
     bytesPerSecond = static_cast<double>(freq) * channels * (SDL_AUDIO_BITSIZE(format) / 8);
     pace.reset();
     open = true;
     quiet = 0;
-    owner.assign(static_cast<size_t>(Mix_AllocateChannels(kFirstChannels)), 0);
+    owner.assign(static_cast<size_t>(mix->AllocateChannels(kFirstChannels)), 0);
 #ifndef __EMSCRIPTEN__
     // A page has no sound thread to spin: the browser asks for sound on its own clock,
     // on the page's one thread, and fills its buffers in a burst when it starts.
-    Mix_SetPostMix(&Impl::postMix, this);
+    mix->SetPostMix(&Impl::postMix, this);
 #endif
     return true;
   }
 
   void close() {
     if (!open) return;
-    Mix_HaltChannel(-1);
-    Mix_SetPostMix(nullptr, nullptr);
+    mix->HaltChannel(-1);
+    mix->SetPostMix(nullptr, nullptr);
     for (auto& [file, chunk] : chunks)
-      if (chunk) Mix_FreeChunk(chunk);
+      if (chunk) mix->FreeChunk(chunk);
     chunks.clear();
     owner.clear();
-    Mix_CloseAudio();
+    mix->CloseAudio();
     open = false;
   }
 
@@ -152,9 +163,9 @@ struct MixerAudio::Impl {
   Mix_Chunk* decode(const AudioClip& clip) {
     const std::string key = clip.file.string();
     if (auto it = chunks.find(key); it != chunks.end()) return it->second;
-    Mix_Chunk* chunk = Mix_LoadWAV(key.c_str());
+    Mix_Chunk* chunk = mix->LoadWAV_RW(SDL_RWFromFile(key.c_str(), "rb"), 1);
     if (!chunk && !undecodable[key])
-      log.write("sound '" + clip.path + "': cannot decode " + key + ": " + Mix_GetError());
+      log.write("sound '" + clip.path + "': cannot decode " + key + ": " + SDL_GetError());
     if (!chunk) undecodable[key] = true;
     chunks[key] = chunk;
     return chunk;
@@ -174,34 +185,34 @@ void MixerAudio::play(const AudioClip& clip, int source) {
   if (!m.ensureOpen()) return;
   Mix_Chunk* chunk = m.decode(clip);
   if (!chunk) return;
-  int channel = Mix_PlayChannel(-1, chunk, 0);
+  int channel = m.mix->PlayChannelTimed(-1, chunk, 0, -1);
   if (channel < 0 && m.owner.size() < static_cast<size_t>(kMaxChannels)) {
     // Every channel is busy: grow the pool once and try again.
-    m.owner.resize(static_cast<size_t>(Mix_AllocateChannels(static_cast<int>(m.owner.size()) * 2)),
-                   0);
-    channel = Mix_PlayChannel(-1, chunk, 0);
+    m.owner.resize(
+        static_cast<size_t>(m.mix->AllocateChannels(static_cast<int>(m.owner.size()) * 2)), 0);
+    channel = m.mix->PlayChannelTimed(-1, chunk, 0, -1);
   }
   if (channel < 0) return;  // too many sounds at once: this one is dropped
   m.quiet = 0;
-  Mix_Volume(channel, m.volume);
-  Mix_GroupChannel(channel, source);
+  m.mix->Volume(channel, m.volume);
+  m.mix->GroupChannel(channel, source);
   m.owner[static_cast<size_t>(channel)] = source;
 }
 
 void MixerAudio::pause(int source) {
-  impl_->each(source, [](int c) { Mix_Pause(c); });
+  impl_->each(source, [this](int c) { impl_->mix->Pause(c); });
 }
 void MixerAudio::resume(int source) {
-  impl_->each(source, [](int c) { Mix_Resume(c); });
+  impl_->each(source, [this](int c) { impl_->mix->Resume(c); });
 }
 void MixerAudio::stop(int source) {
-  impl_->each(source, [](int c) { Mix_HaltChannel(c); });
+  impl_->each(source, [this](int c) { impl_->mix->HaltChannel(c); });
 }
 
 void MixerAudio::release(int source) {
   stop(source);
   impl_->each(source, [this](int c) {
-    Mix_GroupChannel(c, -1);
+    impl_->mix->GroupChannel(c, -1);
     impl_->owner[static_cast<size_t>(c)] = 0;
   });
 }
@@ -214,7 +225,7 @@ void MixerAudio::setMuted(bool muted) {
 
 void MixerAudio::setVolume(float volume) {
   impl_->volume = static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
-  if (impl_->open) Mix_Volume(-1, impl_->volume);
+  if (impl_->open) impl_->mix->Volume(-1, impl_->volume);
 }
 
 void MixerAudio::tick(double seconds) {
@@ -227,12 +238,21 @@ void MixerAudio::tick(double seconds) {
              std::to_string(static_cast<int>(taken + 0.5)) + " s of it at once)");
     return;
   }
-  m.quiet = Mix_Playing(-1) > 0 ? 0 : m.quiet + std::max(0.0, seconds);
+  m.quiet = m.mix->Playing(-1) > 0 ? 0 : m.quiet + std::max(0.0, seconds);
   if (m.quiet >= kIdleSeconds) m.close();
 }
 
 bool MixerAudio::isOpen() const {
   return impl_->open;
+}
+int MixerAudio::playing() const {
+  return impl_->open ? impl_->mix->Playing(-1) : 0;
+}
+int MixerAudio::paused() const {
+  return impl_->open ? impl_->mix->Paused(-1) : 0;
+}
+int MixerAudio::channelsOf(int source) const {
+  return impl_->open ? impl_->mix->GroupCount(source) : 0;
 }
 bool MixerAudio::silenced() const {
   return impl_->silenced;

@@ -59,6 +59,11 @@ class MixerAudio : public AudioDevice {
   void tick(double seconds);
   /// Whether SDL's device is open now.
   bool isOpen() const;
+  /// Channels playing now, paused ones too; of those, the paused ones; the channels that
+  /// are a source's (0 while the device is closed).
+  int playing() const;
+  int paused() const;
+  int channelsOf(int source) const;
   /// Whether the device gave up for good (none there, or a sink that never waits).
   bool silenced() const;
 

@@ -56,6 +56,8 @@ constexpr int kLogicalWidth = 540, kLogicalHeight = 960;
 constexpr float kMaxFitScale = 2.0f;
 // Room left for a window manager's title bar and borders until the real ones are known.
 constexpr WindowFrame kFrameGuess{32, 2, 2, 2};
+// Frames a window manager is given to frame the new window before the guess stands.
+constexpr int kRefitTries = 20;
 
 #ifndef __EMSCRIPTEN__
 // The free area of the first display (without panels and docks), in screen coordinates.
@@ -67,17 +69,16 @@ ScreenRect usableBounds() {
 #endif
 
 // Once the window manager has framed the shown window, fits it again with the frame it
-// really has, so that its title bar is on the screen too.
-void refit(SDL_Window* window, const ScreenRect& usable, const ScreenRect& guess, Log& log) {
+// really has, so that its title bar is on the screen too. Asked once a frame from the
+// first one on, so that the first frame is not kept waiting for a window manager that
+// may be slow to say or not there at all: true once done.
+bool refit(SDL_Window* window, const ScreenRect& usable, const ScreenRect& guess, int tries,
+           Log& log) {
   WindowFrame frame;
-  bool known = false;
-  for (int tries = 0; tries < 20 && !known; ++tries) {
-    SDL_PumpEvents();
-    known = SDL_GetWindowBordersSize(window, &frame.top, &frame.left, &frame.bottom,
-                                     &frame.right) == 0 &&
-            frame.top + frame.left + frame.bottom + frame.right > 0;
-    if (!known) SDL_Delay(10);
-  }
+  const bool known =
+      SDL_GetWindowBordersSize(window, &frame.top, &frame.left, &frame.bottom, &frame.right) == 0 &&
+      frame.top + frame.left + frame.bottom + frame.right > 0;
+  if (!known && tries < kRefitTries) return false;
   if (!known) frame = kFrameGuess;
   const ScreenRect r = fitWindow(usable, frame, kLogicalWidth, kLogicalHeight, kMaxFitScale);
   if (r.w != guess.w || r.h != guess.h) SDL_SetWindowSize(window, r.w, r.h);
@@ -87,6 +88,7 @@ void refit(SDL_Window* window, const ScreenRect& usable, const ScreenRect& guess
             std::to_string(usable.w) + "x" + std::to_string(usable.h) + "+" +
             std::to_string(usable.x) + "+" + std::to_string(usable.y) +
             (known ? "" : " (frame not known)"));
+  return true;
 }
 
 // Starts SDL's video and events on a driver that shows a window (video_start.h). SDL's own
@@ -224,10 +226,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& o, Log& log, std
   auto create = [&](bool softwareRenderer) {
     SDL_Window* window =
         SDL_CreateWindow("gemtap", place.x, place.y, place.w, place.h, flagsFor(softwareRenderer));
-    if (window) {
-      SDL_ShowWindow(window);
-      if (fit && !o.fullscreen) refit(window, usable, place, log);
-    }
+    if (window) SDL_ShowWindow(window);
     return window;
   };
   w->window_ = create(software);
@@ -263,6 +262,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& o, Log& log, std
             (refused.empty() ? "" : " (refused before: " + refused + ")"));
   w->painter_ =
       std::make_unique<Painter>(w->renderer_, [&log](const std::string& m) { log.write(m); });
+  if (fit && !o.fullscreen) w->refit_ = Refit{usable, place};
   return w;
 }
 
@@ -304,6 +304,8 @@ bool SdlWindow::poll(Engine& engine) {
         break;
     }
   }
+  if (refit_ && refit(window_, refit_->usable, refit_->guess, ++refit_->tries, *log_))
+    refit_.reset();
   return open;
 }
 

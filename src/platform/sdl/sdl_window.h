@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/sdl/window_fit.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -83,6 +85,13 @@ class SdlWindow : public Backend {
   bool canWait_ = false;  // the video driver wakes SDL_WaitEventTimeout on its events
   uint64_t presented_ = 0;
   uint64_t partial_ = 0;
+  // The fit of a window opened at a guessed frame, until the window manager tells the
+  // frame it really has (see poll).
+  struct Refit {
+    ScreenRect usable, guess;
+    int tries = 0;
+  };
+  std::optional<Refit> refit_;
 };
 
 /// What OpenGL would run on here ("llvmpipe (LLVM 15.0.6, 256 bits)"), empty when there

@@ -4,8 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <string>
 
 #include "platform/draw_list.h"
 
@@ -13,7 +12,6 @@ namespace gt {
 
 namespace {
 
-constexpr size_t kOpenFonts = 12;
 constexpr int kMaxPx = 512;
 // The panels' outline colour, used for the text outline and shadow.
 constexpr SDL_Color kOutline{0x14, 0x0a, 0x26, 255};
@@ -21,15 +19,6 @@ constexpr SDL_Color kOutline{0x14, 0x0a, 0x26, 255};
 // The eight neighbours at which the outline copy is stamped, in units of the radius.
 constexpr std::array<std::array<int, 2>, 8> kOutlineOffsets{
     {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}}};
-
-bool readFile(const std::filesystem::path& file, std::string& out) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  out = s.str();
-  return !out.empty();
-}
 
 int wrappedAlign(TextAnchor a) {
   switch (a) {
@@ -68,51 +57,52 @@ TextRaster::TextRaster() {
 }
 
 TextRaster::~TextRaster() {
-  for (auto& o : open_) TTF_CloseFont(o.font);
+  for (Face& f : faces_)
+    if (f.font) TTF_CloseFont(f.font);
   if (ttfReady_) TTF_Quit();
 }
 
 TTF_Font* TextRaster::font(int px, bool bold, std::string* error) {
-  for (auto it = open_.begin(); it != open_.end(); ++it)
-    if (it->px == px && it->bold == bold) {
-      open_.splice(open_.begin(), open_, it);
-      return it->font;
-    }
+  Face& face = faces_[bold ? 1 : 0];
+  if (face.font) {
+    // One face a weight, set to each size asked for: a face opened per size would hold
+    // its own copy of the shaping tables and glyph caches.
+    if (face.px != px && TTF_SetFontSize(face.font, px) == 0) face.px = px;
+    if (face.px == px) return face.font;
+    *error = "text: font " + face.file.string() + " cannot be set to " + std::to_string(px) +
+             " px (" + TTF_GetError() + "); texts are not drawn";
+    return nullptr;
+  }
   if (!ttfReady_) {
     *error = std::string("text: SDL_ttf could not start: ") + TTF_GetError();
     return nullptr;
   }
-  Face& face = faces_[bold ? 1 : 0];
   if (!face.tried) {
     face.tried = true;
     face.file = findFontFile(bold);
-    if (!face.file.empty() && !readFile(face.file, face.bytes)) face.bytes.clear();
   }
   if (!face.broken.empty()) {
     *error = face.broken;
     return nullptr;
   }
-  if (face.bytes.empty()) {
+  if (face.file.empty()) {
     *error = std::string("text: font ") + (bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf") +
              " not found (install the package fonts-dejavu-core, or set GEMTAP_FONT_DIR); "
              "texts are not drawn";
     return nullptr;
   }
-  SDL_RWops* rw = SDL_RWFromConstMem(face.bytes.data(), static_cast<int>(face.bytes.size()));
+  // Read from the file as glyphs are needed, not copied whole into memory.
+  SDL_RWops* rw = SDL_RWFromFile(face.file.string().c_str(), "rb");
   TTF_Font* f = rw ? TTF_OpenFontRW(rw, 1, px) : nullptr;
   if (!f) {
     face.broken = "text: font " + face.file.string() + " is damaged (" + TTF_GetError() +
                   "); texts are not drawn";
-    face.bytes.clear();
     *error = face.broken;
     return nullptr;
   }
   TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
-  open_.push_front({px, bold, f});
-  if (open_.size() > kOpenFonts) {
-    TTF_CloseFont(open_.back().font);
-    open_.pop_back();
-  }
+  face.font = f;
+  face.px = px;
   return f;
 }
 

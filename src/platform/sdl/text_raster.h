@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <list>
 #include <string>
 #include <string_view>
 
@@ -18,8 +17,8 @@ enum class TextAnchor;
 /// else the usual DejaVu folders of Linux distributions. Empty when not found.
 std::filesystem::path findFontFile(bool bold);
 
-/// Renders texts. Font files are read once; a font is opened per (weight, pixel size)
-/// and the most recently used few are kept.
+/// Renders texts. Each weight's font file is opened once, on its first text, and read as
+/// its glyphs are needed; the one font of a weight is set to each pixel size asked for.
 class TextRaster {
  public:
   TextRaster();
@@ -37,18 +36,13 @@ class TextRaster {
  private:
   TTF_Font* font(int px, bool bold, std::string* error);
   struct Face {
-    std::string bytes;
     bool tried = false;
     std::filesystem::path file;
     std::string broken;  // why the file found is no font; then it is not tried again
-  };
-  struct Open {
-    int px;
-    bool bold;
-    TTF_Font* font;
+    TTF_Font* font = nullptr;
+    int px = 0;  // the size the font is set to now
   };
   Face faces_[2];
-  std::list<Open> open_;  // most recently used first
   bool ttfReady_ = false;
 };
 
