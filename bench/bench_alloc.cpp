@@ -1,10 +1,15 @@
 // Heap allocations per frame, counted by a replaced global operator new: a frame at rest
 // and a frame of a cascade, headless and in a window (SDL's offscreen video driver).
+// GEMTAP_ALLOC_TRACE=1 prints the call stack of every allocation in the measured frames.
 #include <benchmark/benchmark.h>
+#include <execinfo.h>
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -17,15 +22,32 @@
 
 namespace {
 std::atomic<uint64_t> gAllocs{0}, gBytes{0};
+// Set while the measured frames run and GEMTAP_ALLOC_TRACE is set: every allocation writes
+// its call stack to stderr (module offsets, for addr2line -Cfipe).
+std::atomic<bool> gTrace{false};
+
+void trace() {
+  static thread_local bool inside = false;
+  if (inside || !gTrace.load(std::memory_order_relaxed)) return;
+  inside = true;
+  void* frames[24];
+  const int n = backtrace(frames, 24);
+  const char mark[] = "-- allocation\n";
+  (void)!write(2, mark, sizeof mark - 1);
+  backtrace_symbols_fd(frames, n, 2);
+  inside = false;
+}
 
 void* counted(std::size_t n) {
   gAllocs.fetch_add(1, std::memory_order_relaxed);
+  trace();
   gBytes.fetch_add(n, std::memory_order_relaxed);
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
 void* countedAligned(std::size_t n, std::align_val_t a) {
   gAllocs.fetch_add(1, std::memory_order_relaxed);
+  trace();
   gBytes.fetch_add(n, std::memory_order_relaxed);
   const std::size_t align = static_cast<std::size_t>(a);
   if (void* p = std::aligned_alloc(align, (n + align - 1) / align * align)) return p;
@@ -85,7 +107,7 @@ namespace {
 constexpr float kFrame = 1.0f / 60;
 
 enum class Where { Headless, Window };
-enum class What { GameAtRest, Cascade, MenuAtRest };
+enum class What { GameAtRest, Cascade, MenuAtRest, BirdAtRest };
 
 /// A scene run for a while, so that what it draws is rasterised and its lists have grown.
 struct Run {
@@ -106,12 +128,26 @@ struct Run {
       if (!window) return;
     }
     if (!engine.loadScene(what == What::MenuAtRest ? "MainMenu" : "Game", {}, &error)) return;
+    gt::Main* main = what == What::MenuAtRest ? nullptr : engine.findAll<gt::Main>().front();
     if (what == What::Cascade) {
       // One gem kind: every refill makes runs, so the board clears and refills for ever.
-      gt::Main* main = engine.findAll<gt::Main>().front();
       main->_listOfGems.resize(1);
     }
     for (int i = 0; i < 600; ++i) step();
+    if (what == What::BirdAtRest) {
+      // Far above the board and held there: the bird touches nothing, but while it is in
+      // play the physics steps a body and the match search asks about cells under it.
+      main->CreateAFlappyBird({-3, 30, -4});
+      if (auto* body = main->_currentFlappyBirdCharacter->get<gt::RigidBody2D>())
+        body->gravityScale = 0;
+      for (int i = 0; i < 60; ++i) step();
+    }
+  }
+  /// The serial of the newest object: it moves on in a frame that spawns something.
+  uint64_t newestSerial() {
+    uint64_t newest = 0;
+    engine.objects().each([&](gt::GameObject& g) { newest = std::max(newest, g.serial()); });
+    return newest;
   }
   void step() {
     engine.frame(kFrame);
@@ -126,16 +162,50 @@ void count(benchmark::State& state, What what, Where where) {
     state.SkipWithError(run.error.c_str());
     return;
   }
-  uint64_t frames = 0;
-  const uint64_t a0 = gAllocs.load(), b0 = gBytes.load();
-  for (auto _ : state) {
-    run.step();
-    ++frames;
+  const bool traced = std::getenv("GEMTAP_ALLOC_TRACE") != nullptr;
+  if (traced) {
+    void* warm[1];
+    backtrace(warm, 1);  // loads the unwinder before the first traced allocation
   }
-  state.counters["allocs/frame"] =
-      static_cast<double>(gAllocs.load() - a0) / static_cast<double>(frames);
-  state.counters["bytes/frame"] =
-      static_cast<double>(gBytes.load() - b0) / static_cast<double>(frames);
+  // Every frame's allocations, and apart those of the frames that spawned nothing: a
+  // spawn makes an object with its components, which start in the frame after it (a
+  // sparkle's burst makes room for its particles then); any other frame should allocate
+  // nothing.
+  uint64_t frames = 0, allocs = 0, bytes = 0, quietFrames = 0, quietAllocs = 0;
+  uint64_t newest = run.newestSerial();
+  bool spawnedBefore = false;
+  for (auto _ : state) {
+    const uint64_t a0 = gAllocs.load(), b0 = gBytes.load();
+    gTrace.store(traced);
+    run.step();
+    gTrace.store(false);
+    const uint64_t made = gAllocs.load() - a0;
+    allocs += made;
+    bytes += gBytes.load() - b0;
+    ++frames;
+    state.PauseTiming();
+    const uint64_t now = run.newestSerial();
+    const bool quiet = now == newest && !spawnedBefore;
+    if (quiet) {
+      ++quietFrames;
+      quietAllocs += made;
+    }
+    if (traced) {
+      const char* end =
+          quiet ? "-- end of a frame without a spawn\n" : "-- end of a frame with a spawn\n";
+      (void)!write(2, end, strlen(end));
+    }
+    spawnedBefore = now != newest;
+    newest = now;
+    state.ResumeTiming();
+  }
+  auto per = [](uint64_t n, uint64_t d) {
+    return d ? static_cast<double>(n) / static_cast<double>(d) : 0.0;
+  };
+  state.counters["allocs/frame"] = per(allocs, frames);
+  state.counters["bytes/frame"] = per(bytes, frames);
+  state.counters["quiet_frames"] = static_cast<double>(quietFrames);
+  state.counters["allocs/quiet_frame"] = per(quietAllocs, quietFrames);
 }
 
 void BM_GameAtRestHeadless(benchmark::State& s) {
@@ -147,6 +217,9 @@ void BM_GameAtRestWindow(benchmark::State& s) {
 void BM_MenuAtRestWindow(benchmark::State& s) {
   count(s, What::MenuAtRest, Where::Window);
 }
+void BM_BirdAtRestHeadless(benchmark::State& s) {
+  count(s, What::BirdAtRest, Where::Headless);
+}
 void BM_CascadeHeadless(benchmark::State& s) {
   count(s, What::Cascade, Where::Headless);
 }
@@ -156,6 +229,7 @@ void BM_CascadeWindow(benchmark::State& s) {
 BENCHMARK(BM_GameAtRestHeadless)->Iterations(600)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GameAtRestWindow)->Iterations(600)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MenuAtRestWindow)->Iterations(600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BirdAtRestHeadless)->Iterations(600)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CascadeHeadless)->Iterations(600)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CascadeWindow)->Iterations(600)->Unit(benchmark::kMicrosecond);
 

@@ -72,7 +72,7 @@ Main::TapOutcome Main::TapHandling(const Obj& hit, std::vector<Obj>& matched) {
     return TapOutcome::EndTap;
   }
 
-  if (hit->name() == CopyName(_emptyGameobject)) {
+  if (IsCopyOf(hit, _emptyGameobject)) {
     ClearChoice();
     DoEmptyDown(_arrayOfShapes);
     return TapOutcome::EndFrame;

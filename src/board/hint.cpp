@@ -57,8 +57,8 @@ void Main::RestStep() {
   // Looked at again every little while, as a power may change a gem without moving it.
   if (_refillDeadBoard && restSeconds_ >= nextDeadBoardCheck_ && ListOfMessages.empty()) {
     nextDeadBoardCheck_ = restSeconds_ + kDeadBoardSettleSeconds;
-    const KindGrid kinds = CellKinds();
-    if (!AnyFiringGem(kinds) && !FindSwap(kinds, _canTransitDiagonally)) {
+    CellKinds(restKinds_);
+    if (!AnyFiringGem(restKinds_) && !FindSwap(restKinds_, _canTransitDiagonally)) {
       startRoutine(ShowMessage(_Message, "No more moves"));
       RefillDeadBoard();
       return;

@@ -277,6 +277,8 @@ class Main : public Component {
   /// The kinds of the board's cells: gems of one name share a kind, the joker is the
   /// joker, empty placeholders and missing objects hold no gem (main_cells.cpp).
   KindGrid CellKinds() const;
+  /// The same into a grid whose storage is kept.
+  void CellKinds(KindGrid& kinds) const;
   /// A swap of the board that makes a run, or nothing (main_cells.cpp).
   std::optional<Swap> FindValidSwap() const;
   /// Whether tapping this gem fires a power (powers/dispatch.cpp).
@@ -328,6 +330,8 @@ class Main : public Component {
   struct MatchScratch;
   std::shared_ptr<MatchScratch> matchScratch_;
 
+  // The dead-board check's cell kinds, kept so that the check allocates nothing (hint.cpp).
+  KindGrid restKinds_;
   // Seconds of game time the board has rested since it last moved or took a tap.
   float restSeconds_ = 0;
   // When, in seconds of rest, the board is next looked at for a way on.

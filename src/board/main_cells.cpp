@@ -1,9 +1,19 @@
 // Small helpers of Main shared by the board's units and the powers.
-#include <map>
+#include <string_view>
 
 #include "board/main.h"
 
 namespace gt {
+
+namespace {
+constexpr std::string_view kCopySuffix = "(Clone)";
+
+/// Whether `name` is `templ` followed by the suffix of spawned copies, without building it.
+bool NamesCopyOf(std::string_view name, std::string_view templ) {
+  return name.size() == templ.size() + kCopySuffix.size() && name.starts_with(templ) &&
+         name.ends_with(kCopySuffix);
+}
+}  // namespace
 
 Quat Main::BoardRotation() const {
   return gameObject().rotation();
@@ -25,11 +35,11 @@ void Main::PlayOnce(ClipRef clip) const {
 std::string Main::CopyName(Obj templ) {
   // A missing template has no copies; no live object is ever named like this.
   if (!templ) return std::string("\x01<none>");
-  return templ->name() + "(Clone)";
+  return templ->name() + std::string(kCopySuffix);
 }
 
 bool Main::IsCopyOf(Obj o, Obj templ) const {
-  return o && templ && o->name() == CopyName(templ);
+  return o && templ && NamesCopyOf(o->name(), templ->name());
 }
 
 bool Main::IsEmpty(Obj o) const {
@@ -54,20 +64,33 @@ bool Main::AnyCellMoving() const {
 }
 
 KindGrid Main::CellKinds() const {
-  const Grid& cells = _arrayOfShapes;
-  KindGrid kinds(cells.width(), cells.height());
-  const std::string jokerName = CopyName(_theJokerGem);
-  std::map<std::string, int> numbers;  // gem name -> kind number, in order of first sight
-  for (int x = 0; x < cells.width(); ++x)
-    for (int y = 0; y < cells.height(); ++y) {
-      const Obj& o = cells.at(x, y);
-      if (!o || IsEmpty(o)) continue;
-      CellKind& k = kinds.at(x, y);
-      k.gem = numbers.try_emplace(o->name(), int(numbers.size())).first->second;
-      k.joker = o->name() == jokerName;
-      k.fires = FiresWhenTapped(o);
-    }
+  KindGrid kinds;
+  CellKinds(kinds);
   return kinds;
+}
+
+void Main::CellKinds(KindGrid& kinds) const {
+  const Grid& cells = _arrayOfShapes;
+  const int w = cells.width(), h = cells.height();
+  kinds.reset(w, h);
+  // Gems are numbered in order of first sight: a cell takes the number of the first
+  // cell before it of the same name. The board is small and this runs now and then, so
+  // the look back is cheaper than a table that would be allocated on every call.
+  int kindsSeen = 0;
+  for (int i = 0; i < w * h; ++i) {
+    const int x = i / h, y = i % h;
+    const Obj& o = cells.at(x, y);
+    if (!o || IsEmpty(o)) continue;
+    CellKind& k = kinds.at(x, y);
+    for (int j = 0; j < i && k.gem == CellKind::kNoGem; ++j) {
+      const Obj& before = cells.at(j / h, j % h);
+      if (kinds.at(j / h, j % h).gem != CellKind::kNoGem && before->name() == o->name())
+        k.gem = kinds.at(j / h, j % h).gem;
+    }
+    if (k.gem == CellKind::kNoGem) k.gem = kindsSeen++;
+    k.joker = IsCopyOf(o, _theJokerGem);
+    k.fires = FiresWhenTapped(o);
+  }
 }
 
 std::optional<Swap> Main::FindValidSwap() const {

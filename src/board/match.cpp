@@ -59,7 +59,6 @@ struct Main::MatchScratch {
 
 std::vector<Obj> Main::FindMatch(const Grid& cells) {
   const int w = cells.width(), h = cells.height();
-  const std::string jokerName = CopyName(_theJokerGem);
 
   if (!matchScratch_) matchScratch_ = std::make_shared<MatchScratch>();
   std::vector<CellView>& view = matchScratch_->view;
@@ -73,7 +72,7 @@ std::vector<Obj> Main::FindMatch(const Grid& cells) {
       v.object = o;
       v.name = &o->name();
       v.empty = *v.name == "Empty(Clone)";
-      v.joker = *v.name == jokerName;
+      v.joker = IsCopyOf(o, _theJokerGem);
       slots = std::max(slots, o.id().index + 1);
     }
   }
@@ -86,7 +85,8 @@ std::vector<Obj> Main::FindMatch(const Grid& cells) {
 
   const bool changeFate = _thePlayingEffect == thePlayingEffect::ChangeFate;
   const bool bird = bool(_currentFlappyBirdCharacter);
-  const std::string birdName = bird ? _currentFlappyBirdCharacter->name() : std::string();
+  const std::string_view birdName =
+      bird ? std::string_view(_currentFlappyBirdCharacter->name()) : std::string_view();
   auto& physics = engine().physics();
   // Only a cell under one of the bird's own shapes can be hit by it: the query, which
   // also weighs whatever lies nearer the camera there, is asked for those cells alone.

@@ -50,9 +50,9 @@ void Exchange(KindGrid& kinds, const Swap& s) {
 }
 
 /// Calls `found` for each swap that makes a run, in ListSwaps' order, until it returns false.
+/// The cells of `kinds` are swapped and swapped back in place.
 template <typename Found>
-void EachSwap(const KindGrid& board, bool diagonal, Found found) {
-  KindGrid kinds = board;  // swapped and swapped back in place
+void EachSwap(KindGrid& kinds, bool diagonal, Found found) {
   auto tryPair = [&](int x, int y, Step n) {
     const Swap s{x, y, x + n.dx, y + n.dy};
     if (!kinds.inside(s.bx, s.by)) return true;
@@ -120,7 +120,8 @@ bool HasRun(const KindGrid& kinds) {
   return false;
 }
 
-std::vector<Swap> ListSwaps(const KindGrid& kinds, bool diagonal) {
+std::vector<Swap> ListSwaps(const KindGrid& board, bool diagonal) {
+  KindGrid kinds = board;
   std::vector<Swap> all;
   EachSwap(kinds, diagonal, [&](const Swap& s) {
     all.push_back(s);
@@ -129,7 +130,12 @@ std::vector<Swap> ListSwaps(const KindGrid& kinds, bool diagonal) {
   return all;
 }
 
-std::optional<Swap> FindSwap(const KindGrid& kinds, bool diagonal) {
+std::optional<Swap> FindSwap(const KindGrid& board, bool diagonal) {
+  KindGrid kinds = board;
+  return FindSwap(kinds, diagonal);
+}
+
+std::optional<Swap> FindSwap(KindGrid& kinds, bool diagonal) {
   std::optional<Swap> first;
   EachSwap(kinds, diagonal, [&](const Swap& s) {
     first = s;

@@ -26,6 +26,12 @@ class KindGrid {
  public:
   KindGrid() = default;
   KindGrid(int width, int height) : w_(width), h_(height), cells_(size_t(width) * height) {}
+  /// Makes this a board of empty slots of the given size, keeping its storage.
+  void reset(int width, int height) {
+    w_ = width;
+    h_ = height;
+    cells_.assign(size_t(width) * height, CellKind{});
+  }
   /// A board from rows of characters, the top row first, all of one length: a letter is a
   /// gem (equal letters match), '*' the joker, '.' an empty slot, a digit a gem that fires
   /// a power when tapped (equal digits match). Returns nothing for rows of unequal lengths
@@ -68,6 +74,9 @@ std::vector<Swap> ListSwaps(const KindGrid& kinds, bool diagonal);
 
 /// The first swap of ListSwaps, or nothing when there is none.
 std::optional<Swap> FindSwap(const KindGrid& kinds, bool diagonal);
+/// The same search on a board it may swap cells of while it looks; the board is left as
+/// it was. Unlike the one above it makes no copy of the board.
+std::optional<Swap> FindSwap(KindGrid& kinds, bool diagonal);
 
 /// Whether some cell holds a gem that fires a power when tapped.
 bool AnyFiringGem(const KindGrid& kinds);

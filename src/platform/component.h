@@ -2,6 +2,7 @@
 #pragma once
 
 #include <concepts>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -70,6 +71,18 @@ struct OpDesc {
   std::function<void(Component&, const std::vector<std::string>&)> call;
 };
 
+/// The platform kinds the engine's walks over a scene look for (drawing, physics), told by
+/// a virtual call instead of a cast: a cast compares type names and cost most of a frame.
+enum class ComponentRole : uint8_t {
+  Other,
+  Renderer,        ///< a Renderer
+  UIElement,       ///< a UIElement
+  Body,            ///< a RigidBody2D
+  Collider,        ///< a Collider2D that is neither of the two below
+  BoxCollider,     ///< a BoxCollider2D
+  CircleCollider,  ///< a CircleCollider2D
+};
+
 /// The base of every component. The engine calls, in the frame order of engine.h:
 /// onLoad() once when the component's object enters the scene (scene load or spawn),
 /// onStart() once before its first frame step, onUpdate() once per frame while the
@@ -89,6 +102,9 @@ class Component {
   bool enabled() const { return enabled_; }
   void setEnabled(bool e) { enabled_ = e; }
   bool started() const { return started_; }
+  /// Which of the platform's kinds this is; the bases of those kinds answer for their
+  /// subclasses.
+  virtual ComponentRole role() const { return ComponentRole::Other; }
 
   virtual void onLoad() {}
   virtual void onStart() {}

@@ -176,14 +176,21 @@ void Engine::startNewComponents() {
   std::vector<Component*>& toLoad = scratch_.toLoad;
   std::vector<Component*>& toStart = scratch_.toStart;
   toLoad.clear();
-  toStart.clear();
-  objects_.each([&](GameObject& o) {
-    if (o.isTemplate()) return;
-    for (auto& c : o.components()) {
-      if (!c->loaded_) toLoad.push_back(c.get());
-      if (!c->started_) toStart.push_back(c.get());
-    }
-  });
+  if (scratch_.startVersion != objects_.version()) {
+    toStart.clear();
+    objects_.each([&](GameObject& o) {
+      if (o.isTemplate()) return;
+      for (auto& c : o.components()) {
+        if (!c->loaded_) toLoad.push_back(c.get());
+        if (!c->started_) toStart.push_back(c.get());
+      }
+    });
+    scratch_.startVersion = objects_.version();
+  } else {
+    // No object or component came or went since the last walk, which loaded all it
+    // found: what waits to start (an inactive object's) is what waited then.
+    std::erase_if(toStart, [](const Component* c) { return c->started_; });
+  }
   for (size_t i = 0; i < toLoad.size(); ++i) {
     Component* c = toLoad[i];
     c->loaded_ = true;
@@ -275,10 +282,15 @@ void Engine::appHidden() {
 
 void Engine::runDelayedDestroys() {
   double now = clock_.time();
-  auto due = std::stable_partition(delayed_.begin(), delayed_.end(),
-                                   [&](const DelayedDestroy& d) { return d.at > now + 1e-6; });
-  for (auto it = due; it != delayed_.end(); ++it) objects_.requestDestroy(it->object);
-  delayed_.erase(due, delayed_.end());
+  // The due ones are requested in the order they were asked for; the rest keep theirs.
+  size_t kept = 0;
+  for (size_t i = 0; i < delayed_.size(); ++i) {
+    if (delayed_[i].at > now + 1e-6)
+      delayed_[kept++] = delayed_[i];
+    else
+      objects_.requestDestroy(delayed_[i].object);
+  }
+  delayed_.resize(kept);
   objects_.flush();
 }
 
@@ -334,26 +346,58 @@ DrawList Engine::draw() const {
   return list;
 }
 
+std::string Engine::spareText() const {
+  auto& spare = scratch_.spareTexts;
+  if (spare.empty()) return {};
+  std::string s = std::move(spare.back());
+  spare.pop_back();
+  s.clear();
+  return s;
+}
+
 void Engine::draw(DrawList& list) const {
   list.width = camera_.screenWidth();
   list.height = camera_.screenHeight();
   list.background = camera_.background;
   list.scene = scenesLoaded_;
+  // Texts too long to sit inside their string are kept for the renderers of this list.
+  auto& spare = scratch_.spareTexts;
+  for (auto it = list.items.rbegin(); it != list.items.rend() && spare.size() < kSpareTexts; ++it)
+    if (it->text.capacity() > std::string().capacity()) spare.push_back(std::move(it->text));
   list.items.clear();
   auto& world = scratch_.world;
   auto& ui = scratch_.ui;
   world.clear();
   ui.clear();
-  objects_.each([&](GameObject& o) {
-    if (!o.activeInHierarchy()) return;
-    for (auto& c : o.components()) {
-      if (!c->enabled()) continue;
-      if (auto* r = dynamic_cast<const Renderer*>(c.get()))
-        world.push_back({o.position().z, o.serial(), world.size(), r});
-      else if (auto* u = dynamic_cast<const UIElement*>(c.get()))
-        ui.push_back(u);
+  auto& drawables = scratch_.drawables;
+  if (scratch_.drawablesVersion != objects_.version()) {
+    drawables.clear();
+    objects_.each([&](GameObject& o) {
+      if (o.isTemplate()) return;
+      for (auto& c : o.components()) {
+        if (c->role() == ComponentRole::Renderer)
+          drawables.push_back({&o, static_cast<const Renderer*>(c.get()), nullptr});
+        else if (c->role() == ComponentRole::UIElement)
+          drawables.push_back({&o, nullptr, static_cast<const UIElement*>(c.get())});
+      }
+    });
+    scratch_.drawablesVersion = objects_.version();
+  }
+  // The drawables of one object lie side by side.
+  for (size_t first = 0, next = 0; first < drawables.size(); first = next) {
+    const GameObject& o = *drawables[first].object;
+    next = first;
+    while (next < drawables.size() && drawables[next].object == &o) ++next;
+    if (!o.activeInHierarchy()) continue;
+    for (size_t i = first; i < next; ++i) {
+      const Drawable& d = drawables[i];
+      if (d.r ? !d.r->enabled() : !d.u->enabled()) continue;
+      if (d.r)
+        world.push_back({o.worldZ(), o.serial(), world.size(), d.r});
+      else
+        ui.push_back(d.u);
     }
-  });
+  }
   // Back to front: higher z is farther from the camera; ties in creation order, then in
   // the order found (a plain sort on the whole key needs no buffer, unlike a stable one).
   std::sort(world.begin(), world.end(), [](const DrawEntry& a, const DrawEntry& b) {

@@ -147,6 +147,9 @@ class Engine {
   void appHidden();
   /// The same into `list`, reusing its storage (a frame at rest then allocates nothing).
   void draw(DrawList& list) const;
+  /// An empty string with the storage of a text the last list drawn into held: a
+  /// renderer copies its text into it, so that drawing long texts allocates nothing.
+  std::string spareText() const;
   /// Real seconds after this frame over which later frames, given no input, draw
   /// nothing new, as far as the engine can tell: 0 when the next frame may (this frame
   /// took input or asked for a scene, objects came or went since the last question, a
@@ -208,12 +211,26 @@ class Engine {
     size_t found;
     const Renderer* r;
   };
+  // A renderer or UI element of an object that is no template.
+  struct Drawable {
+    const GameObject* object;
+    const Renderer* r;   ///< a renderer, or else
+    const UIElement* u;  ///< a UI element
+  };
   // Lists a frame builds, kept so that their storage is reused.
   struct Scratch {
     std::vector<Component*> toLoad, toStart, update;
+    uint64_t startVersion = ~uint64_t(0);  // the object store's at the last walk for toStart
     std::vector<DrawEntry> world;
     std::vector<const UIElement*> ui;
+    // Everything that can draw, in object and component order, rebuilt only when the
+    // object store's version moves on: telling renderers from the other components took
+    // a third of a frame at rest.
+    std::vector<Drawable> drawables;
+    uint64_t drawablesVersion = ~uint64_t(0);
+    std::vector<std::string> spareTexts;  // see spareText(); newest last
   };
+  static constexpr size_t kSpareTexts = 32;
   mutable Scratch scratch_;
 };
 

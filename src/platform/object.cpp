@@ -82,6 +82,23 @@ void GameObject::setRotation(Quat world) {
   localRotation_ = (inverse * world).normalized();
 }
 
+float GameObject::worldZ() const {
+  const GameObject* p = parent_.get();
+  return p ? p->worldZ() + localPosition_.z : localPosition_.z;
+}
+
+GameObject::Pose GameObject::pose() const {
+  const GameObject* p = parent_.get();
+  if (!p) return {localPosition_, localRotation_, localScale_};
+  // The same steps as position(), rotation() and lossyScale(), each level once.
+  const Pose up = p->pose();
+  Vec3 scaled{localPosition_.x * up.scale.x, localPosition_.y * up.scale.y, 0};
+  Vec3 turned = up.rotation.rotate(scaled);
+  return {{up.position.x + turned.x, up.position.y + turned.y, up.position.z + localPosition_.z},
+          (up.rotation * localRotation_).normalized(),
+          {up.scale.x * localScale_.x, up.scale.y * localScale_.y, up.scale.z * localScale_.z}};
+}
+
 Vec3 GameObject::lossyScale() const {
   const GameObject* p = parent_.get();
   if (!p) return localScale_;
@@ -199,9 +216,13 @@ void ObjectStore::requestDestroy(Obj o) {
 void ObjectStore::destroyNow(ObjectId id) {
   GameObject* g = get(id);
   if (!g) return;
-  // Children first, so that each component sees its parent while it goes.
-  auto children = g->children_;
-  for (auto& c : children) destroyNow(c.id());
+  // Children first, so that each component sees its parent while it goes. Each child
+  // takes itself out of the list as it goes.
+  for (size_t i = 0; i < g->children_.size();) {
+    const ObjectId child = g->children_[i].id();
+    destroyNow(child);
+    if (i < g->children_.size() && g->children_[i].id() == child) ++i;  // it was gone before
+  }
   if (GameObject* p = g->parent_.get()) {
     auto& siblings = p->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), g->handle()), siblings.end());
@@ -218,9 +239,13 @@ void ObjectStore::destroyNow(ObjectId id) {
 
 void ObjectStore::flush() {
   if (pending_.empty()) return;
-  auto pending = std::move(pending_);
-  pending_.clear();
+  // The batch takes the requests; the requests made while it goes get kept storage.
+  std::vector<ObjectId> pending;
+  pending.swap(flushSpare_);
+  pending.swap(pending_);
   for (ObjectId id : pending) destroyNow(id);
+  pending.clear();
+  if (pending.capacity() > flushSpare_.capacity()) pending.swap(flushSpare_);
   order_.erase(
       std::remove_if(order_.begin(), order_.end(), [&](ObjectId id) { return get(id) == nullptr; }),
       order_.end());

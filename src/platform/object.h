@@ -99,6 +99,16 @@ class GameObject {
   void setLocalScale(Vec3 s) { localScale_ = s; }
   /// The product of the local scales from the root down to this object.
   Vec3 lossyScale() const;
+  /// position().z without the rest of the position: the local depths added up.
+  float worldZ() const;
+  /// The world position, rotation and scale at once, as position(), rotation() and
+  /// lossyScale() give them, for the cost of one walk up the hierarchy.
+  struct Pose {
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale;
+  };
+  Pose pose() const;
 
   // Components.
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
@@ -204,6 +214,7 @@ class ObjectStore {
   Slots<std::unique_ptr<GameObject>> slots_;
   std::vector<ObjectId> order_;
   std::vector<ObjectId> pending_;
+  std::vector<ObjectId> flushSpare_;  // the storage flush() lends itself, kept
   uint64_t nextSerial_ = 1;
   uint64_t version_ = 0;
 };

@@ -53,16 +53,17 @@ struct ShapeKey {
   }
 };
 
-ShapeKey shapeOf(const Collider2D& c) {
+/// The shape of a collider that is the given circle or box (or neither).
+ShapeKey shapeOf(const Collider2D& c, const CircleCollider2D* circle, const BoxCollider2D* box) {
   Vec3 s = c.gameObject().lossyScale();
   ShapeKey k;
   k.ox = c.offset.x * s.x;
   k.oy = c.offset.y * s.y;
   k.sensor = c.isTrigger;
-  if (auto* circle = dynamic_cast<const CircleCollider2D*>(&c)) {
+  if (circle) {
     k.circle = true;
     k.a = circle->radius * std::max(std::fabs(s.x), std::fabs(s.y));
-  } else if (auto* box = dynamic_cast<const BoxCollider2D*>(&c)) {
+  } else if (box) {
     k.a = 0.5f * box->size.x * std::fabs(s.x);
     k.b = 0.5f * box->size.y * std::fabs(s.y);
   }
@@ -99,7 +100,8 @@ bool sameTransform(const b2Body* body, Vec2 p, float radians) {
 
 bool hasBodyAbove(const GameObject& g) {
   for (const GameObject* at = &g; at; at = at->parent().get())
-    if (at->get<RigidBody2D>()) return true;
+    for (auto& c : at->components())
+      if (c->role() == ComponentRole::Body) return true;
   return false;
 }
 
@@ -121,6 +123,7 @@ struct Physics::World {
     bool seen;
   };
   std::unordered_map<const Collider2D*, Static> statics;
+  std::vector<ShapeKey> shapes;               // a body's shapes this step, storage kept
   World() { world.SetAllowSleeping(false); }  // floors that move must wake what rests on them
 };
 
@@ -211,26 +214,54 @@ Physics::~Physics() {
   clear();
 }
 
-Obj Physics::pointQuery(Vec2 world) const {
+void Physics::refreshParts() const {
   const ObjectStore& store = engine_.objects();
-  if (collidersVersion_ != store.version()) {
-    colliders_.clear();
-    for (const Obj& o : store.all()) {
-      if (o->isTemplate()) continue;
-      for (auto& c : o->components())
-        if (auto* col = dynamic_cast<const Collider2D*>(c.get())) colliders_.emplace_back(o, col);
+  if (partsVersion_ == store.version()) return;
+  parts_.clear();
+  store.each([&](GameObject& g) {
+    if (g.isTemplate()) return;
+    const bool bodyAbove = hasBodyAbove(g);
+    for (auto& c : g.components()) {
+      Part p{};
+      p.object = g.handle();
+      p.g = &g;
+      p.bodyAbove = bodyAbove;
+      switch (c->role()) {
+        case ComponentRole::Body:
+          p.body = static_cast<RigidBody2D*>(c.get());
+          break;
+        case ComponentRole::BoxCollider:
+          p.box = static_cast<const BoxCollider2D*>(c.get());
+          p.collider = p.box;
+          break;
+        case ComponentRole::CircleCollider:
+          p.circle = static_cast<const CircleCollider2D*>(c.get());
+          p.collider = p.circle;
+          break;
+        case ComponentRole::Collider:
+          p.collider = static_cast<const Collider2D*>(c.get());
+          break;
+        default:
+          continue;
+      }
+      parts_.push_back(p);
     }
-    collidersVersion_ = store.version();
-  }
+  });
+  partsVersion_ = store.version();
+}
+
+Obj Physics::pointQuery(Vec2 world) const {
+  refreshParts();
   Obj best;
   float bestZ = 0;
   uint64_t bestSerial = 0;
-  for (const auto& [o, col] : colliders_) {
-    const GameObject& g = *o;
-    if (!col->enabled() || !g.activeInHierarchy() || !col->containsPoint(world)) continue;
+  for (const Part& p : parts_) {
+    const Collider2D* col = p.collider;
+    const GameObject& g = *p.g;
+    if (!col || !col->enabled() || !g.activeInHierarchy() || !col->containsPoint(world)) continue;
     float z = g.position().z;
     if (!best || z < bestZ || (z == bestZ && g.serial() > bestSerial)) {
-      best = o;
+      best = p.object;
       bestZ = z;
       bestSerial = g.serial();
     }
@@ -244,21 +275,28 @@ void Physics::step(float seconds) {
   for (auto& [c, s] : w.statics) s.seen = false;
 
   // Bring the world in line with the scene: new bodies, moved transforms, static shapes.
-  // The objects are listed into storage kept from frame to frame: no allocation at rest.
-  std::vector<GameObject*>& objects = scratch_;
-  objects.clear();
-  engine_.objects().each([&](GameObject& g) { objects.push_back(&g); });
-  for (GameObject* each : objects) {
-    GameObject& g = *each;
-    if (g.isTemplate()) continue;
+  refreshParts();
+  for (size_t first = 0, next = 0; first < parts_.size(); first = next) {
+    GameObject& g = *parts_[first].g;
+    // The parts of one object lie side by side; the transform is read only for an object
+    // with a body or a collider that is a static shape (a trigger, or a collider under a
+    // body, is none).
+    bool needed = false;
+    for (next = first; next < parts_.size() && parts_[next].g == &g; ++next) {
+      const Part& p = parts_[next];
+      needed =
+          needed || p.body || (p.collider->enabled() && !p.collider->isTrigger && !p.bodyAbove);
+    }
+    if (!needed) continue;
     bool active = g.activeInHierarchy();
     Vec3 pos = g.position();
     Quat rot = g.rotation();
     float radians = rot.zDegrees() * kDegToRad;
     // An object placed at no number is out of the physics until it is placed again.
     if (!sane(pos.xy()) || !sane(radians)) active = false;
-    for (auto& comp : g.components()) {
-      if (auto* rb = dynamic_cast<RigidBody2D*>(comp.get())) {
+    for (size_t i = first; i < next; ++i) {
+      const Part& part = parts_[i];
+      if (RigidBody2D* rb = part.body) {
         bool on = active && rb->enabled();
         auto it = w.bodies.find(rb);
         if (it == w.bodies.end()) {
@@ -282,15 +320,16 @@ void Physics::step(float seconds) {
         d.body->SetFixedRotation(rb->fixedRotation);
         if (!(pos == d.written) || !(rot == d.writtenRotation))
           d.body->SetTransform(b2Vec2(pos.x, pos.y), radians);  // moved by someone else
-        std::vector<ShapeKey> shapes;
-        for (auto& other : g.components())
-          if (auto* col = dynamic_cast<Collider2D*>(other.get()); col && col->enabled())
-            shapes.push_back(shapeOf(*col));
+        std::vector<ShapeKey>& shapes = w.shapes;
+        shapes.clear();
+        for (size_t j = first; j < next; ++j)
+          if (const Part& other = parts_[j]; other.collider && other.collider->enabled())
+            shapes.push_back(shapeOf(*other.collider, other.circle, other.box));
         bool rebuilt = shapes != d.shapes;
         if (rebuilt) {
           clearFixtures(d.body);
           for (auto& k : shapes) addFixture(d.body, k);
-          d.shapes = std::move(shapes);
+          d.shapes = shapes;
         }
         float mass = sane(rb->mass) && rb->mass > 0 ? rb->mass : 1;
         if (rebuilt || d.body->GetMass() != mass) {
@@ -302,9 +341,10 @@ void Physics::step(float seconds) {
           md.mass = mass;
           d.body->SetMassData(&md);
         }
-      } else if (auto* col = dynamic_cast<Collider2D*>(comp.get())) {
-        if (!active || !col->enabled() || col->isTrigger || hasBodyAbove(g)) continue;
-        ShapeKey shape = shapeOf(*col);
+      } else {
+        const Collider2D* col = part.collider;
+        if (!active || !col->enabled() || col->isTrigger || part.bodyAbove) continue;
+        ShapeKey shape = shapeOf(*col, part.circle, part.box);
         auto it = w.statics.find(col);
         if (it != w.statics.end() && !(it->second.object == g.handle().id())) {
           w.world.DestroyBody(it->second.body);  // a new collider where an old one was

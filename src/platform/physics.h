@@ -2,7 +2,6 @@
 #pragma once
 
 #include <memory>
-#include <utility>
 #include <vector>
 
 #include "platform/component.h"
@@ -34,6 +33,7 @@ class RigidBody2D : public Component {
   /// World units per second.
   Vec2 velocity() const;
   void setVelocity(Vec2 v);
+  ComponentRole role() const final { return ComponentRole::Body; }
   ~RigidBody2D() override;
 
  private:
@@ -50,6 +50,7 @@ class Collider2D : public Component {
  public:
   Vec2 offset;
   bool isTrigger = false;
+  ComponentRole role() const override { return ComponentRole::Collider; }
   /// Whether the world point lies inside the shape as the transform places it now.
   virtual bool containsPoint(Vec2 world) const = 0;
 };
@@ -57,6 +58,7 @@ class Collider2D : public Component {
 class BoxCollider2D : public Collider2D {
  public:
   Vec2 size{1, 1};
+  ComponentRole role() const final { return ComponentRole::BoxCollider; }
   static void describe(TypeBuilder<BoxCollider2D>& t);
   std::string validate() const override;
   bool containsPoint(Vec2 world) const override;
@@ -65,6 +67,7 @@ class BoxCollider2D : public Collider2D {
 class CircleCollider2D : public Collider2D {
  public:
   float radius = 0.5f;
+  ComponentRole role() const final { return ComponentRole::CircleCollider; }
   static void describe(TypeBuilder<CircleCollider2D>& t);
   std::string validate() const override;
   bool containsPoint(Vec2 world) const override;
@@ -93,14 +96,28 @@ class Physics {
 
  private:
   struct World;
+  /// A physics component of a live object that is no template: a body or a collider.
+  struct Part {
+    Obj object;
+    GameObject* g;
+    RigidBody2D* body;               ///< a body, or else
+    const Collider2D* collider;      ///< a collider, one of:
+    const BoxCollider2D* box;        ///<   a box,
+    const CircleCollider2D* circle;  ///<   a circle (neither: a shape of no size)
+    bool bodyAbove;                  ///< a body on the object or one of its parents
+  };
+  /// Brings parts_ up to date with the scene.
+  void refreshParts() const;
+
   Engine& engine_;
-  // Every collider of the live scene, rebuilt when the object store's version moves on:
-  // the bird asks one query per cell each frame, and walking every object each time cost
-  // most of that frame.
-  mutable std::vector<std::pair<Obj, const Collider2D*>> colliders_;
-  mutable uint64_t collidersVersion_ = ~uint64_t(0);
+  // Every body and collider of the live scene, in object order and on each object in
+  // component order, rebuilt when the object store's version moves on (an object made or
+  // destroyed, a component added). The point query and the step walk this list instead of
+  // every object: most objects have no physics, and telling which ones took most of a
+  // frame at rest.
+  mutable std::vector<Part> parts_;
+  mutable uint64_t partsVersion_ = ~uint64_t(0);
   std::unique_ptr<World> world_;
-  std::vector<GameObject*> scratch_;  // the objects step() walks, storage kept
 };
 
 void registerPhysicsComponents(ComponentRegistry& r);

@@ -56,15 +56,15 @@ void SpriteRenderer::describe(TypeBuilder<SpriteRenderer>& t) {
 
 void SpriteRenderer::draw(const Camera& camera, std::vector<DrawItem>& out) const {
   if (!sprite) return;
-  const GameObject& g = gameObject();
-  Vec3 scale = g.lossyScale();
+  const GameObject::Pose pose = gameObject().pose();
+  const Vec3 scale = pose.scale;
   float ppu = camera.pixelsPerUnit();
   DrawItem item;
   item.kind = DrawItem::Kind::Sprite;
   item.sprite = sprite;
-  item.center = camera.worldToScreen(g.position());
+  item.center = camera.worldToScreen(pose.position);
   item.size = {size.x * scale.x * ppu, size.y * scale.y * ppu};
-  item.angle = g.rotation().zDegrees();
+  item.angle = pose.rotation.zDegrees();
   item.color = color;
   out.push_back(std::move(item));
 }
@@ -93,15 +93,16 @@ std::string TextMesh::validate() const {
 
 void TextMesh::draw(const Camera& camera, std::vector<DrawItem>& out) const {
   if (text.empty()) return;
-  const GameObject& g = gameObject();
+  const GameObject::Pose pose = gameObject().pose();
   DrawItem item;
   item.kind = DrawItem::Kind::Text;
-  item.text = text;
-  item.fontPx = fontSize * characterSize * std::fabs(g.lossyScale().y) * camera.pixelsPerUnit();
+  item.text = engine().spareText();
+  item.text.assign(text);
+  item.fontPx = fontSize * characterSize * std::fabs(pose.scale.y) * camera.pixelsPerUnit();
   if (!parseTextAnchor(anchor, item.anchor)) item.anchor = TextAnchor::Center;
   item.bold = bold;
-  item.center = camera.worldToScreen(g.position());
-  item.angle = g.rotation().zDegrees();
+  item.center = camera.worldToScreen(pose.position);
+  item.angle = pose.rotation.zDegrees();
   item.color = textColor * color;
   out.push_back(std::move(item));
 }

@@ -16,6 +16,7 @@ class Camera;
 class Renderer : public Component {
  public:
   Color color{1, 1, 1, 1};
+  ComponentRole role() const final { return ComponentRole::Renderer; }
   /// Appends what this renderer draws now; called for active objects only.
   virtual void draw(const Camera& camera, std::vector<DrawItem>& out) const = 0;
 };

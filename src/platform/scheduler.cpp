@@ -123,12 +123,9 @@ void Scheduler::forget(Component* owner) {
 }
 
 void Scheduler::run() {
-  struct Due {
-    uint32_t index, generation;
-    double time;
-    uint64_t order;
-  };
   std::vector<Due> due;
+  due.swap(dueSpare_);  // a run started by a routine of this one finds no storage to lend
+  due.clear();
   for (uint32_t i = 0; i < entries_.size(); ++i) {
     if (this->due(i))
       due.push_back({i, entries_.generation(i), entries_[i].dueTime, entries_[i].order});
@@ -156,6 +153,8 @@ void Scheduler::run() {
       call();
     }
   }
+  due.clear();
+  if (due.capacity() > dueSpare_.capacity()) due.swap(dueSpare_);
 }
 
 void Scheduler::clear() {

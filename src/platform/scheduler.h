@@ -56,11 +56,21 @@ class Scheduler {
   bool due(uint32_t index) const;
   void finish(uint32_t index);
 
+  // An entry due in this run(), in the order they run.
+  struct Due {
+    uint32_t index, generation;
+    double time;
+    uint64_t order;
+  };
+
   const Clock& clock_;
   const Tweens& tweens_;
   const Input& input_;
   Slots<Entry> entries_;
   uint64_t nextOrder_ = 1;
+  // The storage of run()'s list of due entries, lent to each run so that a frame
+  // allocates nothing for it.
+  std::vector<Due> dueSpare_;
 };
 
 }  // namespace gt

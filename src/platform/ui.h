@@ -17,6 +17,7 @@ class UIElement : public Component {
   Rect rect{0, 0, 100, 40};
   Color color{1, 1, 1, 1};
   bool raycastTarget = true;
+  ComponentRole role() const final { return ComponentRole::UIElement; }
   virtual void draw(std::vector<DrawItem>& out) const = 0;
 };
 

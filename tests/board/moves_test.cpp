@@ -157,6 +157,35 @@ TEST_F(MovesOnTheBoardTest, TheFinderAgreesWithTheMatchSearch) {
   EXPECT_GT(listed, 40) << "the boards held swaps to check";
 }
 
+TEST_F(MovesOnTheBoardTest, ACopyIsKnownByItsWholeName) {
+  // Template names that begin alike must not be mistaken for each other's copies: a gem
+  // read as the joker, or as a bomb, would change what the board finds.
+  auto& store = engine.objects();
+  Obj jokerLike = store.create("JokerGem", {}, true);
+  struct Case {
+    const char* name;
+    Obj templ;
+    bool copy;
+  } cases[] = {
+      {"Joker(Clone)", joker, true},
+      {"JokerGem(Clone)", joker, false},
+      {"JokerGem(Clone)", jokerLike, true},
+      {"Joker(Clone)", jokerLike, false},
+      {"Joke(Clone)", joker, false},
+      {"Joker(Clone)(Clone)", joker, false},
+      {"Joker", joker, false},
+      {"Joker(Clone)", Obj{}, false},
+      {"Bomb(Clone)", bomb, true},
+      {"Bomb(Clone) ", bomb, false},
+  };
+  for (const Case& c : cases) {
+    Obj o = store.create(c.name);
+    EXPECT_EQ(main->IsCopyOf(o, c.templ), c.copy)
+        << c.name << " of " << (c.templ ? c.templ->name() : std::string("none"));
+  }
+  EXPECT_FALSE(main->IsCopyOf(Obj{}, joker));
+}
+
 TEST_F(MovesOnTheBoardTest, TheBoardReadsAsKinds) {
   startAndPlay();
   // Column 0 from the bottom: A, B, A; a bomb at [1, 0], a placeholder at [2, 0] and the

@@ -119,6 +119,49 @@ TEST_F(Objects, WorldPositionRoundTripsThroughAScaledTurnedParent) {
   EXPECT_NEAR(p.z, -6, 1e-4f);
 }
 
+TEST_F(Objects, PoseIsThePositionRotationAndScaleReadOneByOne) {
+  // Three levels, each moved, turned and scaled, one of them flipped: the pose read at
+  // once must be the very numbers of the separate reads (the replays compare them).
+  Obj root = engine.objects().create("Root");
+  root->setLocalPosition({1, -2, 3});
+  root->setLocalRotation(Quat::fromZDegrees(30));
+  root->setLocalScale({2, 0.5f, 1});
+  Obj mid = engine.objects().create("Mid", root);
+  mid->setLocalPosition({-0.7f, 1.3f, -1});
+  mid->setLocalRotation(Quat::fromZDegrees(-115));
+  mid->setLocalScale({-1.5f, 3, 0});
+  Obj leaf = engine.objects().create("Leaf", mid);
+  leaf->setLocalPosition({2.25f, 0.4f, 0.5f});
+  leaf->setLocalRotation(Quat::fromZDegrees(71));
+  leaf->setLocalScale({0.8f, 1.1f, 1});
+  for (const Obj& o : {root, mid, leaf}) {
+    const GameObject::Pose pose = o->pose();
+    EXPECT_EQ(pose.position, o->position()) << o->name();
+    EXPECT_EQ(pose.rotation, o->rotation()) << o->name();
+    EXPECT_EQ(pose.scale, o->lossyScale()) << o->name();
+    EXPECT_EQ(o->worldZ(), o->position().z) << o->name();
+  }
+  EXPECT_FLOAT_EQ(leaf->worldZ(), 2.5f);
+}
+
+TEST_F(Objects, DestroyingAParentTakesEveryChildAndGrandchild) {
+  Obj parent = engine.objects().create("Parent");
+  std::vector<Obj> below;
+  for (int i = 0; i < 4; ++i) {
+    Obj child = engine.objects().create("Child", parent);
+    below.push_back(child);
+    below.push_back(engine.objects().create("Grandchild", child));
+  }
+  Obj other = engine.objects().create("Other");
+  engine.destroy(below[2]);  // a child asked for first, then its parent
+  engine.destroy(parent);
+  engine.frame(kFrame);
+  EXPECT_FALSE(parent);
+  for (const Obj& o : below) EXPECT_FALSE(o) << o.id().index;
+  EXPECT_TRUE(other);
+  EXPECT_EQ(engine.objects().liveCount(), 1u);
+}
+
 TEST_F(Objects, FrameOrderIsLoadStartUpdateRoutineTweenDestroy) {
   std::vector<std::string> order;
   Obj o = engine.objects().create("O");

@@ -149,6 +149,51 @@ TEST_F(PhysicsTest, BodiesLandOnStaticCollidersAndPassThroughTriggers) {
   (void)veil;
 }
 
+TEST_F(PhysicsTest, ChangesToObjectsAlreadySteppedAreSeen) {
+  // The physics keeps its list of bodies and colliders while the scene's objects stay
+  // the same; every change below comes to objects it has already stepped.
+  Obj ground = store.create("Ground");
+  ground->setPosition({0, 0, 0});
+  Obj b = ball({0, 3, 0});
+  Obj holder = store.create("Holder");
+  Obj shelf = store.create("Shelf", holder);
+  shelf->setPosition({10, 0, 0});
+  shelf->add<BoxCollider2D>().size = {4, 1};
+  frames(2);
+  EXPECT_FALSE(engine.physics().pointQuery({0, 0}));
+  EXPECT_EQ(engine.physics().staticCount(), 1u);  // the shelf
+
+  // A collider added to an object without one: hit by the query, and a floor.
+  ground->add<BoxCollider2D>().size = {10, 1};
+  EXPECT_EQ(engine.physics().pointQuery({0, 0}), ground);
+  frames(120);
+  EXPECT_NEAR(b->position().y, 1.0, 0.05);
+  EXPECT_EQ(engine.physics().staticCount(), 2u);
+
+  // A body added above a static collider makes it one of the body's own shapes.
+  holder->add<RigidBody2D>();
+  frames(2);
+  EXPECT_EQ(engine.physics().staticCount(), 1u);
+  EXPECT_EQ(engine.physics().bodyCount(), 2u);
+
+  // A floor turned into a trigger is no floor, and turned back it is one again.
+  ground->get<BoxCollider2D>()->isTrigger = true;
+  frames(10);
+  EXPECT_LT(b->position().y, 0.9);
+  EXPECT_EQ(engine.physics().staticCount(), 0u);
+  EXPECT_EQ(engine.physics().pointQuery({0, 0}), ground);  // triggers are still hit
+  b->setPosition({0, 3, 0});
+  body(b).setVelocity({0, 0});
+  ground->get<BoxCollider2D>()->isTrigger = false;
+  frames(120);
+  EXPECT_NEAR(b->position().y, 1.0, 0.05);
+
+  // A floor moved by code while a body rests on it carries the body along.
+  ground->setPosition({0, -2, 0});
+  frames(60);
+  EXPECT_NEAR(b->position().y, -1.0, 0.05);
+}
+
 TEST_F(PhysicsTest, AVelocitySetBeforeTheFirstStepSticks) {
   Obj b = ball({0, 0, 0});
   body(b).gravityScale = 0;

@@ -161,6 +161,46 @@ TEST_F(RenderTest, ASceneDrawsFarThingsFirstAndTheUILast) {
   EXPECT_TRUE(list.items[2].ui);
 }
 
+TEST_F(RenderTest, ARedrawnListFollowsTheSceneAsItChanges) {
+  // One list drawn into again and again, as the window does: what the scene gained or
+  // changed since the last drawing shows, long texts included (their strings are reused).
+  const std::string longA(40, 'a'), longB(60, 'b'), longC(30, 'c');
+  Obj first = engine.objects().create("First");
+  first->add<TextMesh>().text = longA;
+  Obj second = engine.objects().create("Second");
+  second->setLocalPosition({0, 0, -1});
+  second->add<TextMesh>().text = longB;
+  Obj plain = engine.objects().create("Plain");
+  frames(1);
+  DrawList list;
+  auto texts = [&] {
+    engine.draw(list);
+    std::vector<std::string> out;
+    for (const DrawItem& item : list.items)
+      out.push_back(item.kind == DrawItem::Kind::Text ? item.text : std::string("sprite"));
+    return out;
+  };
+  EXPECT_EQ(texts(), (std::vector<std::string>{longA, longB}));
+  // The texts trade lengths, and a short one takes a long one's place.
+  first->get<TextMesh>()->text = longB;
+  second->get<TextMesh>()->text = "short";
+  EXPECT_EQ(texts(), (std::vector<std::string>{longB, "short"}));
+  second->get<TextMesh>()->text = longC;
+  EXPECT_EQ(texts(), (std::vector<std::string>{longB, longC}));
+  // A renderer added to an object drawn before, and one on an object that drew nothing.
+  first->add<SpriteRenderer>().sprite = &gem;
+  plain->add<TextMesh>().text = longA;
+  plain->setLocalPosition({0, 0, -2});
+  EXPECT_EQ(texts(), (std::vector<std::string>{longB, "sprite", longC, longA}));
+  // Switched off, made inactive, destroyed: gone from the list.
+  first->get<SpriteRenderer>()->setEnabled(false);
+  second->setActive(false);
+  EXPECT_EQ(texts(), (std::vector<std::string>{longB, longA}));
+  engine.destroy(first);
+  frames(1);
+  EXPECT_EQ(texts(), (std::vector<std::string>{longA}));
+}
+
 /// A burst of 16 at the origin: 2 units a second, 0.3 units shrinking to nothing, red
 /// fading out, over one second.
 class BurstTest : public RenderTest {

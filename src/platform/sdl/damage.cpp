@@ -27,8 +27,16 @@ PixelRect intersect(const PixelRect& a, const PixelRect& b) {
 Damage mergeDamage(std::vector<PixelRect> rects, int width, int height, int gap,
                    std::size_t maxRects, double fullShare) {
   Damage d;
+  mergeDamageInto(d, rects, width, height, gap, maxRects, fullShare);
+  return d;
+}
+
+void mergeDamageInto(Damage& d, const std::vector<PixelRect>& rects, int width, int height, int gap,
+                     std::size_t maxRects, double fullShare) {
+  d.full = false;
   const PixelRect screen{0, 0, width, height};
-  std::vector<PixelRect> out;
+  std::vector<PixelRect>& out = d.rects;
+  out.clear();
   for (const PixelRect& r : rects)
     if (PixelRect c = intersect(r, screen); !c.empty()) out.push_back(c);
   // Unite any two that come within `gap` of each other until none do; the union of two
@@ -56,10 +64,8 @@ Damage mergeDamage(std::vector<PixelRect> rects, int width, int height, int gap,
   for (const PixelRect& r : out) area += r.area();
   if (area > fullShare * static_cast<double>(screen.area())) {
     d.full = true;
-    return d;
+    out.clear();
   }
-  d.rects = std::move(out);
-  return d;
 }
 
 }  // namespace gt

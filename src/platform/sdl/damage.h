@@ -30,5 +30,9 @@ struct Damage {
 /// answer is a full redraw.
 Damage mergeDamage(std::vector<PixelRect> rects, int width, int height, int gap = 8,
                    std::size_t maxRects = 12, double fullShare = 0.6);
+/// The same into `into`, whose storage is kept (a painter's frame allocates nothing).
+/// `rects` may not be `into.rects`.
+void mergeDamageInto(Damage& into, const std::vector<PixelRect>& rects, int width, int height,
+                     int gap = 8, std::size_t maxRects = 12, double fullShare = 0.6);
 
 }  // namespace gt

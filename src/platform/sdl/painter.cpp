@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -99,10 +100,31 @@ struct TextKey {
   TextAnchor anchor;
   friend bool operator==(const TextKey&, const TextKey&) = default;
 };
+// A key to look a text up by without copying its string.
+struct TextKeyView {
+  std::string_view text;
+  int px;
+  bool bold;
+  TextAnchor anchor;
+};
 struct TextKeyHash {
-  size_t operator()(const TextKey& k) const {
-    return std::hash<std::string>()(k.text) ^ (static_cast<size_t>(k.px) * 0x9e3779b1u) ^
+  using is_transparent = void;
+  size_t operator()(const TextKeyView& k) const {
+    return std::hash<std::string_view>()(k.text) ^ (static_cast<size_t>(k.px) * 0x9e3779b1u) ^
            (k.bold ? 0x55u : 0u) ^ (static_cast<size_t>(k.anchor) << 24);
+  }
+  size_t operator()(const TextKey& k) const {
+    return (*this)(TextKeyView{k.text, k.px, k.bold, k.anchor});
+  }
+};
+struct TextKeyEqual {
+  using is_transparent = void;
+  static TextKeyView view(const TextKey& k) { return {k.text, k.px, k.bold, k.anchor}; }
+  static TextKeyView view(const TextKeyView& k) { return k; }
+  template <class A, class B>
+  bool operator()(const A& a, const B& b) const {
+    const TextKeyView x = view(a), y = view(b);
+    return x.text == y.text && x.px == y.px && x.bold == y.bold && x.anchor == y.anchor;
   }
 };
 
@@ -138,7 +160,7 @@ struct Painter::Impl {
   TextRaster text;
   SDL_Texture* white = nullptr;
   std::unordered_map<SpriteKey, Entry, SpriteKeyHash> sprites;
-  std::unordered_map<TextKey, Entry, TextKeyHash> texts;
+  std::unordered_map<TextKey, Entry, TextKeyHash, TextKeyEqual> texts;
   std::unordered_map<SpriteKey, Master, SpriteKeyHash> masters;
   struct OwnSize {
     float w, h;
@@ -153,6 +175,11 @@ struct Painter::Impl {
   size_t masterTotal = 0;  // bytes of the master rasters
   size_t budget = 0;       // 0: kScreensOfRasters screens of the output
   uint64_t frame = 0;
+  // drawChanges' lists, kept from frame to frame.
+  Damage damage;
+  std::vector<PixelRect> changed, where;
+  std::vector<char> whole;
+  std::vector<std::pair<uint64_t, size_t>> agesSpare;  // evict()'s list, storage kept
   uint64_t rasterised = 0;
   uint64_t scaled = 0;
   uint32_t scene = 0;
@@ -356,8 +383,7 @@ struct Painter::Impl {
   }
 
   const Entry& textTexture(const std::string& s, int px, bool bold, TextAnchor anchor) {
-    TextKey key{s, px, bold, anchor};
-    auto it = texts.find(key);
+    auto it = texts.find(TextKeyView{s, px, bold, anchor});
     if (it != texts.end()) {
       // Texts are measured by their raster, off the screen too: any use keeps one.
       it->second.lastUsed = it->second.lastDrawn = frame;
@@ -376,7 +402,7 @@ struct Painter::Impl {
     }
     e.bytes = static_cast<size_t>(e.w) * e.h * 4;
     bytes += e.bytes;
-    return texts.emplace(std::move(key), std::move(e)).first->second;
+    return texts.emplace(TextKey{s, px, bold, anchor}, std::move(e)).first->second;
   }
 
   void drop(Entry& e) {
@@ -459,7 +485,8 @@ struct Painter::Impl {
     for (auto& [k, e] : sprites) small += e.bytes <= kSmallRaster ? e.bytes : 0;
     for (auto& [k, e] : texts) small += e.bytes <= kSmallRaster ? e.bytes : 0;
     const size_t keepUpTo = small <= cap / 4 ? kSmallRaster : 0;
-    std::vector<std::pair<uint64_t, size_t>> ages;
+    std::vector<std::pair<uint64_t, size_t>>& ages = agesSpare;
+    ages.clear();
     for (auto& [k, e] : sprites)
       if (e.bytes > keepUpTo) ages.push_back({e.lastUsed, e.bytes});
     for (auto& [k, e] : texts)
@@ -1011,18 +1038,22 @@ void forEachChange(const std::vector<DrawItem>& shown, const std::vector<DrawIte
 
 }  // namespace
 
-Damage Painter::drawChanges(const DrawList& shown, const DrawList& now) {
+const Damage& Painter::drawChanges(const DrawList& shown, const DrawList& now) {
   Impl& m = *impl_;
-  Damage damage;
+  // The lists of a frame are kept in the painter: drawing a frame allocates nothing.
+  Damage& damage = m.damage;
+  damage.full = false;
+  damage.rects.clear();
   if (shown.width != now.width || shown.height != now.height ||
       !(shown.background == now.background)) {
     damage.full = true;
   } else {
     const SDL_Rect clip = m.layout(now);
-    std::vector<PixelRect> changed;
+    std::vector<PixelRect>& changed = m.changed;
+    changed.clear();
     forEachChange(shown.items, now.items,
                   [&](const DrawItem& item) { changed.push_back(m.boundsOf(item, clip)); });
-    damage = mergeDamage(std::move(changed), m.outW, m.outH);
+    mergeDamageInto(damage, changed, m.outW, m.outH);
   }
   if (damage.full) {
     draw(now);
@@ -1036,8 +1067,10 @@ Damage Painter::drawChanges(const DrawList& shown, const DrawList& now) {
          shown.items[prefix] == now.items[prefix])
     ++prefix;
   const size_t under = m.baseFor(now, clip, prefix);  // items the base layer holds
-  std::vector<PixelRect> where(now.items.size());
-  std::vector<char> whole(now.items.size());
+  std::vector<PixelRect>& where = m.where;
+  std::vector<char>& whole = m.whole;
+  where.assign(now.items.size(), PixelRect{});
+  whole.assign(now.items.size(), 0);
   for (size_t i = 0; i < now.items.size(); ++i) {
     bool w = false;
     where[i] = m.boundsOf(now.items[i], clip, &w);
@@ -1053,7 +1086,10 @@ Damage Painter::drawChanges(const DrawList& shown, const DrawList& now) {
           r = unite(r, where[i]);
           grew = true;
         }
-    if (grew) damage = mergeDamage(std::move(damage.rects), m.outW, m.outH);
+    if (grew) {
+      m.changed.swap(damage.rects);
+      mergeDamageInto(damage, m.changed, m.outW, m.outH);
+    }
     if (damage.full) {
       draw(now);
       return damage;

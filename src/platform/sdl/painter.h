@@ -37,8 +37,9 @@ class Painter {
   /// only the pixels that can differ: the places of items that appeared, went or changed
   /// (before and after) are cleared to the background and every item over them is drawn
   /// again, in order, clipped to them. Falls back to draw() when most of the screen
-  /// changed, or the screen's size or background did. Returns what it drew.
-  Damage drawChanges(const DrawList& shown, const DrawList& now);
+  /// changed, or the screen's size or background did. Returns what it drew (kept until
+  /// the next call).
+  const Damage& drawChanges(const DrawList& shown, const DrawList& now);
   /// Whether `now` would look like `shown` on the output to within a pixel: every item
   /// the same picture, colour and raster, moved, grown or turned by less than an output
   /// pixel (an SVG sprite: on the same whole pixels). Such a frame need not be drawn.

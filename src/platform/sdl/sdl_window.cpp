@@ -326,12 +326,13 @@ void SdlWindow::present(const DrawList& list) {
   if (!dirty_ && presented_ > 0 && painter_->looksSame(last_, list)) return;
   if (software_ && !dirty_ && presented_ > 0) {
     // The window's pixels still hold the last frame: draw and send only what changed.
-    const Damage d = painter_->drawChanges(last_, list);
+    const Damage& d = painter_->drawChanges(last_, list);
     if (d.full) {
       SDL_RenderPresent(renderer_);
     } else if (!d.rects.empty()) {
       SDL_RenderFlush(renderer_);
-      std::vector<SDL_Rect> rects;
+      std::vector<SDL_Rect>& rects = rects_;
+      rects.clear();
       for (const PixelRect& r : d.rects) rects.push_back({r.x, r.y, r.w, r.h});
       SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
       ++partial_;

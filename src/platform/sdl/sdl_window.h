@@ -7,12 +7,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/sdl/window_fit.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
+struct SDL_Rect;
 
 namespace gt {
 
@@ -77,6 +79,7 @@ class SdlWindow : public Backend {
   Log* log_ = nullptr;
   std::string rendererName_;
   DrawList last_;
+  std::vector<SDL_Rect> rects_;  // the places a partial present sends, storage kept
   bool dirty_ = true;
   bool software_ = false;
   bool canWait_ = false;  // the video driver wakes SDL_WaitEventTimeout on its events
