@@ -219,6 +219,7 @@ int runWindow(Engine& engine, SdlWindow& window, MixerAudio* mixer, const AppOpt
   };
   // The sound device goes idle on the mixer's clock: ticked at least this often.
   constexpr float kMixerTickSeconds = 0.25f;
+  constexpr float kRestSeconds = 0.5f;
   const int shotFrame = o.screenshot.empty() ? 0 : o.screenshotFrame;
   const int lastFrame = o.frames ? o.frames : shotFrame;  // 0: until closed
   FramePacer pacer(0);
@@ -261,6 +262,9 @@ int runWindow(Engine& engine, SdlWindow& window, MixerAudio* mixer, const AppOpt
     if (done) break;
     float idle = engine.idleSeconds();
     if (mixer && mixer->isOpen()) idle = std::min(idle, kMixerTickSeconds);
+    // Nothing due for the longest sleep (paused, a still menu): no repairs are coming
+    // soon, so what speeds them up need not stay in memory.
+    if (idle >= kRestSeconds) window.rest();
     const double wake = pacer.wakeAt(idle);
     window.waitUntil(
         origin + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(wake)));

@@ -161,7 +161,7 @@ TEST(ChangedItems, AStillSceneUnderAMovingItemIsRepairedFromItsBaseLayer) {
   list.items.push_back(mover);
   Canvas full, part;
   part.painter->draw(list);
-  for (int f = 1; f <= 12; ++f) {
+  for (int f = 1; f <= 20; ++f) {
     DrawList now = list;
     now.items.back().center = {60.0f + 30 * f, 310.0f};
     if (f == 10) now.items[3].color.a = 0.3f;  // one of the still ones changes
@@ -174,6 +174,11 @@ TEST(ChangedItems, AStillSceneUnderAMovingItemIsRepairedFromItsBaseLayer) {
     }
     if (f == 10) {
       EXPECT_EQ(part.painter->stats().baseItems, 0u) << "a changed one lets it go";
+    }
+    if (f == 17) {
+      EXPECT_EQ(part.painter->stats().baseItems, 30u) << "made again once still";
+      part.painter->rest();  // nothing to draw for a while: the picture goes
+      EXPECT_EQ(part.painter->stats().baseItems, 0u);
     }
     list = std::move(now);
   }

@@ -1126,6 +1126,15 @@ bool Painter::looksSame(const DrawList& shown, const DrawList& now) {
   return true;
 }
 
+void Painter::rest() {
+  if (!impl_->base.texture) return;
+  impl_->dropBase();
+  impl_->steadyFor = 0;
+#if defined(__GLIBC__)
+  malloc_trim(0);  // the picture's pages go back to the system
+#endif
+}
+
 Painter::Stats Painter::stats() const {
   Stats s;
   for (auto& [k, e] : impl_->sprites) s.spriteTextures += e.texture ? 1 : 0;

@@ -309,6 +309,10 @@ bool SdlWindow::poll(Engine& engine) {
   return open;
 }
 
+void SdlWindow::rest() {
+  painter_->rest();
+}
+
 bool SdlWindow::waitUntil(std::chrono::steady_clock::time_point deadline) {
   using std::chrono::milliseconds;
   if (canWait_) {

@@ -57,6 +57,9 @@ class SdlWindow : public Backend {
   /// event came (it stays queued for poll()). Where the video driver cannot wait for its
   /// events (offscreen, dummy) it sleeps to the deadline.
   bool waitUntil(std::chrono::steady_clock::time_point deadline);
+  /// Nothing will be drawn for a while: the painter lets go of what only speeds up
+  /// repairs (Painter::rest).
+  void rest();
   void present(const DrawList& list) override;
   bool screenshot(const DrawList& list, const std::filesystem::path& png,
                   std::string* error) override;
