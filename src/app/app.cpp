@@ -219,10 +219,11 @@ int runWindow(Engine& engine, SdlWindow& window, MixerAudio* mixer, const AppOpt
   };
   // The sound device goes idle on the mixer's clock: ticked at least this often.
   constexpr float kMixerTickSeconds = 0.25f;
-  constexpr float kRestSeconds = 0.5f;
   const int shotFrame = o.screenshot.empty() ? 0 : o.screenshotFrame;
   const int lastFrame = o.frames ? o.frames : shotFrame;  // 0: until closed
-  FramePacer pacer(0);
+  FramePacer::Config pace;
+  pace.stepSeconds = kFrameSeconds;
+  FramePacer pacer(0, pace);
   bool ok = true;
   bool done = false;
   int f = 0;
@@ -264,7 +265,7 @@ int runWindow(Engine& engine, SdlWindow& window, MixerAudio* mixer, const AppOpt
     if (mixer && mixer->isOpen()) idle = std::min(idle, kMixerTickSeconds);
     // Nothing due for the longest sleep (paused, a still menu): no repairs are coming
     // soon, so what speeds them up need not stay in memory.
-    if (idle >= kRestSeconds) window.rest();
+    if (idle >= pace.maxIdleSeconds) window.rest();
     const double wake = pacer.wakeAt(idle);
     window.waitUntil(
         origin + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(wake)));
