@@ -1,6 +1,5 @@
 // The board at rest: the hint after a while without a move, and new gems for a board without moves.
 #include <algorithm>
-#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -41,7 +40,7 @@ float Main::idleSeconds() const {
   // every pixel it loses. The hint and the dead-board check come on that beat too, on the
   // grid of game time the sparkles step on.
   const double now = engine().clock().time();
-  return static_cast<float>((std::floor(now / kTimerDrawSeconds) + 1) * kTimerDrawSeconds - now);
+  return static_cast<float>((beatAt(now, 1 / kTimerDrawSeconds) + 1) * kTimerDrawSeconds - now);
 }
 
 void Main::RestStep() {

@@ -1,6 +1,7 @@
 // Game time: real frame time, capped, times the global time scale.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -8,6 +9,14 @@ namespace gt {
 
 /// A span of time without end, in seconds (as in "idle for ever").
 inline constexpr float kForever = std::numeric_limits<float>::infinity();
+
+/// The beats of decoration that moves `steps` times a second of game time: the number of
+/// the last beat at or before `time` (beat k falls at k / steps s). Every stepped tween and
+/// particle burst of one rate shares them, so they change in the same frames. A hair of
+/// slack keeps a sum of float frame times on its beat.
+inline double beatAt(double time, double steps) {
+  return std::floor(time * steps + 1e-4);
+}
 
 class Clock {
  public:

@@ -147,8 +147,8 @@ double ParticleBurst::shownAt(double time) const {
   // Steps fall on one grid of game time for every burst of a rate, so that the sparkles
   // of a board step together and a window at rest wakes once for all of them: a burst
   // shows from the first step of the grid after it began, and is gone at the last one
-  // within its lifetime. A hair of slack keeps a sum of float frame times on its step.
-  return std::floor(time * steps + 1e-4) / steps - startedAt_;
+  // within its lifetime.
+  return beatAt(time, steps) / steps - startedAt_;
 }
 
 bool ParticleBurst::offScreen() const {
@@ -174,7 +174,7 @@ float ParticleBurst::idleSeconds() const {
       loop ? static_cast<float>(std::max(lifetime - (now - startedAt_), 0.0)) : kForever;
   if (particles_.empty() || shownAt(now) > lifetime) return nextBurst;
   if (!(steps > 0)) return 0;  // they move every frame
-  const double nextStep = (std::floor(now * steps + 1e-4) + 1) / steps - now;
+  const double nextStep = (beatAt(now, steps) + 1) / steps - now;
   return std::min(nextBurst, static_cast<float>(std::max(nextStep, 0.0)));
 }
 

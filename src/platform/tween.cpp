@@ -39,9 +39,9 @@ TweenValue blend(const TweenSpec& def, const TweenValue& from, float k) {
 }
 // The time into a stepped step, begun at game time `began`, that its value shows after
 // `elapsed` seconds: the last multiple of 1/steps s of game time passed, never before
-// the step's start. A hair of slack keeps a sum of float frame times on its step.
+// the step's start.
 float gridElapsed(const TweenSpec& def, double began, float elapsed) {
-  const double passed = std::floor((began + elapsed) * def.steps + 1e-4) / def.steps;
+  const double passed = beatAt(began + elapsed, def.steps) / def.steps;
   return static_cast<float>(std::max(passed - began, 0.0));
 }
 
@@ -383,7 +383,7 @@ float Tweens::idleSeconds() const {
     const TweenValue shown = valueAt(gridElapsed(def, t.stepBegan, t.elapsed));
     // The step's end by default: the next step, or the end value, begins there.
     float next = def.seconds - t.elapsed;
-    const double base = std::floor(now * def.steps + 1e-4);
+    const double base = beatAt(now, def.steps);
     for (int r = 1; r <= kLookAhead; ++r) {
       const double at = (base + r) / def.steps;  // the r-th grid step from now
       const float into = static_cast<float>(at - t.stepBegan);
