@@ -533,5 +533,41 @@ TEST_F(ScaledPainterTest, ATextParkedOffTheScreenKeepsNoRaster) {
   }
 }
 
+// A wide panel parked just past the top edge (the pause panel waiting above the screen)
+// is off the screen by its box, though the circle it would turn in reaches far into it.
+TEST_F(ScaledPainterTest, AWidePanelParkedPastAnEdgeKeepsNoRaster) {
+  struct Case {
+    const char* what;
+    Vec2 center;
+    float angle;
+    bool seen;
+  } cases[] = {
+      {"upright, its box above the screen", {100, -14}, 0, false},
+      {"upright, its lower rim inside", {100, 5}, 0, true},
+      {"turned, a corner reaching in", {100, -14}, 30, true},
+      {"upright, far below", {100, 240}, 360, false},
+  };
+  for (const bool inPart : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (inPart ? ", drawn in part" : ", drawn whole"));
+      Painter painter(renderer, nullptr);
+      painter.setBudget(1);  // only what the frame uses stays
+      DrawList shown = list();
+      shown.items = {sprite(&halves, {60, 60}, {40, 20}),
+                     sprite(&halves, c.center, {180, 20}, c.angle)};
+      painter.draw(shown);
+      for (int frame = 0; frame < 3; ++frame) {
+        DrawList now = shown;
+        now.items[0].center.x += 1;  // something changes every frame
+        if (inPart)
+          painter.drawChanges(shown, now);
+        else
+          painter.draw(now);
+        shown = std::move(now);
+      }
+      EXPECT_EQ(painter.stats().spriteTextures, c.seen ? 2u : 1u);
+    }
+}
+
 }  // namespace
 }  // namespace gt

@@ -846,6 +846,16 @@ struct Painter::Impl {
 
   bool offView(const DrawItem& item) {
     float r = 0;
+    const float cx = offX + item.center.x * pxScale, cy = offY + item.center.y * pxScale;
+    if (item.kind != DrawItem::Kind::Text && std::fmod(item.angle, 360.0f) == 0) {
+      // Upright: its box, not its turning circle. A panel parked just past an edge (the
+      // pause panel above the screen, the time-up ribbon below it) has a circle that
+      // reaches into the screen, and would keep its raster for nothing.
+      const float rx = std::fabs(item.size.x) * pxScale / 2 + 4;
+      const float ry = std::fabs(item.size.y) * pxScale / 2 + 4;
+      return cx + rx < view.x || cy + ry < view.y || cx - rx > view.x + view.w ||
+             cy - ry > view.y + view.h;
+    }
     if (item.kind == DrawItem::Kind::Text) {
       const float want = item.fontPx * pxScale;
       if (!(want >= 1) || surelyOffView(item)) return true;
@@ -860,7 +870,6 @@ struct Painter::Impl {
       r = std::hypot(item.size.x, item.size.y) * pxScale / 2;
     }
     r += 4;
-    const float cx = offX + item.center.x * pxScale, cy = offY + item.center.y * pxScale;
     return cx + r < view.x || cy + r < view.y || cx - r > view.x + view.w ||
            cy - r > view.y + view.h;
   }
