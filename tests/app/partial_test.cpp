@@ -145,7 +145,8 @@ TEST(ChangedItems, OneBornAndOneGoneInTheMiddleRepairOnlyTheirPlaces) {
 TEST(ChangedItems, AStillSceneUnderAMovingItemIsRepairedFromItsBaseLayer) {
   // Thirty overlapping half-transparent quads that stay, and one that moves over them: after
   // a few repairs the thirty are one picture, copied under each repair; the pixels stay
-  // those of a full redraw, and a change among the thirty lets the picture go.
+  // those of a full redraw, and a change among the thirty lets the picture go; it is made
+  // again of the ones before the changed one, which alone have lasted the whole scene.
   DrawList list;
   list.background = {0.1f, 0.1f, 0.2f, 1};
   for (int i = 0; i < 30; ++i) {
@@ -176,9 +177,68 @@ TEST(ChangedItems, AStillSceneUnderAMovingItemIsRepairedFromItsBaseLayer) {
       EXPECT_EQ(part.painter->stats().baseItems, 0u) << "a changed one lets it go";
     }
     if (f == 17) {
-      EXPECT_EQ(part.painter->stats().baseItems, 30u) << "made again once still";
-      part.painter->rest();  // nothing to draw for a while: the picture goes
-      EXPECT_EQ(part.painter->stats().baseItems, 0u);
+      EXPECT_EQ(part.painter->stats().baseItems, 3u)
+          << "made again of the items that never changed";
+      part.painter->rest();  // nothing to draw for a while: the picture stays
+      EXPECT_EQ(part.painter->stats().baseItems, 3u);
+    }
+    list = std::move(now);
+  }
+}
+
+TEST(ChangedItems, TheRastersOfTheBasesItemsGoAndComeBackWithTheirPixels) {
+  // A backdrop larger than the screen and a frame over it that never change, gems that fell
+  // in at the start, and a sparkle that moves every frame. The base takes the two that
+  // never changed, and their rasters go; the gems' stay, for the frames they move again.
+  // When the frame changes, the base goes and the rasters are made again: every frame
+  // keeps the pixels of a full redraw. A backdrop alone makes no base: the picture would
+  // cost what its raster does.
+  const Sprite backdrop{"test/backdrop.svg",
+                        {},
+                        "<svg xmlns='http://www.w3.org/2000/svg' width='60' height='100'>"
+                        "<rect width='60' height='100' fill='#204080'/>"
+                        "<circle cx='30' cy='40' r='25' fill='#80c0ff'/></svg>",
+                        true};
+  const Sprite gem{"test/gem.svg",
+                   {},
+                   "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
+                   "<circle cx='5' cy='5' r='4' fill='#ff8000' fill-opacity='0.8'/></svg>",
+                   true};
+  auto sprite = [](SpriteRef s, Vec2 c, Vec2 size) {
+    DrawItem d;
+    d.sprite = s;
+    d.center = c;
+    d.size = size;
+    return d;
+  };
+  DrawList list;
+  list.background = {0.1f, 0.1f, 0.2f, 1};
+  list.items = {sprite(&backdrop, {270, 480}, {600, 1000}), sprite(&gem, {270, 480}, {300, 300})};
+  for (int i = 0; i < 6; ++i) list.items.push_back(sprite(&gem, {100.0f + 60 * i, 200}, {56, 56}));
+  list.items.push_back(sprite(&gem, {80, 600}, {30, 30}));  // the sparkle
+  Canvas full, part;
+  part.painter->draw(list);
+  for (int f = 1; f <= 24; ++f) {
+    DrawList now = list;
+    now.items.back().center.x = 80.0f + 9 * f;
+    if (f <= 2)  // the gems still falling in
+      for (size_t g = 2; g < 8; ++g) now.items[g].center.y += 3;
+    if (f == 16) now.items[1].size = {310, 310};  // the frame changes after all
+    part.painter->drawChanges(list, now);
+    full.painter->draw(now);
+    ASSERT_EQ(full.differs(part), "") << "frame " << f;
+    const Painter::Stats st = part.painter->stats();
+    if (f == 12) {
+      EXPECT_EQ(st.baseItems, 2u) << "the base holds only what never changed";
+      EXPECT_EQ(st.spriteTextures, 2u) << "the gems' and the sparkle's rasters alone";
+      EXPECT_LT(st.bytes, 100u * 1000) << "the backdrop's raster went";
+    }
+    if (f == 16) {
+      EXPECT_EQ(st.baseItems, 0u) << "a changed item lets the base go";
+      EXPECT_GT(st.bytes, 540u * 960 * 4) << "the backdrop is drawn from its raster again";
+    }
+    if (f == 24) {
+      EXPECT_EQ(st.baseItems, 0u) << "a backdrop alone is not worth a picture of the screen";
     }
     list = std::move(now);
   }

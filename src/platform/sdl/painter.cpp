@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <tuple>
@@ -696,6 +697,7 @@ struct Painter::Impl {
     if (list.scene != scene) {
       scene = list.scene;
       sceneChanged = true;
+      survivors = kAll;
     }
     const int w = std::clamp(list.width, 1, 16384), h = std::clamp(list.height, 1, 16384);
     int ow = w, oh = h;
@@ -887,9 +889,11 @@ struct Painter::Impl {
     return &it->second;
   }
 
-  // The base layer: the first items of a list that has stayed the same for a while,
-  // drawn over the background into a picture of the output, so that a region repaired
-  // under a still scene costs one opaque copy of it and the items drawn over it.
+  // The base layer: the first items of the list that have stayed the same since the scene
+  // began (a backdrop, a board's frame), drawn over the background into a picture of the
+  // output, so that a region repaired costs one opaque copy of it and the items drawn over
+  // it. The picture then stands in for those items' own rasters, which go: a backdrop
+  // larger than the screen and a board cost more than the picture of the whole output.
   struct Base {
     SDL_Texture* texture = nullptr;
     std::vector<DrawItem> items;  // what it holds, over `background`
@@ -902,6 +906,13 @@ struct Painter::Impl {
   bool software = false;
   size_t steadyPrefix = 0;  // items unchanged over the last `steadyFor` repairs
   int steadyFor = 0;
+  // Leading items unchanged over every repair since the scene began (or the output last
+  // changed size): only those go into the base. Items that changed once (gems falling in,
+  // a pulsing logo) are kept out, so the rasters the base replaces are seldom needed
+  // again, and no player action has to wait for a backdrop to be rasterised anew.
+  static constexpr size_t kAll = static_cast<size_t>(-1);
+  size_t survivors = kAll;
+  uint64_t restedAt = 0;  // the frame rest() last let go after
 
   void dropBase() {
     if (base.texture) SDL_DestroyTexture(base.texture);
@@ -917,20 +928,24 @@ struct Painter::Impl {
   }
 
   // The items of `now` the base layer holds for this repair (0: none). `prefix` is how
-  // many items lead both lists unchanged. Once the leading items of the list have stayed
-  // the same over a few repairs, they are drawn into a new base; a base that no longer
-  // matches the list goes.
+  // many items lead both lists unchanged. Once the leading items that have never changed
+  // in the scene have also stayed the same over a few repairs, they are drawn into a new
+  // base; a base that no longer matches the list goes.
   size_t baseFor(const DrawList& now, const SDL_Rect& clip, size_t prefix) {
-    constexpr size_t kMinItems = 4;  // fewer are not worth a picture of the whole output
+    // Fewer are not worth a picture of the whole output (a backdrop and a board are).
+    constexpr size_t kMinItems = 2;
     constexpr int kSteadyRepairs = 6;
     if (!software) return 0;
     if (base.texture && baseHolds(now, clip)) return base.items.size();
+    if (base.texture && (base.w != outW || base.h != outH || !SDL_RectEquals(&base.clip, &clip)))
+      survivors = kAll;  // a new output: every item is new on it
     dropBase();
-    if (prefix < kMinItems) {
+    const size_t lasting = std::min(prefix, survivors);
+    if (lasting < kMinItems) {
       steadyFor = 0;
       return 0;
     }
-    steadyPrefix = steadyFor == 0 ? prefix : std::min(steadyPrefix, prefix);
+    steadyPrefix = steadyFor == 0 ? lasting : std::min(steadyPrefix, lasting);
     if (++steadyFor < kSteadyRepairs) return 0;
     steadyFor = 0;
     SDL_Texture* t =
@@ -951,7 +966,37 @@ struct Painter::Impl {
     base.clip = clip;
     base.w = outW;
     base.h = outH;
+    releaseUnder(now, steadyPrefix);
     return steadyPrefix;
+  }
+
+  // The rasters only the base's items use go: the base shows them. Made again, to the
+  // same pixels, should the base ever go (an item in it changed, or the output's size).
+  void releaseUnder(const DrawList& now, size_t held) {
+    const auto keyOf = [&](const DrawItem& item) -> std::optional<SpriteKey> {
+      if (item.kind != DrawItem::Kind::Sprite || !item.sprite) return std::nullopt;
+      const int w = quantise(std::fabs(item.size.x) * pxScale);
+      const int h = quantise(std::fabs(item.size.y) * pxScale);
+      return SpriteKey{item.sprite, item.sprite->svg ? w : 0, item.sprite->svg ? h : 0};
+    };
+    size_t freed = 0;
+    for (size_t i = 0; i < held; ++i) {
+      const auto key = keyOf(now.items[i]);
+      if (!key) continue;
+      const bool over = std::any_of(now.items.begin() + static_cast<ptrdiff_t>(held),
+                                    now.items.end(), [&](const DrawItem& item) {
+                                      const auto k = keyOf(item);
+                                      return k && *k == *key;
+                                    });
+      auto it = sprites.find(*key);
+      if (over || it == sprites.end()) continue;
+      freed += it->second.bytes;
+      drop(it->second);
+      sprites.erase(it);
+    }
+#if defined(__GLIBC__)
+    if (freed > (1u << 20)) malloc_trim(0);
+#endif
   }
 
   void clearTo(const Color& bg, const SDL_Rect* area) {
@@ -1053,10 +1098,19 @@ const Damage& Painter::drawChanges(const DrawList& shown, const DrawList& now) {
   Damage& damage = m.damage;
   damage.full = false;
   damage.rects.clear();
+  size_t prefix = 0;
+  while (prefix < shown.items.size() && prefix < now.items.size() &&
+         shown.items[prefix] == now.items[prefix])
+    ++prefix;
   if (shown.width != now.width || shown.height != now.height ||
       !(shown.background == now.background)) {
     damage.full = true;
+    m.survivors = Impl::kAll;  // a new screen: what lasts on it is counted afresh
   } else {
+    m.layout(now);  // a new scene starts counting what lasts in it
+    // The first frame of a scene is compared with the last of the one before: no measure
+    // of what lasts.
+    if (shown.scene == now.scene) m.survivors = std::min(m.survivors, prefix);
     const SDL_Rect clip = m.layout(now);
     std::vector<PixelRect>& changed = m.changed;
     changed.clear();
@@ -1071,16 +1125,12 @@ const Damage& Painter::drawChanges(const DrawList& shown, const DrawList& now) {
   if (damage.rects.empty()) return damage;
   ++m.frame;
   const SDL_Rect clip = m.layout(now);
-  size_t prefix = 0;
-  while (prefix < shown.items.size() && prefix < now.items.size() &&
-         shown.items[prefix] == now.items[prefix])
-    ++prefix;
   const size_t under = m.baseFor(now, clip, prefix);  // items the base layer holds
   std::vector<PixelRect>& where = m.where;
   std::vector<char>& whole = m.whole;
   where.assign(now.items.size(), PixelRect{});
   whole.assign(now.items.size(), 0);
-  for (size_t i = 0; i < now.items.size(); ++i) {
+  for (size_t i = under; i < now.items.size(); ++i) {  // the base's items are drawn
     bool w = false;
     where[i] = m.boundsOf(now.items[i], clip, &w);
     whole[i] = w;
@@ -1136,11 +1186,13 @@ bool Painter::looksSame(const DrawList& shown, const DrawList& now) {
 }
 
 void Painter::rest() {
-  if (!impl_->base.texture) return;
-  impl_->dropBase();
-  impl_->steadyFor = 0;
+  Impl& m = *impl_;
+  if (m.restedAt == m.frame) return;  // once a spell of rest
+  m.restedAt = m.frame;
+  // The base stays: it stands in for the rasters of the items it holds, and a paused game
+  // needs it again the moment it goes on.
 #if defined(__GLIBC__)
-  malloc_trim(0);  // the picture's pages go back to the system
+  malloc_trim(0);  // what the last frames freed goes back to the system
 #endif
 }
 

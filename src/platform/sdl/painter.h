@@ -63,9 +63,10 @@ class Painter {
   /// The cache's byte budget (tests lower it to see eviction); by default two screens of
   /// the output's pixels.
   void setBudget(size_t bytes);
-  /// Nothing will be drawn for a while (a paused game, a still menu): lets go of the base
-  /// layer, a picture of the whole output kept for repairs under a still scene; it is
-  /// made again once the scene has stayed still over a few repairs.
+  /// Nothing will be drawn for a while (a paused game, a still menu): gives the memory
+  /// the last frames freed back to the system. The base layer (a picture of the items
+  /// that have not changed since the scene began, standing in for their own rasters)
+  /// stays.
   void rest();
 
  private:
