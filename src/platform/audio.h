@@ -26,7 +26,7 @@ struct SoundSettings {
   bool operator==(const SoundSettings&) const = default;
 };
 
-/// What actually makes noise. The SDL2_mixer device plays; the recording device (headless
+/// What actually makes noise. The SDL device (the game's own mixer) plays; the recording device (headless
 /// runs, tests, machines without sound) only notes the calls. Every source is a channel
 /// group of its own.
 class AudioDevice {
