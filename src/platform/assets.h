@@ -18,7 +18,7 @@ struct Sprite {
 };
 using SpriteRef = const Sprite*;
 
-/// A sound file (WAV or OGG). The audio device decodes it once on first play.
+/// A sound file (WAV). The audio device decodes it once on first play.
 struct AudioClip {
   std::string path;  ///< relative to the assets folder, e.g. "sounds/match.wav"
   std::string name;  ///< the file name without folder and extension, e.g. "match"

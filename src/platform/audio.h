@@ -26,9 +26,9 @@ struct SoundSettings {
   bool operator==(const SoundSettings&) const = default;
 };
 
-/// What actually makes noise. The SDL2_mixer device plays; the recording device (headless
-/// runs, tests, machines without sound) only notes the calls. Every source is a channel
-/// group of its own.
+/// What actually makes noise. The SDL device (the game's own mixer) plays; the recording
+/// device (headless runs, tests, machines without sound) only notes the calls. Each source
+/// pauses, resumes and stops its own clips only.
 class AudioDevice {
  public:
   virtual ~AudioDevice() = default;

@@ -1,4 +1,4 @@
-// The mixer sound device: one channel group per source, pause/resume/stop by source, no device.
+// The sound device: channels by source, pause/resume/stop by source, no device, what reaches it.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "platform/log.h"
 #include "platform/sdl/sdl_audio.h"
@@ -16,9 +17,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A quiet WAV long enough (10 s) that nothing ends by itself while a test looks.
-void writeWav(const fs::path& f) {
-  const uint32_t rate = 22050, samples = rate * 10, bytes = samples * 2;
+// A 16-bit mono WAV of these samples.
+void writeWav(const fs::path& f, uint32_t rate, const std::vector<int16_t>& samples) {
+  const auto bytes = static_cast<uint32_t>(samples.size() * 2);
   std::ofstream o(f, std::ios::binary);
   auto u32 = [&o](uint32_t v) { o.write(reinterpret_cast<const char*>(&v), 4); };
   auto u16 = [&o](uint16_t v) { o.write(reinterpret_cast<const char*>(&v), 2); };
@@ -34,7 +35,15 @@ void writeWav(const fs::path& f) {
   u16(16);
   o.write("data", 4);
   u32(bytes);
-  for (uint32_t i = 0; i < samples; ++i) u16(static_cast<uint16_t>(i % 64));
+  for (int16_t v : samples) u16(static_cast<uint16_t>(v));
+}
+
+// A quiet WAV long enough (10 s) that nothing ends by itself while a test looks.
+void writeWav(const fs::path& f) {
+  const uint32_t rate = 22050;
+  std::vector<int16_t> samples(rate * 10);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>(i % 64);
+  writeWav(f, rate, samples);
 }
 
 class SoundDevice : public ::testing::Test {
@@ -183,6 +192,48 @@ TEST_F(SoundDevice, ASinkThatNeverWaitsIsNoticedAndLeftForSilence) {
   EXPECT_NE(log.lines()[0].find("faster than it plays"), std::string::npos) << log.lines()[0];
   device->play(clip, 1);
   EXPECT_FALSE(device->isOpen()) << "once silenced, the device stays closed";
+}
+
+// What the mixer gives SDL's device, as SDL's disk driver writes it to a file at a real
+// device's pace: a clip at the device's rate sample for sample at the volume set, then
+// silence; a clip at half the rate converted to the device's, so it lasts as long.
+TEST_F(SoundDevice, TheClipsReachTheDeviceAtTheirVolumeAndLength) {
+  const fs::path raw = dir / "out.raw";
+  EnvVar driver("SDL_AUDIODRIVER", "disk");
+  EnvVar file("SDL_DISKAUDIOFILE", raw.c_str());
+  std::vector<int16_t> ramp(2205);  // 0.05 s at 44.1 kHz, no zero in it
+  for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<int16_t>(1000 + 10 * (i % 500));
+  AudioClip rampClip{"sounds/ramp.wav", "ramp", dir / "ramp.wav"};
+  writeWav(rampClip.file, 44100, ramp);
+  AudioClip slowClip{"sounds/slow.wav", "slow", dir / "slow.wav"};
+  writeWav(slowClip.file, 22050, std::vector<int16_t>(1000, 2000));
+  {
+    auto device = openMixerAudio(log);
+    device->setVolume(0.5f);
+    for (const AudioClip* c : {&rampClip, &slowClip}) {
+      device->play(*c, 1);
+      ASSERT_TRUE(device->isOpen()) << (log.lines().empty() ? "" : log.lines().back());
+      // The deadline only keeps a broken build from hanging.
+      for (int i = 0; i < 300 && device->playing() > 0; ++i) SDL_Delay(10);
+      ASSERT_EQ(device->playing(), 0) << "the clip ends by itself";
+    }
+  }  // closed: the file is complete
+  std::ifstream in(raw, std::ios::binary);
+  std::vector<int16_t> out;
+  for (int16_t v = 0; in.read(reinterpret_cast<char*>(&v), sizeof v);) out.push_back(v);
+  const auto first = std::find_if(out.begin(), out.end(), [](int16_t v) { return v != 0; });
+  ASSERT_GE(out.end() - first, static_cast<std::ptrdiff_t>(ramp.size())) << "the ramp was heard";
+  for (size_t i = 0; i < ramp.size(); ++i)
+    ASSERT_EQ(first[static_cast<std::ptrdiff_t>(i)], ramp[i] / 2) << "sample " << i;
+  const auto after = first + static_cast<std::ptrdiff_t>(ramp.size());
+  const auto next = std::find_if(after, out.end(), [](int16_t v) { return v != 0; });
+  ASSERT_NE(next, out.end()) << "the second clip was heard";
+  EXPECT_GT(next - after, 100) << "silence between the clips";
+  // 1000 samples at 22.05 kHz are 2000 at the device's 44.1 kHz, about 1000 loud.
+  const auto loud = std::count_if(next, out.end(), [](int16_t v) { return v > 500; });
+  EXPECT_NEAR(static_cast<double>(loud), 2000, 40);
+  EXPECT_TRUE(std::all_of(next, out.end(), [](int16_t v) { return v >= -100 && v <= 1200; }))
+      << "no more than the clip at half volume";
 }
 
 // The sink check on made-up clocks: (seconds of sound per buffer, clock seconds per

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Gathers the files the page preloads into DIR, made small for a phone's download:
-#   assets/  the scenes and sprites as they are, the sound clips as OGG (the scenes name
-#            the .ogg clips in place of the .wav ones)
+#   assets/  the scenes and sprites as they are, the sound clips as IMA ADPCM WAV files
+#            (a quarter of the size, under the same names)
 #   fonts/   DejaVu Sans and Sans Bold cut to printable ASCII and the scenes' characters
 # A file is made again only when its source changed; DIR/stamp changes only when a file
 # does, so the program is linked again only then.
@@ -14,29 +14,29 @@ dir=$(cd "$1" && pwd)
 out=$dir/assets
 mkdir -p "$out/scenes" "$dir/fonts"
 
-# Scenes and sprites: copies, with the clips' new names.
+# Scenes and sprites: copies.
 rm -rf "$out/sprites"
 cp -r "$root/assets/sprites" "$out/sprites"
 rm -f "$out/scenes/"*
-for f in "$root/assets/scenes/"*.json; do
-  sed 's/\.wav"/.ogg"/g' "$f" >"$out/scenes/$(basename "$f")"
-done
+cp "$root/assets/scenes/"*.json "$out/scenes/"
 
-# Sound: Vorbis at quality 3 (about 80 kb/s for these mono clips), which SDL_mixer's own
-# stb_vorbis decodes; a fixed stream serial keeps the files the same from build to build.
+# Sound: 4-bit IMA ADPCM (sox), which SDL's own WAV loader decodes, so the page needs no
+# decoder library. No dither (-D): sox's is random, and the same clip must give the same
+# bytes from build to build.
 (cd "$root/assets" && find sounds -name '*.wav') | while read -r wav; do
-  ogg=$out/${wav%.wav}.ogg
-  if [ ! -f "$ogg" ] || [ "$root/assets/$wav" -nt "$ogg" ]; then
-    mkdir -p "$(dirname "$ogg")"
-    oggenc -Q -q 3 --serial 1 -o "$ogg.tmp" "$root/assets/$wav"
-    mv "$ogg.tmp" "$ogg"
+  small=$out/$wav
+  if [ ! -f "$small" ] || [ "$root/assets/$wav" -nt "$small" ]; then
+    mkdir -p "$(dirname "$small")"
+    sox -D "$root/assets/$wav" -e ima-adpcm "$small.tmp.wav"
+    mv "$small.tmp.wav" "$small"
   fi
 done
-# Clips whose WAV is gone go too.
+# Clips whose source is gone go too, and the OGG clips of earlier builds.
 if [ -d "$out/sounds" ]; then
-  (cd "$out" && find sounds -name '*.ogg') | while read -r ogg; do
-    [ -f "$root/assets/${ogg%.ogg}.wav" ] || rm -f "$out/$ogg"
+  (cd "$out" && find sounds -name '*.wav') | while read -r wav; do
+    [ -f "$root/assets/$wav" ] || rm -f "$out/$wav"
   done
+  find "$out/sounds" -name '*.ogg' -delete
 fi
 
 # Fonts: only the characters the game can show. Debian's fontTools module runs on Debian's

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fetches the Debian source packages of the libraries the web build compiles for WebAssembly
-# (SDL2 and its image, mixer and font libraries, FreeType, Box2D) and unpacks their upstream
+# (SDL2 and its image and font libraries, FreeType, Box2D) and unpacks their upstream
 # tarballs into DIR/src/NAME. A private apt configuration under DIR/apt lists the same
 # archives as the system, as deb-src, so the system's own package lists are never touched.
 #
@@ -24,7 +24,7 @@ done
 opts=(-o "Dir::Etc::SourceList=$apt/sources.list" -o "Dir::Etc::SourceParts=$apt/sources.list.d"
   -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache" -o "APT::Get::List-Cleanup=0" -o "APT::Sandbox::User=root")
 # Source package names, and the folder each unpacks to.
-packages=(libsdl2 libsdl2-image libsdl2-mixer libsdl2-ttf freetype box2d)
+packages=(libsdl2 libsdl2-image libsdl2-ttf freetype box2d)
 need=()
 for p in "${packages[@]}"; do [ -d "$dir/src/$p" ] || need+=("$p"); done
 [ ${#need[@]} -eq 0 ] && exit 0

@@ -1,12 +1,15 @@
-// The SDL2_mixer sound device: opened while sounds play, clips decoded per opening, one channel
-// group per source.
+// The sound device on SDL's core audio: opened while sounds play, clips decoded per opening,
+// mixed in SDL's callback (platform/sound_mix.h), channels tagged with their source.
 #include "platform/sdl/sdl_audio.h"
 
 #include <SDL.h>
 
 #include <algorithm>
-#include <cmath>
+#include <cstring>
 #include <map>
+#include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,7 +18,7 @@
 #endif
 
 #include "platform/log.h"
-#include "platform/sdl/mixer_library.h"
+#include "platform/sound_mix.h"
 
 namespace gt {
 
@@ -42,7 +45,8 @@ void quietAlsa() {
 void quietAlsa() {}
 #endif
 
-constexpr int kDeviceChannels = 1;
+constexpr int kDeviceRate = 44100;
+constexpr Uint16 kDeviceSamples = 1024;  // per callback: 23 ms at 44.1 kHz
 constexpr int kFirstChannels = 16;
 constexpr int kMaxChannels = 64;
 constexpr double kRunawayRatio = 2;  // sound taken per second of clock that no real device reaches
@@ -50,6 +54,63 @@ constexpr double kRunawayRatio = 2;  // sound taken per second of clock that no 
 double wallSeconds() {
   return static_cast<double>(SDL_GetPerformanceCounter()) /
          static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+// Holds SDL's device lock: the callback reads the channels under it, so every change to
+// them from the game's thread is made under it too.
+class DeviceLock {
+ public:
+  explicit DeviceLock(SDL_AudioDeviceID device) : device_(device) { SDL_LockAudioDevice(device_); }
+  ~DeviceLock() { SDL_UnlockAudioDevice(device_); }
+  DeviceLock(const DeviceLock&) = delete;
+  DeviceLock& operator=(const DeviceLock&) = delete;
+
+ private:
+  SDL_AudioDeviceID device_;
+};
+
+struct FreeWav {
+  void operator()(Uint8* buffer) const { SDL_FreeWAV(buffer); }
+};
+
+// A WAV file's samples in the device's format, or nothing with the reason in `why`.
+std::optional<std::vector<int16_t>> loadClip(const std::string& file, const SDL_AudioSpec& to,
+                                             std::string& why) {
+  SDL_RWops* in = SDL_RWFromFile(file.c_str(), "rb");
+  SDL_AudioSpec spec{};
+  Uint8* raw = nullptr;
+  Uint32 bytes = 0;
+  if (!in || !SDL_LoadWAV_RW(in, 1, &spec, &raw, &bytes)) {
+    why = SDL_GetError();
+    return std::nullopt;
+  }
+  std::unique_ptr<Uint8, FreeWav> wav(raw);
+  SDL_AudioCVT cvt{};
+  const int built = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, to.format,
+                                      to.channels, to.freq);
+  if (built < 0) {
+    why = SDL_GetError();
+    return std::nullopt;
+  }
+  std::vector<int16_t> samples;
+  if (built == 0) {  // already in the device's format
+    samples.resize(bytes / sizeof(int16_t));
+    std::memcpy(samples.data(), raw, samples.size() * sizeof(int16_t));
+    return samples;
+  }
+  // Converted once here, so SDL's thread never resamples: the device took the rate it has.
+  std::vector<Uint8> work(static_cast<size_t>(bytes) * static_cast<size_t>(cvt.len_mult));
+  std::memcpy(work.data(), raw, bytes);
+  wav.reset();
+  cvt.buf = work.data();
+  cvt.len = static_cast<int>(bytes);
+  if (SDL_ConvertAudio(&cvt) != 0) {
+    why = SDL_GetError();
+    return std::nullopt;
+  }
+  samples.resize(static_cast<size_t>(cvt.len_cvt) / sizeof(int16_t));
+  std::memcpy(samples.data(), work.data(), samples.size() * sizeof(int16_t));
+  return samples;
 }
 
 }  // namespace
@@ -71,27 +132,39 @@ void SinkPace::reset() {
 
 struct MixerAudio::Impl {
   Log& log;
-  bool open = false;
-  bool silenced = false;  // for good: no device, or a sink that never waits
+  SDL_AudioDeviceID device = 0;  // 0: closed
+  bool silenced = false;         // for good: no device, or a sink that never waits
   bool muted = false;
-  int volume = MIX_MAX_VOLUME;  // of every channel
+  int gain = MixChannel::kUnity;  // of every channel
   bool audioInit = false;
-  const MixerLibrary* mix = nullptr;  // loaded with the first opening
-  double quiet = 0;                   // seconds with nothing playing
+  double quiet = 0;  // seconds with nothing playing
   double bytesPerSecond = 0;
   SinkPace pace;
-  std::map<std::string, Mix_Chunk*> chunks;  // decoded for the device as opened now
-  std::vector<int> owner;                    // the source each channel last played for (0: none)
+  SDL_AudioSpec spec{};  // as the device was opened
+  // Decoded for the device as opened now (nothing: the file cannot be decoded); the
+  // channels point into these, so they go only with the device closed.
+  std::map<std::string, std::optional<std::vector<int16_t>>> clips;
+  std::set<std::string> undecodable;  // reported once a run
+  std::vector<MixChannel> channels;   // read by the callback, changed under the device's lock
+  std::vector<int32_t> scratch;       // the callback's sums, sized at opening
 
   explicit Impl(Log& l) : log(l) {}
 
-  static void postMix(void* self, Uint8*, int len) {
+  bool open() const { return device != 0; }
+
+  // SDL's sound thread, holding the device's lock. Nothing here allocates, logs or waits:
+  // a thread that sleeps holding the lock and takes it again at once starves the game's
+  // own calls, so a runaway sink is only noted, and the game's next frame closes the device.
+  static void SDLCALL fill(void* self, Uint8* stream, int len) {
     auto* m = static_cast<Impl*>(self);
-    if (m->bytesPerSecond <= 0) return;
-    // No waiting here: the thread holds the device's lock, and a thread that sleeps
-    // holding it and takes it again at once starves the game's own calls. The game's
-    // next frame closes the device instead.
-    m->pace.note(len / m->bytesPerSecond, wallSeconds());
+    std::span<int16_t> out(reinterpret_cast<int16_t*>(stream),
+                           static_cast<size_t>(len) / sizeof(int16_t));
+    mixChannels(m->channels, m->scratch, out);
+#ifndef __EMSCRIPTEN__
+    // A page has no sound thread to spin: the browser asks for sound on its own clock,
+    // on the page's one thread, and fills its buffers in a burst when it starts.
+    if (m->bytesPerSecond > 0) m->pace.note(len / m->bytesPerSecond, wallSeconds());
+#endif
   }
 
   void giveUp(const std::string& why) {
@@ -100,7 +173,7 @@ struct MixerAudio::Impl {
   }
 
   bool ensureOpen() {
-    if (open) return true;
+    if (open()) return true;
     if (silenced || muted) return false;
     quietAlsa();
     if (!audioInit) {
@@ -110,65 +183,78 @@ struct MixerAudio::Impl {
       }
       audioInit = true;
     }
-    // The clips are mono: opened mono, the device keeps each one decoded at the size of
-    // its file, not twice that; a device that takes only more channels is given them.
-    if (!mix) {
-      std::string why;
-      if (!(mix = mixerLibrary(&why))) {
-        giveUp("no sound library (" + why + ")");
-        return false;
-      }
-    }
-    if (mix->OpenAudio(44100, MIX_DEFAULT_FORMAT, kDeviceChannels, 1024) != 0) {
+    // The clips are mono: asked for mono, and held to it, so a decoded clip is the size of
+    // its file (SDL spreads it over a device's channels as it passes it on). The rate may
+    // change: the clips are converted to it once, at decoding.
+    SDL_AudioSpec want{};
+    want.freq = kDeviceRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = kDeviceSamples;
+    want.callback = &Impl::fill;
+    want.userdata = this;
+    spec = SDL_AudioSpec{};
+    device = SDL_OpenAudioDevice(nullptr, 0, &want, &spec, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (!open()) {
       giveUp(std::string("no audio device (") + SDL_GetError() + ")");
       return false;
     }
-    int freq = 0, channels = 0;
-    Uint16 format = 0;
-    mix->QueryFormat(&freq, &format, &channels);
-    bytesPerSecond = static_cast<double>(freq) * channels * (SDL_AUDIO_BITSIZE(format) / 8);
+    // Opened paused: everything the callback reads is ready before it first runs.
+    bytesPerSecond = static_cast<double>(spec.freq) * spec.channels * sizeof(int16_t);
+    scratch.assign(std::max<size_t>(spec.size / sizeof(int16_t), 1), 0);
+    channels.assign(kFirstChannels, MixChannel{});
     pace.reset();
-    open = true;
     quiet = 0;
-    owner.assign(static_cast<size_t>(mix->AllocateChannels(kFirstChannels)), 0);
-#ifndef __EMSCRIPTEN__
-    // A page has no sound thread to spin: the browser asks for sound on its own clock,
-    // on the page's one thread, and fills its buffers in a burst when it starts.
-    mix->SetPostMix(&Impl::postMix, this);
-#endif
+    SDL_PauseAudioDevice(device, 0);
     return true;
   }
 
   void close() {
-    if (!open) return;
-    mix->HaltChannel(-1);
-    mix->SetPostMix(nullptr, nullptr);
-    for (auto& [file, chunk] : chunks)
-      if (chunk) mix->FreeChunk(chunk);
-    chunks.clear();
-    owner.clear();
-    mix->CloseAudio();
-    open = false;
+    if (!open()) return;
+    SDL_CloseAudioDevice(device);  // the callback has returned for good
+    device = 0;
+    channels = {};
+    scratch = {};
+    clips.clear();
+  }
+
+  // Decoded once per file and opening; a file that cannot be decoded is reported once.
+  const std::vector<int16_t>* decode(const AudioClip& clip) {
+    const std::string key = clip.file.string();
+    auto it = clips.find(key);
+    if (it == clips.end()) {
+      std::string why;
+      it = clips.emplace(key, loadClip(key, spec, why)).first;
+      if (!it->second && undecodable.insert(key).second)
+        log.write("sound '" + clip.path + "': cannot decode " + key + ": " + why);
+    }
+    return it->second ? &*it->second : nullptr;
+  }
+
+  // A free channel, the pool grown once when every one is busy; null when it is full.
+  MixChannel* freeChannel() {
+    for (MixChannel& c : channels)
+      if (!c.busy()) return &c;
+    if (channels.size() >= static_cast<size_t>(kMaxChannels)) return nullptr;
+    const size_t first = channels.size();
+    channels.resize(std::min(first * 2, static_cast<size_t>(kMaxChannels)));
+    return &channels[first];
   }
 
   template <class F>
   void each(int source, F f) {
-    if (source == 0 || !open) return;
-    for (size_t c = 0; c < owner.size(); ++c)
-      if (owner[c] == source) f(static_cast<int>(c));
+    if (source == 0 || !open()) return;
+    DeviceLock lock(device);
+    for (MixChannel& c : channels)
+      if (c.busy() && c.source == source) f(c);
   }
 
-  // Decoded once per file and opening; a file that cannot be decoded is reported once.
-  std::map<std::string, bool> undecodable;
-  Mix_Chunk* decode(const AudioClip& clip) {
-    const std::string key = clip.file.string();
-    if (auto it = chunks.find(key); it != chunks.end()) return it->second;
-    Mix_Chunk* chunk = mix->LoadWAV_RW(SDL_RWFromFile(key.c_str(), "rb"), 1);
-    if (!chunk && !undecodable[key])
-      log.write("sound '" + clip.path + "': cannot decode " + key + ": " + SDL_GetError());
-    if (!chunk) undecodable[key] = true;
-    chunks[key] = chunk;
-    return chunk;
+  template <class P>
+  int count(P p) const {
+    if (!open()) return 0;
+    DeviceLock lock(device);
+    return static_cast<int>(std::count_if(channels.begin(), channels.end(),
+                                          [&](const MixChannel& c) { return c.busy() && p(c); }));
   }
 };
 
@@ -181,40 +267,35 @@ MixerAudio::~MixerAudio() {
 
 void MixerAudio::play(const AudioClip& clip, int source) {
   Impl& m = *impl_;
-  if (m.open && m.pace.runaway()) tick(0);
+  if (m.open() && m.pace.runaway()) tick(0);
   if (!m.ensureOpen()) return;
-  Mix_Chunk* chunk = m.decode(clip);
-  if (!chunk) return;
-  int channel = m.mix->PlayChannelTimed(-1, chunk, 0, -1);
-  if (channel < 0 && m.owner.size() < static_cast<size_t>(kMaxChannels)) {
-    // Every channel is busy: grow the pool once and try again.
-    m.owner.resize(
-        static_cast<size_t>(m.mix->AllocateChannels(static_cast<int>(m.owner.size()) * 2)), 0);
-    channel = m.mix->PlayChannelTimed(-1, chunk, 0, -1);
-  }
-  if (channel < 0) return;  // too many sounds at once: this one is dropped
+  const std::vector<int16_t>* samples = m.decode(clip);
+  if (!samples || samples->empty()) return;
+  DeviceLock lock(m.device);
+  MixChannel* c = m.freeChannel();
+  if (!c) return;  // too many sounds at once: this one is dropped
+  c->samples = samples->data();
+  c->length = samples->size();
+  c->position = 0;
+  c->gain = m.gain;
+  c->source = source;
+  c->paused = false;
   m.quiet = 0;
-  m.mix->Volume(channel, m.volume);
-  m.mix->GroupChannel(channel, source);
-  m.owner[static_cast<size_t>(channel)] = source;
 }
 
 void MixerAudio::pause(int source) {
-  impl_->each(source, [this](int c) { impl_->mix->Pause(c); });
+  impl_->each(source, [](MixChannel& c) { c.paused = true; });
 }
 void MixerAudio::resume(int source) {
-  impl_->each(source, [this](int c) { impl_->mix->Resume(c); });
+  impl_->each(source, [](MixChannel& c) { c.paused = false; });
 }
 void MixerAudio::stop(int source) {
-  impl_->each(source, [this](int c) { impl_->mix->HaltChannel(c); });
+  impl_->each(source, [](MixChannel& c) { c.free(); });
 }
 
+// A stopped channel is nobody's already: the source's channels are free for others.
 void MixerAudio::release(int source) {
   stop(source);
-  impl_->each(source, [this](int c) {
-    impl_->mix->GroupChannel(c, -1);
-    impl_->owner[static_cast<size_t>(c)] = 0;
-  });
 }
 
 // Muted, nothing plays and the device is closed; the next clip after unmuting opens it.
@@ -224,35 +305,43 @@ void MixerAudio::setMuted(bool muted) {
 }
 
 void MixerAudio::setVolume(float volume) {
-  impl_->volume = static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
-  if (impl_->open) impl_->mix->Volume(-1, impl_->volume);
+  Impl& m = *impl_;
+  m.gain = mixGain(volume);
+  if (!m.open()) return;
+  DeviceLock lock(m.device);
+  for (MixChannel& c : m.channels) c.gain = m.gain;
 }
 
 void MixerAudio::tick(double seconds) {
   Impl& m = *impl_;
-  if (!m.open) return;
+  if (!m.open()) return;
   if (m.pace.runaway()) {
-    const double taken = m.pace.taken();
+    double taken = 0;
+    {
+      DeviceLock lock(m.device);
+      taken = m.pace.taken();
+    }
     m.close();
     m.giveUp("the audio device takes sound far faster than it plays it (" +
              std::to_string(static_cast<int>(taken + 0.5)) + " s of it at once)");
     return;
   }
-  m.quiet = m.mix->Playing(-1) > 0 ? 0 : m.quiet + std::max(0.0, seconds);
+  m.quiet = playing() > 0 ? 0 : m.quiet + std::max(0.0, seconds);
   if (m.quiet >= kIdleSeconds) m.close();
 }
 
 bool MixerAudio::isOpen() const {
-  return impl_->open;
+  return impl_->open();
 }
 int MixerAudio::playing() const {
-  return impl_->open ? impl_->mix->Playing(-1) : 0;
+  return impl_->count([](const MixChannel&) { return true; });
 }
 int MixerAudio::paused() const {
-  return impl_->open ? impl_->mix->Paused(-1) : 0;
+  return impl_->count([](const MixChannel& c) { return c.paused; });
 }
 int MixerAudio::channelsOf(int source) const {
-  return impl_->open ? impl_->mix->GroupCount(source) : 0;
+  if (source == 0) return 0;
+  return impl_->count([source](const MixChannel& c) { return c.source == source; });
 }
 bool MixerAudio::silenced() const {
   return impl_->silenced;

@@ -1,5 +1,5 @@
-// The SDL2_mixer sound device: opened while sounds play, clips decoded per opening, one channel
-// group per source.
+// The sound device on SDL's core audio: opened while sounds play, clips decoded per opening,
+// channels tagged with their source.
 #pragma once
 
 #include <atomic>
@@ -13,7 +13,7 @@ namespace gt {
 class Log;
 
 /// Tells a sound sink that never waits. Real devices take samples as they play them; some
-/// sinks (ALSA's "null", a few virtual devices) take them at once, and the mixer's thread
+/// sinks (ALSA's "null", a few virtual devices) take them at once, and SDL's sound thread
 /// would then spin on a whole core. `note` is told each buffer the device takes and the
 /// wall-clock time; the sink never waits when the sound taken runs more than `lead`
 /// seconds ahead of the clock at more than twice its pace (a clock drifting a little over
@@ -36,10 +36,13 @@ class SinkPace {
   std::atomic<bool> runaway_{false};
 };
 
-/// The mixer device. It opens SDL's sound device on the first clip played (never while
-/// muted) and closes it again after `kIdleSeconds` with nothing playing, so a game sitting
-/// on a menu keeps no sound thread. A device that cannot be opened, or a sink that never
-/// waits, is reported in one log line and the game goes on silently.
+/// The game's own mixer on SDL's sound device. It opens the device on the first clip played
+/// (never while muted) and closes it again after `kIdleSeconds` with nothing playing, so a
+/// game sitting on a menu keeps no sound thread. Clips are WAV files (SDL_LoadWAV), decoded
+/// once per opening to the device's format and freed with it. Each clip plays on a channel
+/// of a pool that grows to a cap; a clip played while every channel is busy is dropped. A
+/// device that cannot be opened, a sink that never waits, or a file that cannot be decoded
+/// is reported in one log line and the game goes on without that sound.
 class MixerAudio : public AudioDevice {
  public:
   static constexpr double kIdleSeconds = 4.0;
@@ -59,8 +62,8 @@ class MixerAudio : public AudioDevice {
   void tick(double seconds);
   /// Whether SDL's device is open now.
   bool isOpen() const;
-  /// Channels playing now, paused ones too; of those, the paused ones; the channels that
-  /// are a source's (0 while the device is closed).
+  /// Channels playing now, paused ones too; of those, the paused ones; of those, a
+  /// source's (0 while the device is closed).
   int playing() const;
   int paused() const;
   int channelsOf(int source) const;
