@@ -475,6 +475,37 @@ TEST_F(ScaledPainterTest, RastersOfSpritesNotDrawnForLongGoAndWhatStaysOnTheScre
   }
 }
 
+// The first frame of a scene makes its rasters together, on worker threads where there are
+// several cores: the frame has the pixels of the same frame whose rasters were made one at a
+// time, sizes on the ladder and between its steps (scaled from the next step up) alike.
+TEST_F(ScaledPainterTest, RastersMadeTogetherHaveThePixelsOfRastersMadeOneByOne) {
+  Sprite tall = halves, wide = halves;
+  tall.path = "test/tall.svg";
+  wide.path = "test/wide.svg";
+  DrawList l = list();
+  l.items = {sprite(&halves, {100, 100}, {190, 95}), sprite(&tall, {60, 140}, {70, 140}, 0),
+             sprite(&wide, {120, 60}, {125, 62.5f}), sprite(&white, {150, 150}, {80, 80}),
+             sprite(&halves, {40, 40}, {30, 15})};
+  Painter together(renderer, nullptr);
+  together.draw(l);
+  const Picture made = fromSurface(surface);
+  const Painter::Stats first = together.stats();
+
+  Painter alone(renderer, nullptr);
+  for (const DrawItem& item : l.items) {  // one raster a frame: nothing to share
+    DrawList one = l;
+    one.items = {item};
+    alone.draw(one);
+  }
+  alone.draw(l);
+  const Picture byOne = fromSurface(surface);
+  EXPECT_TRUE(made.px == byOne.px);
+  EXPECT_EQ(first.rasterised, alone.stats().rasterised);
+  EXPECT_EQ(first.scaled, alone.stats().scaled);
+  EXPECT_GT(first.scaled, 0u) << "a size between the ladder's steps was among them";
+  EXPECT_EQ(first.spriteTextures, 4u) << "the white one is filled, with no picture";
+}
+
 // One font a weight serves every size: a text made after other sizes and weights, its
 // own raster gone meanwhile, has the pixels of the same text made by a painter that never
 // made any other.

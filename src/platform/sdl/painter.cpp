@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string_view>
+#include <thread>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -17,6 +18,7 @@
 #include <malloc.h>
 #endif
 
+#include "platform/sdl/raster_jobs.h"
 #include "platform/sdl/text_raster.h"
 #include "platform/svg_size.h"
 
@@ -183,6 +185,8 @@ struct Painter::Impl {
   std::vector<std::pair<uint64_t, size_t>> agesSpare;  // evict()'s list, storage kept
   uint64_t rasterised = 0;
   uint64_t scaled = 0;
+  unsigned threads = 1;  // for prefetch(): the machine's cores, at most four
+  std::vector<RasterJob> jobsSpare;
   uint32_t scene = 0;
   bool sceneChanged = false;
   // Logical pixels to output pixels: scale, then the letterbox offset. The painter
@@ -254,7 +258,11 @@ struct Painter::Impl {
       e.h = key.h;
       return sprites[key] = std::move(e);
     }
-    SDL_Surface* surface = s->svg ? sized(s, key.w, key.h) : decode(s, 0, 0);
+    return store(key, s, s->svg ? sized(s, key.w, key.h) : decode(s, 0, 0), std::move(e));
+  }
+
+  // Keeps a raster just made (taking the surface) as the sprite's entry for `key`.
+  const Entry& store(const SpriteKey& key, SpriteRef s, SDL_Surface* surface, Entry e) {
     if (surface) {
       e.texture = upload(surface);
       e.opaque = opaque(surface);
@@ -277,11 +285,14 @@ struct Painter::Impl {
   SDL_Surface* decode(SpriteRef s, int w, int h, bool count = true) {
     // A picture that declares no size is refused before SDL_image sees it: its SVG reader
     // (2.6) leaks what it parsed of such a file.
-    if (s->svg && !declaredSvgSize(s->bytes)) return nullptr;
-    SDL_RWops* rw = SDL_RWFromConstMem(s->bytes.data(), static_cast<int>(s->bytes.size()));
-    if (!rw) return nullptr;
-    SDL_Surface* surface = s->svg ? IMG_LoadSizedSVG_RW(rw, w, h) : IMG_Load_RW(rw, 0);
-    SDL_RWclose(rw);
+    SDL_Surface* surface = nullptr;
+    if (s->svg) {
+      surface = rasteriseSvg(*s, w, h);
+    } else if (SDL_RWops* rw =
+                   SDL_RWFromConstMem(s->bytes.data(), static_cast<int>(s->bytes.size()))) {
+      surface = IMG_Load_RW(rw, 0);
+      SDL_RWclose(rw);
+    }
     if (surface && s->svg && count) ++rasterised;
     return surface;
   }
@@ -307,6 +318,7 @@ struct Painter::Impl {
   // An SVG sprite's raster at w by h: small ones and those on the ladder straight from
   // the SVG, others scaled down from the master raster of the next ladder size up.
   SDL_Surface* sized(SpriteRef s, int w, int h) {
+    // (prefetch() makes the same pictures for fresh sprites: change both together.)
     if (std::max(w, h) <= kLadderFrom) return decode(s, w, h);
     OwnSize* own = &ownOf(s);
     // Masters are kept once a second raster of the sprite is made (a pulse passes its sizes
@@ -317,16 +329,8 @@ struct Painter::Impl {
     // declares one (SDL_image keeps an SVG's aspect whatever shape is asked for), so the
     // sizes of a pulse, whose drawn height rounds a pixel either way from frame to frame,
     // share one master a ladder step instead of one for each height.
-    const int side = std::max(w, h);
-    const int top = std::max(side, ladderUp(side, w >= h ? own->w : own->h));
-    const auto stretch = [&](int v, float ownV, float ownSide) {
-      if (ownV >= 1 && ownSide >= 1)
-        return std::max(1,
-                        static_cast<int>(std::lround(static_cast<double>(ownV) / ownSide * top)));
-      return v == side ? top : static_cast<int>(std::lround(static_cast<double>(v) * top / side));
-    };
-    const int mw = w >= h ? top : stretch(w, own->w, own->h);
-    const int mh = w >= h ? stretch(h, own->h, own->w) : top;
+    int mw = w, mh = h;
+    masterSize(*own, w, h, mw, mh);
     auto found = masters.find(SpriteKey{s, mw, mh});
     if (found != masters.end() && found->second.path != s->path) {
       dropMaster(found->second);
@@ -356,14 +360,76 @@ struct Painter::Impl {
     return scaleDown(m.surface, w, h);
   }
 
+  // The size of the master a sprite's raster of w by h above kLadderFrom is scaled from.
+  static void masterSize(const OwnSize& own, int w, int h, int& mw, int& mh) {
+    const int side = std::max(w, h);
+    const int top = std::max(side, ladderUp(side, w >= h ? own.w : own.h));
+    const auto stretch = [&](int v, float ownV, float ownSide) {
+      if (ownV >= 1 && ownSide >= 1)
+        return std::max(1,
+                        static_cast<int>(std::lround(static_cast<double>(ownV) / ownSide * top)));
+      return v == side ? top : static_cast<int>(std::lround(static_cast<double>(v) * top / side));
+    };
+    mw = w >= h ? top : stretch(w, own.w, own.h);
+    mh = w >= h ? stretch(h, own.h, own.w) : top;
+  }
+
   SDL_Surface* scaleDown(SDL_Surface* master, int w, int h) {
-    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (out && SDL_SoftStretchLinear(master, nullptr, out, nullptr) == 0) {
-      ++scaled;
-      return out;
+    SDL_Surface* out = scaleDownTo(master, w, h);
+    if (out) ++scaled;
+    return out;
+  }
+
+  // Before a whole frame is drawn (the first of a scene, mostly), the SVG rasters it needs
+  // and has not got are made at once on worker threads: the pictures sprite() would make
+  // one after the other, the same pixels, in a fraction of the time where there are
+  // several cores. Only fresh sprites take part: a sprite whose sizes have begun to
+  // share a master is left to sprite(), which keeps masters.
+  void prefetch(const DrawList& list) {
+    constexpr long kParallelFrom = 256 * 256;  // pixels in all: fewer are not worth threads
+    if (threads < 2) return;
+    std::vector<RasterJob>& jobs = jobsSpare;
+    jobs.clear();
+    long pixels = 0;
+    for (const DrawItem& item : list.items) {
+      if (item.kind != DrawItem::Kind::Sprite || !item.sprite || !item.sprite->svg ||
+          !drawable(item) || offView(item))
+        continue;
+      const float aw = std::fabs(item.size.x) * pxScale, ah = std::fabs(item.size.y) * pxScale;
+      if (aw < 0.5f || ah < 0.5f) continue;
+      SpriteRef s = item.sprite;
+      const int w = quantise(aw), h = quantise(ah);
+      if (auto it = sprites.find(SpriteKey{s, w, h}); it != sprites.end() &&
+                                                      it->second.path == s->path &&
+                                                      it->second.sourceSize == s->bytes.size())
+        continue;
+      if (!declaredSvgSize(s->bytes)) continue;  // sprite() reports it
+      const OwnSize& own = ownOf(s);
+      if (own.plain) continue;
+      const bool large = std::max(w, h) > kLadderFrom;
+      int fw = w, fh = h;
+      if (large) masterSize(own, w, h, fw, fh);
+      const bool taken = std::any_of(jobs.begin(), jobs.end(), [&](const RasterJob& j) {
+        return j.sprite == s && ((j.w == w && j.h == h) || (large && j.scaled()));
+      });
+      if (taken || (large && (own.sizes > 0 || masters.count(SpriteKey{s, fw, fh})))) continue;
+      jobs.push_back({s, w, h, fw, fh, nullptr});
+      pixels += static_cast<long>(fw) * fh;
     }
-    if (out) SDL_FreeSurface(out);
-    return nullptr;
+    if (jobs.size() < 2 || pixels < kParallelFrom) return;
+    runRasterJobs(jobs, threads);
+    for (RasterJob& j : jobs) {
+      if (!j.out) continue;  // sprite() tries again, and reports why it cannot
+      ++rasterised;
+      if (j.scaled()) ++scaled;
+      if (std::max(j.w, j.h) > kLadderFrom) ++ownOf(j.sprite).sizes;
+      Entry e;
+      e.path = j.sprite->path;
+      e.sourceSize = j.sprite->bytes.size();
+      e.lastUsed = e.lastDrawn = frame;
+      store(SpriteKey{j.sprite, j.w, j.h}, j.sprite, j.out, std::move(e));
+    }
+    jobs.clear();
   }
 
   static size_t masterBytes(const Master& m) {
@@ -1013,6 +1079,7 @@ struct Painter::Impl {
 Painter::Painter(SDL_Renderer* renderer, Report report) : impl_(std::make_unique<Impl>()) {
   impl_->renderer = renderer;
   impl_->report = std::move(report);
+  impl_->threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
   // The base layer is only for a software renderer, in the pixel format it draws into
   // (the window's own pixels; a renderer on a surface is taken to draw into ARGB8888).
   SDL_RendererInfo info{};
@@ -1043,6 +1110,7 @@ void Painter::draw(const DrawList& list) {
   const SDL_Rect clip = m.layout(list);
   // The whole output takes the background (the bars beside a letterboxed screen too);
   // the items are kept inside the screen.
+  m.prefetch(list);
   m.clearTo(list.background, nullptr);
   SDL_RenderSetClipRect(m.renderer, &clip);
   for (const DrawItem& item : list.items) m.drawItem(item);
