@@ -19,13 +19,11 @@ constexpr float kPulseGrowth = 1.15f;
 constexpr float kPulseFadedAlpha = 0.45f;
 // The pulse is a soft glow: ten steps a second, on the beat of the sparkles and the time
 // bar, look as smooth, and the frames in between draw nothing.
-constexpr float kPulseSteps = 10;
+constexpr float kPulseSteps = Main::kRestBeatSteps;
 // New gems fall from above the board in this time, as a refill's do.
 constexpr float kDropSeconds = 0.4f;
 // Draws of a whole new board before the last one is kept as it is.
 constexpr int kBoardAttempts = 50;
-// How often a game at rest is drawn while its timer runs.
-constexpr float kTimerDrawSeconds = 0.1f;
 }  // namespace
 
 float Main::idleSeconds() const {
@@ -40,7 +38,7 @@ float Main::idleSeconds() const {
   // every pixel it loses. The hint and the dead-board check come on that beat too, on the
   // grid of game time the sparkles step on.
   const double now = engine().clock().time();
-  return static_cast<float>((beatAt(now, 1 / kTimerDrawSeconds) + 1) * kTimerDrawSeconds - now);
+  return static_cast<float>((beatAt(now, kRestBeatSteps) + 1) / kRestBeatSteps - now);
 }
 
 void Main::RestStep() {

@@ -58,6 +58,9 @@ class Main : public Component {
   Main();
   /// How long two gems take to change places.
   static constexpr float kSwapSeconds = 0.2f;
+  /// The beat of a board at rest, in draws a second: the time bar, the hint's pulse and the
+  /// sparkles' dust step on it, and the sparkles that come every 0.21 s are shown on it.
+  static constexpr float kRestBeatSteps = 10;
   std::string validate() const override;
   void onStart() override;   // start step
   void onUpdate() override;  // frame step

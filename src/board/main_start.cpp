@@ -43,7 +43,9 @@ void Main::onStart() {
     for (int j = 0; j < h; ++j)
       _arrayOfShapes.at(i, j) = SpawnOnBoard(_emptyGameobject, {float(i), float(j), 0});
 
-  invokeRepeating("DoShapeEffect", 1.0f, 0.21f);
+  // The sparkles only decorate: each set is shown on the next beat of the board at rest,
+  // with the dust of the ones before, rather than in a draw of its own.
+  invokeRepeating("DoShapeEffect", 1.0f, 0.21f, kRestBeatSteps);
   startRoutine(Init());
   DoEmptyDown(_arrayOfShapes);
 }

@@ -62,7 +62,8 @@ RoutineId Component::startRoutine(Routine routine) {
   return engine().scheduler().start(this, std::move(routine));
 }
 
-void Component::invokeRepeating(std::string_view op, float firstDelay, float period) {
+void Component::invokeRepeating(std::string_view op, float firstDelay, float period,
+                                float shownOnBeat) {
   const OpDesc* d = type_ ? type_->op(op) : nullptr;
   if (!d) {
     engine().log().write("invokeRepeating: no operation '" + std::string(op) + "' on " +
@@ -70,11 +71,12 @@ void Component::invokeRepeating(std::string_view op, float firstDelay, float per
     return;
   }
   engine().scheduler().repeat(
-      this, [this, d] { d->call(*this, {}); }, firstDelay, period);
+      this, [this, d] { d->call(*this, {}); }, firstDelay, period, shownOnBeat);
 }
 
-void Component::invokeRepeating(std::function<void()> fn, float firstDelay, float period) {
-  engine().scheduler().repeat(this, std::move(fn), firstDelay, period);
+void Component::invokeRepeating(std::function<void()> fn, float firstDelay, float period,
+                                float shownOnBeat) {
+  engine().scheduler().repeat(this, std::move(fn), firstDelay, period, shownOnBeat);
 }
 
 Obj Component::spawn(Obj templ, Vec3 position, Quat rotation) const {

@@ -130,8 +130,13 @@ class Component {
   RoutineId startRoutine(Routine routine);
   /// Runs the operation `op` of this component's operation table (or `fn`) first after
   /// `firstDelay` seconds of game time, then every `period` seconds, while the component lives.
-  void invokeRepeating(std::string_view op, float firstDelay, float period);
-  void invokeRepeating(std::function<void()> fn, float firstDelay, float period);
+  /// `shownOnBeat` (steps a second, 0: none) marks a call that only decorates: it still runs
+  /// at its time, but what it changes may be shown up to one beat late, so a window at rest
+  /// wakes for it on the next beat of game time (k / shownOnBeat s), with the stepped
+  /// decoration of that rate, instead of once more in between.
+  void invokeRepeating(std::string_view op, float firstDelay, float period, float shownOnBeat = 0);
+  void invokeRepeating(std::function<void()> fn, float firstDelay, float period,
+                       float shownOnBeat = 0);
 
   /// Spawns a copy of `templ` (see ObjectStore::clone) at world `position` and `rotation`.
   Obj spawn(Obj templ, Vec3 position, Quat rotation) const;

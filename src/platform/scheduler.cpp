@@ -2,6 +2,7 @@
 #include "platform/scheduler.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/clock.h"
 #include "platform/input.h"
@@ -41,12 +42,14 @@ RoutineId Scheduler::start(Component* owner, Routine routine) {
   return {index, entries_.generation(index)};
 }
 
-void Scheduler::repeat(Component* owner, std::function<void()> fn, float firstDelay, float period) {
+void Scheduler::repeat(Component* owner, std::function<void()> fn, float firstDelay, float period,
+                       float shownOnBeat) {
   uint32_t index = allocate(owner);
   Entry& e = entries_[index];
   e.handle = {};
   e.call = std::move(fn);
   e.period = period;
+  e.shownOnBeat = shownOnBeat > 0 && std::isfinite(shownOnBeat) ? shownOnBeat : 0;
   e.wait = Wait{Wait::Kind::Seconds, firstDelay, {}};
   e.dueTime = clock_.time() + firstDelay;
   e.order = nextOrder_++;
@@ -94,10 +97,14 @@ float Scheduler::idleSeconds() const {
     if (!entries_.live(i)) continue;
     const Entry& e = entries_[i];
     float wait = 0;
-    if (!e.handle || e.wait.kind == Wait::Kind::Seconds)
+    if (!e.handle && e.shownOnBeat > 0) {
+      // The first beat at or after the call: it runs in the steps caught up on waking.
+      const double beat = -beatAt(-e.dueTime, e.shownOnBeat) / e.shownOnBeat;
+      wait = static_cast<float>(std::max(beat - clock_.time() - kTimeEpsilon, 0.0));
+    } else if (!e.handle || e.wait.kind == Wait::Kind::Seconds) {
       wait = static_cast<float>(std::max(e.dueTime - clock_.time() - kTimeEpsilon, 0.0));
-    else if (e.wait.kind == Wait::Kind::Input ||
-             (e.wait.kind == Wait::Kind::Tween && tweens_.alive(e.wait.tween)))
+    } else if (e.wait.kind == Wait::Kind::Input ||
+               (e.wait.kind == Wait::Kind::Tween && tweens_.alive(e.wait.tween)))
       wait = kForever;
     idle = std::min(idle, wait);
   }

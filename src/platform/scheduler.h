@@ -27,7 +27,9 @@ class Scheduler {
 
   /// Runs the routine's first step now and keeps it if it waits.
   RoutineId start(Component* owner, Routine routine);
-  void repeat(Component* owner, std::function<void()> fn, float firstDelay, float period);
+  /// `shownOnBeat`: see Component::invokeRepeating.
+  void repeat(Component* owner, std::function<void()> fn, float firstDelay, float period,
+              float shownOnBeat = 0);
   bool alive(RoutineId id) const;
   /// Ends every routine and repeating call of the owner.
   void forget(Component* owner);
@@ -37,7 +39,8 @@ class Scheduler {
   size_t routineCount() const;
   /// Seconds of game time until the first routine or repeating call is due: 0 when one
   /// is due in the next frame, kForever when none waits on time. A routine waiting for a
-  /// tween counts from the tween's end, which Tweens::idleSeconds answers for.
+  /// tween counts from the tween's end, which Tweens::idleSeconds answers for. A repeating
+  /// call shown on a beat counts to the first beat at or after its due time.
   float idleSeconds() const;
 
  private:
@@ -46,6 +49,7 @@ class Scheduler {
     Routine::Handle handle;  // null for a repeating call
     std::function<void()> call;
     float period = 0;
+    float shownOnBeat = 0;  // steps a second; 0: shown when it runs
     Wait wait;
     double dueTime = 0;     // Seconds waits and repeating calls
     uint64_t dueFrame = 0;  // Frame waits

@@ -1,8 +1,10 @@
 // How long the engine may go undrawn: tweens, routines, waits for input, bursts, frame steps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "support.h"
 
@@ -93,6 +95,9 @@ TEST(IdleTable, EachThingThatMayChangeThePictureBoundsTheSleep) {
        kForever, kForever},
       {"a repeating call", [](Rig& t) { t.quiet->invokeRepeating([] {}, 0.4f, 1); },
        0.4f - 2 * kFrame, 0.4f},
+      {"a decorating call, shown on the next of ten beats a second",  // due at 0.45 s
+       [](Rig& t) { t.quiet->invokeRepeating([] {}, 0.43f, 1, 10); }, 0.5f - 2 * kFrame - 1e-3f,
+       0.5f - kFrame},
       {"a delayed destroy", [](Rig& t) { t.engine.destroy(t.engine.objects().create("B"), 0.3f); },
        0.3f - 2 * kFrame, 0.3f},
   };
@@ -103,6 +108,25 @@ TEST(IdleTable, EachThingThatMayChangeThePictureBoundsTheSleep) {
     EXPECT_GE(idle, c.low) << c.what;
     EXPECT_LE(idle, c.high) << c.what;
   }
+}
+
+TEST_F(Idle, ADecoratingCallRunsOnTimeAndIsShownOnTheBeatAfter) {
+  // Every 0.21 s from 0.43 s, shown on beats of a tenth of a second: each call runs in the
+  // frame it is due, and the sleep before it reaches the beat after it, never sooner.
+  std::vector<double> ranAt;
+  quiet->invokeRepeating([&] { ranAt.push_back(engine.clock().time()); }, 0.43f, 0.21f, 10);
+  const double start = engine.clock().time();
+  engine.idleSeconds();  // sees the objects the rig made
+  for (int f = 0; f < 60; ++f) {
+    const double now = engine.clock().time();
+    const double due = start + 0.43 + 0.21 * static_cast<double>(ranAt.size());
+    const double beat = std::ceil(due * 10 - 1e-4) / 10;
+    EXPECT_NEAR(engine.idleSeconds(), std::max(beat - now, 0.0), 1e-3) << "at " << now;
+    engine.frame(kFrame);
+  }
+  ASSERT_EQ(ranAt.size(), 3u);
+  for (size_t i = 0; i < ranAt.size(); ++i)
+    EXPECT_NEAR(ranAt[i], start + 0.43 + 0.21 * static_cast<double>(i), kFrame) << "call " << i;
 }
 
 TEST_F(Idle, InputNewObjectsAndASceneRequestAskForTheNextFrame) {
