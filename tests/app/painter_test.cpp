@@ -506,6 +506,29 @@ TEST_F(ScaledPainterTest, RastersMadeTogetherHaveThePixelsOfRastersMadeOneByOne)
   EXPECT_EQ(first.spriteTextures, 4u) << "the white one is filled, with no picture";
 }
 
+// Art drawn at its own size is made straight from its SVG at the size the output shows it,
+// whatever the output's scale; on another scale the sizes are made afresh, so one size has
+// one picture on each output, as a painter that never drew at the other scale makes it.
+TEST_F(ScaledPainterTest, ArtAtItsOwnSizeIsMadeStraightAtTheOutputsScale) {
+  auto show = [&](Painter& painter, int logical, Vec2 size) {
+    DrawList l = list(logical, logical);
+    l.items = {sprite(&halves, {logical / 2.0f, logical / 2.0f}, size)};
+    painter.draw(l);
+    return fromSurface(surface);
+  };
+  Painter painter(renderer, nullptr);
+  show(painter, 200, {100, 50});  // the SVG's own 100 by 50, shown at 200 by 100
+  EXPECT_EQ(painter.stats().rasterised, 1u);
+  EXPECT_EQ(painter.stats().scaled, 0u) << "not scaled down from a larger step";
+  show(painter, 200, {130, 65});  // between two steps: scaled from the one above
+  EXPECT_EQ(painter.stats().scaled, 1u);
+  // The same 260 by 130 output pixels on an output of twice the scale (400 px for 100
+  // logical ones), where the ladder's steps fall elsewhere.
+  const Picture after = show(painter, 100, {65, 32.5f});
+  Painter fresh(renderer, nullptr);
+  EXPECT_TRUE(show(fresh, 100, {65, 32.5f}).px == after.px);
+}
+
 // One font a weight serves every size: a text made after other sizes and weights, its
 // own raster gone meanwhile, has the pixels of the same text made by a painter that never
 // made any other.

@@ -361,9 +361,12 @@ struct Painter::Impl {
   }
 
   // The size of the master a sprite's raster of w by h above kLadderFrom is scaled from.
-  static void masterSize(const OwnSize& own, int w, int h, int& mw, int& mh) {
+  // The ladder stands on the sprite's own size as the output shows it (its declared size
+  // times the output's scale): art drawn at its own size, most of a scene, is made
+  // straight from the SVG at the size it is shown, not scaled down from the step above.
+  void masterSize(const OwnSize& own, int w, int h, int& mw, int& mh) const {
     const int side = std::max(w, h);
-    const int top = std::max(side, ladderUp(side, w >= h ? own.w : own.h));
+    const int top = std::max(side, ladderUp(side, (w >= h ? own.w : own.h) * pxScale));
     const auto stretch = [&](int v, float ownV, float ownSide) {
       if (ownV >= 1 && ownSide >= 1)
         return std::max(1,
@@ -470,6 +473,15 @@ struct Painter::Impl {
     e.bytes = static_cast<size_t>(e.w) * e.h * 4;
     bytes += e.bytes;
     return texts.emplace(TextKey{s, px, bold, anchor}, std::move(e)).first->second;
+  }
+
+  // Lets go of every sprite raster and master (texts keep: their sizes do not ladder).
+  void forgetRasters() {
+    for (auto& [k, e] : sprites) drop(e);
+    sprites.clear();
+    for (auto& [k, m] : masters) dropMaster(m);
+    masters.clear();
+    for (auto& [s, own] : ownSizes) own.sizes = 0;
   }
 
   void drop(Entry& e) {
@@ -768,7 +780,12 @@ struct Painter::Impl {
     const int w = std::clamp(list.width, 1, 16384), h = std::clamp(list.height, 1, 16384);
     int ow = w, oh = h;
     SDL_GetRendererOutputSize(renderer, &ow, &oh);
-    pxScale = std::max(0.01f, std::min(static_cast<float>(ow) / w, static_cast<float>(oh) / h));
+    const float scale =
+        std::max(0.01f, std::min(static_cast<float>(ow) / w, static_cast<float>(oh) / h));
+    // The ladder of sizes stands on the output's scale: what was made on another one goes,
+    // so that a size always has the same pixels on one output.
+    if (scale != pxScale) forgetRasters();
+    pxScale = scale;
     offX = (ow - w * pxScale) / 2;
     offY = (oh - h * pxScale) / 2;
     view = {offX, offY, w * pxScale, h * pxScale};
