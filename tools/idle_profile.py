@@ -6,7 +6,8 @@ folder whose ~/.asoundrc makes ALSA's "null" sink the default sound device (so n
 server and no real device is touched). For each case the script reports:
 
   start s   from starting the program to the first painted frame: the first screen
-            image (xwd of the root window) showing more than a handful of colours
+            image showing more than a handful of colours (tools/first_paint.c looks
+            every 8 ms or so; without a C compiler, xwd of the root window every 30 ms)
   RSS, PSS  of the game's own process, read at the end of the window (kB)
   CPU %     of the program's processes (children too, e.g. kdiamond's session bus)
             and of its X server, over --seconds seconds of being left alone
@@ -174,21 +175,42 @@ def save_screen(display, png):
     subprocess.run(["convert", "xwd:-", png], input=img)
 
 
-def measure(name, argv, seconds, game_comm, steps=(), settle=2.0, shots=None):
+def build_first_paint(folder):
+    """tools/first_paint.c compiled into `folder` (None when there is no C compiler or no
+    Xlib: the start is then timed with xwd, to within about 30 ms)."""
+    exe = os.path.join(folder, "first_paint")
+    made = subprocess.run(["cc", "-O2", "-o", exe, os.path.join(HERE, "first_paint.c"), "-lX11"],
+                          capture_output=True)
+    return exe if made.returncode == 0 else None
+
+
+def wait_first_paint(display, proc, start, first_paint, blank):
+    """Seconds from `start` to the first screen showing more than a handful of colours
+    over the blank one (None when none came within 30 s)."""
+    if first_paint:
+        done = subprocess.run([first_paint, str(max(blank, 1) + 4), "30"], env=display.env)
+        return time.time() - start if done.returncode == 0 else None
+    while time.time() - start < 30 and proc.poll() is None:
+        if screen_colours(display.number) > max(blank, 1) + 4:
+            return time.time() - start
+        time.sleep(0.005)
+    return None
+
+
+def measure(name, argv, seconds, game_comm, steps=(), settle=2.0, shots=None, first_paint=None):
     """Starts argv in a fresh display, waits for its first painted frame, runs `steps`
     (clicks with pauses), then measures `seconds` of it left alone."""
     home = fresh_home()
     display = Display(home)
-    blank = screen_colours(display.number)
+    if first_paint:
+        blank = int(subprocess.run([first_paint], env=display.env, capture_output=True,
+                                   text=True).stdout or 0)
+    else:
+        blank = screen_colours(display.number)
     start = time.time()
     proc = subprocess.Popen(argv, env=display.env, cwd=home, stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL, start_new_session=True)
-    first = None
-    while time.time() - start < 30 and proc.poll() is None:
-        if screen_colours(display.number) > max(blank, 1) + 4:
-            first = time.time() - start
-            break
-        time.sleep(0.005)
+    first = wait_first_paint(display, proc, start, first_paint, blank)
     row = {"case": name, "start": first}
     try:
         if first is None:
@@ -245,6 +267,7 @@ def main():
     a = ap.parse_args()
     need_packages()
     prefs_dir = tempfile.mkdtemp(prefix="gemtap-profile-prefs-")
+    first_paint = build_first_paint(prefs_dir)
     prefs = os.path.join(prefs_dir, "prefs.json")
     g = [a.gemtap, "--assets", os.path.join(REPO, "assets"), "--prefs", prefs]
     cases = [
@@ -261,7 +284,8 @@ def main():
             continue
         with open(prefs, "w") as f:
             json.dump({"Tutorial": 1}, f)  # the first game starts without the tutorial
-        rows.append(measure(name, argv, a.seconds, game_comm, steps, shots=a.shots))
+        rows.append(measure(name, argv, a.seconds, game_comm, steps, shots=a.shots,
+                            first_paint=first_paint))
         print(f"  measured {name}", file=sys.stderr)
     shutil.rmtree(prefs_dir, ignore_errors=True)
 
