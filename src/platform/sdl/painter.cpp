@@ -78,6 +78,13 @@ int ladderUp(int v, float own) {
 // Rasters of at most 96 by 96 pixels stay through the budget's evictions.
 constexpr size_t kSmallRaster = 96 * 96 * 4;
 
+// Gives the pages of freed pictures back to the system, which glibc would keep.
+void giveBack() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
 int quantise(float px) {
   int v = std::max(1, static_cast<int>(std::lround(px)));
   if (v > 32) v = (v + 2) / 4 * 4;
@@ -101,7 +108,6 @@ struct TextKey {
   int px;
   bool bold;
   TextAnchor anchor;
-  friend bool operator==(const TextKey&, const TextKey&) = default;
 };
 // A key to look a text up by without copying its string.
 struct TextKeyView {
@@ -522,9 +528,7 @@ struct Painter::Impl {
       evictIdle(sprites, frame);
       evictIdle(texts, frame);
       evictMasters(frame);
-#if defined(__GLIBC__)
-      malloc_trim(0);  // give the freed pictures back to the system
-#endif
+      giveBack();
     }
     if (frame % kSweepEvery == 0 && frame > kMaxIdle) {
       evictIdle(sprites, frame - kMaxIdle, true);
@@ -533,9 +537,7 @@ struct Painter::Impl {
     if (frame % kSweepEvery == 0 && frame > kMasterIdle) {
       const size_t before = masterTotal;
       evictMasters(frame - kMasterIdle);
-#if defined(__GLIBC__)
-      if (before - masterTotal > (1u << 20)) malloc_trim(0);
-#endif
+      if (before - masterTotal > (1u << 20)) giveBack();
     }
     // Masters beyond one screen's worth go too, least recently used first (never one the
     // frame used): a pulse needs one or two of them, not every sprite that ever grew.
@@ -961,9 +963,7 @@ struct Painter::Impl {
 
   // Text sizes go in the sprites' steps too (a growing text makes a handful of rasters);
   // the raster is then scaled to the size asked for.
-  static int textPx(float want) {
-    return std::min(quantise(want), 512);
-  }
+  static int textPx(float want) { return std::min(quantise(want), 512); }
 
   const Entry* touchText(const std::string& s, int px, bool bold, TextAnchor anchor) {
     auto it = texts.find(TextKey{s, px, bold, anchor});
@@ -1077,9 +1077,7 @@ struct Painter::Impl {
       drop(it->second);
       sprites.erase(it);
     }
-#if defined(__GLIBC__)
-    if (freed > (1u << 20)) malloc_trim(0);
-#endif
+    if (freed > (1u << 20)) giveBack();
   }
 
   void clearTo(const Color& bg, const SDL_Rect* area) {
@@ -1276,9 +1274,7 @@ void Painter::rest() {
   m.restedAt = m.frame;
   // The base stays: it stands in for the rasters of the items it holds, and a paused game
   // needs it again the moment it goes on.
-#if defined(__GLIBC__)
-  malloc_trim(0);  // what the last frames freed goes back to the system
-#endif
+  giveBack();  // what the last frames freed
 }
 
 Painter::Stats Painter::stats() const {

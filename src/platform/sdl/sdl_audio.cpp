@@ -51,7 +51,7 @@ constexpr int kFirstChannels = 16;
 constexpr int kMaxChannels = 64;
 constexpr double kRunawayRatio = 2;  // sound taken per second of clock that no real device reaches
 
-double wallSeconds() {
+[[maybe_unused]] double wallSeconds() {  // not on a page: see the callback
   return static_cast<double>(SDL_GetPerformanceCounter()) /
          static_cast<double>(SDL_GetPerformanceFrequency());
 }
