@@ -100,7 +100,8 @@ class Component {
   Engine& engine() const;
   const ComponentType* type() const { return type_; }
   bool enabled() const { return enabled_; }
-  void setEnabled(bool e) { enabled_ = e; }
+  /// A change moves the object store's activity() on.
+  void setEnabled(bool e);
   bool started() const { return started_; }
   /// Which of the platform's kinds this is; the bases of those kinds answer for their
   /// subclasses.
@@ -143,6 +144,8 @@ class Component {
   friend class ObjectStore;
   friend class Engine;
   friend class ComponentRegistry;
+  /// Marks the start step as run; the store's activity() moves on.
+  void markStarted();
   GameObject* owner_ = nullptr;
   const ComponentType* type_ = nullptr;
   bool enabled_ = true;

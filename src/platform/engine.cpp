@@ -176,6 +176,9 @@ void Engine::startNewComponents() {
   std::vector<Component*>& toLoad = scratch_.toLoad;
   std::vector<Component*>& toStart = scratch_.toStart;
   toLoad.clear();
+  // Nothing came, went, woke or started since the last walk of the waiting components:
+  // each was refused then and would be again, for the same reason.
+  if (scratch_.startActivity == objects_.activity()) return;
   if (scratch_.startVersion != objects_.version()) {
     toStart.clear();
     objects_.each([&](GameObject& o) {
@@ -196,13 +199,17 @@ void Engine::startNewComponents() {
     c->loaded_ = true;
     c->onLoad();
   }
+  const uint64_t before = objects_.activity();
   for (size_t i = 0; i < toStart.size(); ++i) {
     Component* c = toStart[i];
     GameObject& g = c->gameObject();
     if (!g.activeInHierarchy() || !c->enabled()) continue;  // starts once it is active
-    c->started_ = true;
+    c->markStarted();
     c->onStart();
   }
+  // A start, or anything a start step changed, moved activity() past this: the next
+  // frame walks again, as what changed may let a component refused here start.
+  scratch_.startActivity = before;
 }
 
 void Engine::dispatchUI() {
@@ -265,7 +272,11 @@ void Engine::runningComponents(std::vector<Component*>& out) const {
 
 void Engine::updateComponents() {
   std::vector<Component*>& comps = scratch_.update;
-  runningComponents(comps);
+  // The list is what a walk would find as long as nothing came, went, woke or started.
+  if (scratch_.updateActivity != objects_.activity()) {
+    runningComponents(comps);
+    scratch_.updateActivity = objects_.activity();
+  }
   for (size_t i = 0; i < comps.size(); ++i) {
     Component* c = comps[i];
     // An earlier frame step may have deactivated this object.

@@ -221,6 +221,9 @@ class Engine {
   struct Scratch {
     std::vector<Component*> toLoad, toStart, update;
     uint64_t startVersion = ~uint64_t(0);  // the object store's at the last walk for toStart
+    // The store's activity() as the last start steps began (0: none yet).
+    uint64_t startActivity = 0;
+    uint64_t updateActivity = 0;  // the store's activity() when `update` was made
     std::vector<DrawEntry> world;
     std::vector<const UIElement*> ui;
     // Everything that can draw, in object and component order, rebuilt only when the

@@ -28,11 +28,32 @@ Engine& GameObject::engine() const {
   return store_->engine();
 }
 
+void GameObject::setName(std::string name) {
+  name_ = std::move(name);
+  store_->changed();
+}
+
+void GameObject::setActive(bool active) {
+  if (active == active_) return;
+  active_ = active;
+  ++store_->activity_;
+}
+
 bool GameObject::activeInHierarchy() const {
-  if (template_) return false;
-  for (const GameObject* g = this; g; g = g->parent_.get())
-    if (!g->active_) return false;
-  return true;
+  return !template_ && chainActive();
+}
+
+bool GameObject::chainActive() const {
+  // Every frame step, drawing and point query asks this of every object; the hierarchy
+  // changes only through setActive (parents are set once, at creation, and a parent goes
+  // no sooner than its children), so the last answer holds until activity() moves.
+  const uint64_t now = store_->activity_;
+  if (chainActiveAt_ != now) {
+    const GameObject* p = parent_.get();
+    chainActive_ = active_ && (!p || p->chainActive());
+    chainActiveAt_ = now;
+  }
+  return chainActive_;
 }
 
 Obj GameObject::findChild(std::string_view name) const {
@@ -111,7 +132,7 @@ Component& GameObject::add(std::unique_ptr<Component> c) {
   const Component& added = *c;
   if (!c->type_) c->type_ = engine().components().find(std::type_index(typeid(added)));
   components_.push_back(std::move(c));
-  ++store_->version_;
+  store_->changed();
   return *components_.back();
 }
 
@@ -142,7 +163,7 @@ Obj ObjectStore::create(std::string name, Obj parent, bool isTemplate) {
     p->children_.push_back(g.handle());
   }
   order_.push_back(g.id_);
-  ++version_;
+  changed();
   return g.handle();
 }
 
@@ -152,7 +173,7 @@ Obj ObjectStore::cloneRecursive(const GameObject& src, Obj parent,
   GameObject& g = *copy;
   map.emplace_back(src.id_, g.id_);
   g.tag_ = src.tag_;
-  g.active_ = src.active_;
+  g.setActive(src.active_);
   g.localPosition_ = src.localPosition_;
   g.localRotation_ = src.localRotation_;
   g.localScale_ = src.localScale_;
@@ -234,7 +255,7 @@ void ObjectStore::destroyNow(ObjectId id) {
   g->components_.clear();
   slots_[id.index].reset();
   slots_.release(id.index);
-  ++version_;
+  changed();
 }
 
 void ObjectStore::flush() {

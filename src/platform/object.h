@@ -62,7 +62,8 @@ class GameObject {
   ~GameObject();
 
   const std::string& name() const { return name_; }
-  void setName(std::string name) { name_ = std::move(name); }
+  /// Renaming moves the store's version on, as the board's match search reads names.
+  void setName(std::string name);
   const std::string& tag() const { return tag_; }
   void setTag(std::string tag) { tag_ = std::move(tag); }
 
@@ -77,9 +78,11 @@ class GameObject {
   bool destroyRequested() const { return destroyRequested_; }
 
   bool activeSelf() const { return active_; }
-  /// Active itself and all its parents (and not a template).
+  /// Active itself and all its parents (and not a template). The answer is kept until
+  /// the store's activity() moves on, so asking costs one comparison at rest.
   bool activeInHierarchy() const;
-  void setActive(bool active) { active_ = active; }
+  /// A change moves the store's activity() on.
+  void setActive(bool active);
 
   Obj parent() const { return parent_; }
   const std::vector<Obj>& children() const { return children_; }
@@ -146,6 +149,10 @@ class GameObject {
       if (auto* g = ch.get()) g->collect(out, includeInactive);
   }
 
+  /// Active itself and all its parents, templates or not: activeInHierarchy() less the
+  /// template test, which looks at this object alone.
+  bool chainActive() const;
+
   ObjectStore* store_ = nullptr;
   ObjectId id_;
   uint64_t serial_ = 0;
@@ -154,6 +161,9 @@ class GameObject {
   bool active_ = true;
   bool template_ = false;
   bool destroyRequested_ = false;
+  // chainActive() as it was at the store's activity() `chainActiveAt_` (0: never asked).
+  mutable bool chainActive_ = false;
+  mutable uint64_t chainActiveAt_ = 0;
   Obj parent_;
   std::vector<Obj> children_;
   Vec3 localPosition_;
@@ -200,12 +210,21 @@ class ObjectStore {
   }
   size_t liveCount() const { return slots_.liveCount(); }
   Engine& engine() const { return engine_; }
-  /// Moves on whenever an object is made or destroyed or a component is added, so that
-  /// a cache of the scene's colliders (the point query) knows when to rebuild.
+  /// Moves on whenever an object is made, renamed or destroyed or a component is added,
+  /// so that a cache of the scene's colliders (the point query) knows when to rebuild.
   uint64_t version() const { return version_; }
+  /// Moves on with version() and whenever an object's active flag or a component's
+  /// enabled flag changes or a component starts: whatever decides which objects are
+  /// active in the hierarchy and which components start and step. Never 0.
+  uint64_t activity() const { return activity_; }
 
  private:
-  friend class GameObject;  // add() moves the version on
+  friend class GameObject;  // add(), setName() and setActive() move the counters on
+  friend class Component;   // so do setEnabled() and the start
+  void changed() {
+    ++version_;
+    ++activity_;
+  }
   void destroyNow(ObjectId id);
   Obj cloneRecursive(const GameObject& src, Obj parent,
                      std::vector<std::pair<ObjectId, ObjectId>>& map);
@@ -217,6 +236,7 @@ class ObjectStore {
   std::vector<ObjectId> flushSpare_;  // the storage flush() lends itself, kept
   uint64_t nextSerial_ = 1;
   uint64_t version_ = 0;
+  uint64_t activity_ = 1;
 };
 
 }  // namespace gt
