@@ -56,7 +56,7 @@ bool Main::HeldInGrid(const Obj& o) const {
 
 bool Main::AnyCellMoving() const {
   auto& tweens = engine().tweens();
-  if (!tweens.any()) return false;
+  if (!tweens.anyMoving()) return false;
   for (int x = 0; x < _arrayOfShapes.width(); ++x)
     for (int y = 0; y < _arrayOfShapes.height(); ++y)
       if (tweens.isMoving(_arrayOfShapes.at(x, y))) return true;
