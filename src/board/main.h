@@ -329,6 +329,16 @@ class Main : public Component {
   // for them (match.cpp).
   struct MatchScratch;
   std::shared_ptr<MatchScratch> matchScratch_;
+  // The board as the last plain search of it found no run: a search that asks no power
+  // reads only the cells' handles, which objects live and their names, and the joker
+  // template, so on the same board it finds no run again (match.cpp).
+  struct BoardSeen {
+    uint64_t cells = 0;    // the grid's version
+    uint64_t objects = 0;  // the object store's version
+    ObjectId joker;
+    friend bool operator==(const BoardSeen&, const BoardSeen&) = default;
+  };
+  std::optional<BoardSeen> noRunSeen_;
 
   // The dead-board check's cell kinds, kept so that the check allocates nothing (hint.cpp).
   KindGrid restKinds_;
