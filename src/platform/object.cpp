@@ -2,22 +2,11 @@
 #include "platform/object.h"
 
 #include <algorithm>
-#include <cassert>
 
 #include "platform/component.h"
 #include "platform/engine.h"
 
 namespace gt {
-
-GameObject* Obj::get() const {
-  return store_ ? store_->get(id_) : nullptr;
-}
-
-GameObject* Obj::operator->() const {
-  GameObject* g = get();
-  assert(g && "dereferencing a handle to an object that is gone");
-  return g;
-}
 
 GameObject::~GameObject() = default;
 
@@ -37,10 +26,6 @@ void GameObject::setActive(bool active) {
   if (active == active_) return;
   active_ = active;
   ++store_->activity_;
-}
-
-bool GameObject::activeInHierarchy() const {
-  return !template_ && chainActive();
 }
 
 bool GameObject::chainActive() const {
@@ -142,10 +127,6 @@ ObjectStore::ObjectStore(Engine& engine) : engine_(engine) {}
 
 ObjectStore::~ObjectStore() {
   clear();
-}
-
-GameObject* ObjectStore::get(ObjectId id) const {
-  return slots_.live(id.index, id.generation) ? slots_[id.index].get() : nullptr;
 }
 
 Obj ObjectStore::create(std::string name, Obj parent, bool isTemplate) {

@@ -1,6 +1,7 @@
 // Scene objects and their handles: name, tag, active flags, transform, hierarchy, components.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -34,7 +35,8 @@ class Obj {
   Obj() = default;
   Obj(const ObjectStore* store, ObjectId id) : store_(store), id_(id) {}
 
-  /// The live object, or nullptr for none.
+  /// The live object, or nullptr for none. Inline (below the store): the board and the
+  /// frame's walks ask it of every cell and object.
   GameObject* get() const;
   explicit operator bool() const { return get() != nullptr; }
   /// Precondition: the handle is live.
@@ -238,5 +240,23 @@ class ObjectStore {
   uint64_t version_ = 0;
   uint64_t activity_ = 1;
 };
+
+inline GameObject* ObjectStore::get(ObjectId id) const {
+  return slots_.live(id.index, id.generation) ? slots_[id.index].get() : nullptr;
+}
+
+inline GameObject* Obj::get() const {
+  return store_ ? store_->get(id_) : nullptr;
+}
+
+inline GameObject* Obj::operator->() const {
+  GameObject* g = get();
+  assert(g && "dereferencing a handle to an object that is gone");
+  return g;
+}
+
+inline bool GameObject::activeInHierarchy() const {
+  return !template_ && (chainActiveAt_ == store_->activity() ? chainActive_ : chainActive());
+}
 
 }  // namespace gt
