@@ -119,7 +119,8 @@ class Component {
   /// Seconds of game time over which this component's frame steps, with no input, change
   /// nothing that is drawn: 0 when the next one may. A window at rest draws no sooner
   /// (the game still steps 60 times a second). By default 0 for a type with a frame step
-  /// (or of no registered type), kForever for one without.
+  /// (or of no registered type), kForever for one without; the engine asks only those
+  /// with a frame step.
   virtual float idleSeconds() const;
 
   /// The designer data is checked after a scene file filled the fields: a non-empty

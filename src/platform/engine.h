@@ -166,8 +166,9 @@ class Engine {
   void dispatchUI();
   void updateComponents();
   /// The started, enabled components of active objects in scene order, into `out` (its
-  /// storage reused).
-  void runningComponents(std::vector<Component*>& out) const;
+  /// storage reused); with `stepping`, only those whose type has a frame step (or is not
+  /// registered).
+  void runningComponents(std::vector<Component*>& out, bool stepping) const;
   void runDelayedDestroys();
   bool instantiate(std::string_view fileName, std::string_view json,
                    const std::vector<FieldOverride>& overrides, std::string* error);

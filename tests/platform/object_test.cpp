@@ -255,6 +255,23 @@ TEST_F(Objects, AComponentAddedDuringAFrameStepStartsAndStepsInTheNextFrame) {
   }
 }
 
+TEST_F(Objects, OnlyFrameStepsAreCalledButAComponentOfNoRegisteredTypeStepsToo) {
+  // The frame calls the components whose type has a frame step; a class the registry
+  // does not know may have one, so it is called as well.
+  struct Unlisted : Component {
+    int steps = 0;
+    void onUpdate() override { ++steps; }
+  };
+  Obj o = engine.objects().create("O");
+  o->add<SpriteRenderer>();
+  auto& unlisted = o->add<Unlisted>();
+  int probed = 0;
+  o->add<Probe>().update = [&] { ++probed; };
+  testing::stepFrames(engine, 3);
+  EXPECT_EQ(unlisted.steps, 3);
+  EXPECT_EQ(probed, 3);
+}
+
 TEST_F(Objects, ACopyOfATemplateWithAnInactiveChildKeepsTheChildStill) {
   Obj templ = engine.objects().create("Panel", {}, true);
   Obj child = engine.objects().create("Label", templ, true);
