@@ -383,6 +383,10 @@ void Physics::step(float seconds) {
   }
 
   if (!(seconds > 0)) return;
+  // A world without bodies has nothing to move or touch (a game at rest), and stepping it
+  // leaves nothing that a later step reads: the time of the last step only scales the
+  // impulses that contacts carry over, and the first body's contacts start from none.
+  if (w.world.GetBodyCount() == 0) return;
   int steps = std::clamp(int(std::ceil(seconds / kStep - 1e-3f)), 1, kMaxSubSteps);
   for (int i = 0; i < steps; ++i) w.world.Step(seconds / float(steps), 8, 3);
 
