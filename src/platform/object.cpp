@@ -8,6 +8,21 @@
 
 namespace gt {
 
+namespace {
+// The roles the physics keeps a list of (physicsVersion()).
+bool physical(const Component& c) {
+  switch (c.role()) {
+    case ComponentRole::Body:
+    case ComponentRole::Collider:
+    case ComponentRole::BoxCollider:
+    case ComponentRole::CircleCollider:
+      return true;
+    default:
+      return false;
+  }
+}
+}  // namespace
+
 GameObject::~GameObject() = default;
 
 Obj GameObject::handle() const {
@@ -116,6 +131,7 @@ Component& GameObject::add(std::unique_ptr<Component> c) {
   c->owner_ = this;
   const Component& added = *c;
   if (!c->type_) c->type_ = engine().components().find(std::type_index(typeid(added)));
+  if (physical(*c)) ++store_->physicsVersion_;
   components_.push_back(std::move(c));
   store_->changed();
   return *components_.back();
@@ -230,7 +246,10 @@ void ObjectStore::destroyNow(ObjectId id) {
     siblings.erase(std::remove(siblings.begin(), siblings.end(), g->handle()), siblings.end());
   }
   engine_.tweens().killAll(g->handle());
-  for (auto& c : g->components_) engine_.scheduler().forget(c.get());
+  for (auto& c : g->components_) {
+    engine_.scheduler().forget(c.get());
+    if (physical(*c)) ++physicsVersion_;
+  }
   // Components may look at the object while they are destroyed; the slot stays valid
   // until they are gone.
   g->components_.clear();

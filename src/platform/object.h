@@ -219,6 +219,10 @@ class ObjectStore {
   /// enabled flag changes or a component starts: whatever decides which objects are
   /// active in the hierarchy and which components start and step. Never 0.
   uint64_t activity() const { return activity_; }
+  /// Moves on whenever a body or a collider is added (ComponentRole Body and the three
+  /// collider roles) or an object holding one is destroyed: what the physics' list of its
+  /// parts is made of, without the comings and goings of the scene's other objects.
+  uint64_t physicsVersion() const { return physicsVersion_; }
 
  private:
   friend class GameObject;  // add(), setName() and setActive() move the counters on
@@ -239,6 +243,7 @@ class ObjectStore {
   uint64_t nextSerial_ = 1;
   uint64_t version_ = 0;
   uint64_t activity_ = 1;
+  uint64_t physicsVersion_ = 0;
 };
 
 inline GameObject* ObjectStore::get(ObjectId id) const {

@@ -216,7 +216,7 @@ Physics::~Physics() {
 
 void Physics::refreshParts() const {
   const ObjectStore& store = engine_.objects();
-  if (partsVersion_ == store.version()) return;
+  if (partsVersion_ == store.physicsVersion()) return;
   parts_.clear();
   store.each([&](GameObject& g) {
     if (g.isTemplate()) return;
@@ -247,7 +247,7 @@ void Physics::refreshParts() const {
       parts_.push_back(p);
     }
   });
-  partsVersion_ = store.version();
+  partsVersion_ = store.physicsVersion();
 }
 
 Obj Physics::pointQuery(Vec2 world) const {
