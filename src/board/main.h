@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "board/grid.h"
@@ -283,6 +284,8 @@ class Main : public Component {
   std::optional<Swap> FindValidSwap() const;
   /// Whether tapping this gem fires a power (powers/dispatch.cpp).
   bool FiresWhenTapped(Obj gem) const;
+  /// The same for a gem of this name.
+  bool FiresWhenNamed(std::string_view name) const;
 
   // ---- Shared helpers (main_cells.cpp). ----
   /// The board's rotation: that of the object carrying Main.
@@ -295,6 +298,9 @@ class Main : public Component {
   /// The name of a template's spawned copies: its name followed by "(Clone)".
   static std::string CopyName(Obj templ);
   bool IsCopyOf(Obj o, Obj templ) const;
+  /// Whether `name` is `templ` followed by the suffix of spawned copies, without building
+  /// that name: for a walk of the board that reads each cell's name once.
+  static bool NamesCopyOf(std::string_view name, std::string_view templ);
   /// Whether some cell of the grid holds the object.
   bool HeldInGrid(const Obj& o) const;
   /// Whether the object is an empty placeholder ("Empty(Clone)").

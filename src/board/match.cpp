@@ -72,15 +72,17 @@ std::vector<Obj> Main::FindMatch(const Grid& cells) {
   std::vector<CellView>& view = matchScratch_->view;
   view.assign(size_t(w) * h, CellView{});
   uint32_t slots = 0;
+  const GameObject* joker = _theJokerGem.get();
   for (int x = 0; x < w; ++x) {
     for (int y = 0; y < h; ++y) {
       CellView& v = view[size_t(x) * h + y];
       const Obj& o = cells.at(x, y);
-      if (!o) continue;
+      const GameObject* g = o.get();
+      if (!g) continue;
       v.object = o;
-      v.name = &o->name();
+      v.name = &g->name();
       v.empty = *v.name == "Empty(Clone)";
-      v.joker = IsCopyOf(o, _theJokerGem);
+      v.joker = joker && NamesCopyOf(*v.name, joker->name());
       slots = std::max(slots, o.id().index + 1);
     }
   }
