@@ -115,7 +115,7 @@ void BM_FrameAtRest(benchmark::State& state) {
   b.fillWithoutRuns(b.main->_arrayOfShapes);
   b.engine.frame(kFrame);
   for (auto _ : state) b.engine.frame(kFrame);
-  state.SetLabel("7x9, FindMatch every frame, nothing found");
+  state.SetLabel("7x9, no run: the board searched in vain is not searched again");
 }
 BENCHMARK(BM_FrameAtRest);
 

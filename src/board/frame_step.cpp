@@ -108,7 +108,7 @@ Main::TapOutcome Main::TapHandling(const Obj& hit, std::vector<Obj>& matched) {
   // Tap guard: only a cell, while the game runs and the board is at rest.
   int column = -1, row = -1;
   bool moving = false;
-  const bool anyTween = tweens.any();
+  const bool anyTween = tweens.anyMoving();
   for (int x = 0; x < _arrayOfShapes.width(); ++x) {
     for (int y = 0; y < _arrayOfShapes.height(); ++y) {
       const Obj& cell = _arrayOfShapes.at(x, y);

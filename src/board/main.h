@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "board/grid.h"
@@ -286,6 +287,8 @@ class Main : public Component {
   std::optional<Swap> FindValidSwap() const;
   /// Whether tapping this gem fires a power (powers/dispatch.cpp).
   bool FiresWhenTapped(Obj gem) const;
+  /// The same for a gem of this name.
+  bool FiresWhenNamed(std::string_view name) const;
 
   // ---- Shared helpers (main_cells.cpp). ----
   /// The board's rotation: that of the object carrying Main.
@@ -298,6 +301,9 @@ class Main : public Component {
   /// The name of a template's spawned copies: its name followed by "(Clone)".
   static std::string CopyName(Obj templ);
   bool IsCopyOf(Obj o, Obj templ) const;
+  /// Whether `name` is `templ` followed by the suffix of spawned copies, without building
+  /// that name: for a walk of the board that reads each cell's name once.
+  static bool NamesCopyOf(std::string_view name, std::string_view templ);
   /// Whether some cell of the grid holds the object.
   bool HeldInGrid(const Obj& o) const;
   /// Whether the object is an empty placeholder ("Empty(Clone)").
@@ -332,6 +338,16 @@ class Main : public Component {
   // for them (match.cpp).
   struct MatchScratch;
   std::shared_ptr<MatchScratch> matchScratch_;
+  // The board as the last plain search of it found no run: a search that asks no power
+  // reads only the cells' handles, which objects live and their names, and the joker
+  // template, so on the same board it finds no run again (match.cpp).
+  struct BoardSeen {
+    uint64_t cells = 0;    // the grid's version
+    uint64_t objects = 0;  // the object store's version
+    ObjectId joker;
+    friend bool operator==(const BoardSeen&, const BoardSeen&) = default;
+  };
+  std::optional<BoardSeen> noRunSeen_;
 
   // The dead-board check's cell kinds, kept so that the check allocates nothing (hint.cpp).
   KindGrid restKinds_;

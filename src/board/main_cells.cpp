@@ -7,13 +7,13 @@ namespace gt {
 
 namespace {
 constexpr std::string_view kCopySuffix = "(Clone)";
+constexpr std::string_view kEmptyName = "Empty(Clone)";
+}  // namespace
 
-/// Whether `name` is `templ` followed by the suffix of spawned copies, without building it.
-bool NamesCopyOf(std::string_view name, std::string_view templ) {
+bool Main::NamesCopyOf(std::string_view name, std::string_view templ) {
   return name.size() == templ.size() + kCopySuffix.size() && name.starts_with(templ) &&
          name.ends_with(kCopySuffix);
 }
-}  // namespace
 
 Quat Main::BoardRotation() const {
   return gameObject().rotation();
@@ -43,7 +43,7 @@ bool Main::IsCopyOf(Obj o, Obj templ) const {
 }
 
 bool Main::IsEmpty(Obj o) const {
-  return o && o->name() == "Empty(Clone)";
+  return o && o->name() == kEmptyName;
 }
 
 bool Main::HeldInGrid(const Obj& o) const {
@@ -56,7 +56,7 @@ bool Main::HeldInGrid(const Obj& o) const {
 
 bool Main::AnyCellMoving() const {
   auto& tweens = engine().tweens();
-  if (!tweens.any()) return false;
+  if (!tweens.anyMoving()) return false;
   for (int x = 0; x < _arrayOfShapes.width(); ++x)
     for (int y = 0; y < _arrayOfShapes.height(); ++y)
       if (tweens.isMoving(_arrayOfShapes.at(x, y))) return true;
@@ -77,19 +77,21 @@ void Main::CellKinds(KindGrid& kinds) const {
   // cell before it of the same name. The board is small and this runs now and then, so
   // the look back is cheaper than a table that would be allocated on every call.
   int kindsSeen = 0;
+  const GameObject* joker = _theJokerGem.get();
   for (int i = 0; i < w * h; ++i) {
     const int x = i / h, y = i % h;
-    const Obj& o = cells.at(x, y);
-    if (!o || IsEmpty(o)) continue;
+    const GameObject* g = cells.at(x, y).get();
+    if (!g || g->name() == kEmptyName) continue;
+    const std::string& name = g->name();
     CellKind& k = kinds.at(x, y);
     for (int j = 0; j < i && k.gem == CellKind::kNoGem; ++j) {
       const Obj& before = cells.at(j / h, j % h);
-      if (kinds.at(j / h, j % h).gem != CellKind::kNoGem && before->name() == o->name())
+      if (kinds.at(j / h, j % h).gem != CellKind::kNoGem && before->name() == name)
         k.gem = kinds.at(j / h, j % h).gem;
     }
     if (k.gem == CellKind::kNoGem) k.gem = kindsSeen++;
-    k.joker = IsCopyOf(o, _theJokerGem);
-    k.fires = FiresWhenTapped(o);
+    k.joker = joker && NamesCopyOf(name, joker->name());
+    k.fires = FiresWhenNamed(name);
   }
 }
 

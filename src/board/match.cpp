@@ -59,20 +59,30 @@ struct Main::MatchScratch {
 
 std::vector<Obj> Main::FindMatch(const Grid& cells) {
   const int w = cells.width(), h = cells.height();
+  const bool changeFate = _thePlayingEffect == thePlayingEffect::ChangeFate;
+  const bool bird = bool(_currentFlappyBirdCharacter);
+  // A board at rest is searched every frame; while it is the board last searched in vain,
+  // the search would be in vain again. The claims of a power tag gems and ask the
+  // physics, so a search with them always runs.
+  const bool plain = !changeFate && !bird && &cells == &_arrayOfShapes;
+  const BoardSeen seen{cells.version(), engine().objects().version(), _theJokerGem.id()};
+  if (plain && noRunSeen_ == seen) return {};
 
   if (!matchScratch_) matchScratch_ = std::make_shared<MatchScratch>();
   std::vector<CellView>& view = matchScratch_->view;
   view.assign(size_t(w) * h, CellView{});
   uint32_t slots = 0;
+  const GameObject* joker = _theJokerGem.get();
   for (int x = 0; x < w; ++x) {
     for (int y = 0; y < h; ++y) {
       CellView& v = view[size_t(x) * h + y];
       const Obj& o = cells.at(x, y);
-      if (!o) continue;
+      const GameObject* g = o.get();
+      if (!g) continue;
       v.object = o;
-      v.name = &o->name();
+      v.name = &g->name();
       v.empty = *v.name == "Empty(Clone)";
-      v.joker = IsCopyOf(o, _theJokerGem);
+      v.joker = joker && NamesCopyOf(*v.name, joker->name());
       slots = std::max(slots, o.id().index + 1);
     }
   }
@@ -83,8 +93,6 @@ std::vector<Obj> Main::FindMatch(const Grid& cells) {
     return n.name && !n.empty && (f.joker || n.joker || *n.name == *f.name);
   };
 
-  const bool changeFate = _thePlayingEffect == thePlayingEffect::ChangeFate;
-  const bool bird = bool(_currentFlappyBirdCharacter);
   const std::string_view birdName =
       bird ? std::string_view(_currentFlappyBirdCharacter->name()) : std::string_view();
   auto& physics = engine().physics();
@@ -130,7 +138,9 @@ std::vector<Obj> Main::FindMatch(const Grid& cells) {
       }
     }
   }
-  return result.take();
+  std::vector<Obj> found = result.take();
+  if (plain && found.empty()) noRunSeen_ = seen;
+  return found;
 }
 
 }  // namespace gt

@@ -51,6 +51,17 @@ float Component::idleSeconds() const {
   return type_ && !type_->stepsEachFrame ? kForever : 0;
 }
 
+void Component::setEnabled(bool e) {
+  if (e == enabled_) return;
+  enabled_ = e;
+  if (owner_) ++owner_->engine().objects().activity_;
+}
+
+void Component::markStarted() {
+  started_ = true;
+  if (owner_) ++owner_->engine().objects().activity_;
+}
+
 Obj Component::object() const {
   return owner_ ? owner_->handle() : Obj{};
 }

@@ -100,7 +100,8 @@ class Component {
   Engine& engine() const;
   const ComponentType* type() const { return type_; }
   bool enabled() const { return enabled_; }
-  void setEnabled(bool e) { enabled_ = e; }
+  /// A change moves the object store's activity() on.
+  void setEnabled(bool e);
   bool started() const { return started_; }
   /// Which of the platform's kinds this is; the bases of those kinds answer for their
   /// subclasses.
@@ -118,7 +119,8 @@ class Component {
   /// Seconds of game time over which this component's frame steps, with no input, change
   /// nothing that is drawn: 0 when the next one may. A window at rest draws no sooner
   /// (the game still steps 60 times a second). By default 0 for a type with a frame step
-  /// (or of no registered type), kForever for one without.
+  /// (or of no registered type), kForever for one without; the engine asks only those
+  /// with a frame step.
   virtual float idleSeconds() const;
 
   /// The designer data is checked after a scene file filled the fields: a non-empty
@@ -148,6 +150,8 @@ class Component {
   friend class ObjectStore;
   friend class Engine;
   friend class ComponentRegistry;
+  /// Marks the start step as run; the store's activity() moves on.
+  void markStarted();
   GameObject* owner_ = nullptr;
   const ComponentType* type_ = nullptr;
   bool enabled_ = true;

@@ -176,6 +176,9 @@ void Engine::startNewComponents() {
   std::vector<Component*>& toLoad = scratch_.toLoad;
   std::vector<Component*>& toStart = scratch_.toStart;
   toLoad.clear();
+  // Nothing came, went, woke or started since the last walk of the waiting components:
+  // each was refused then and would be again, for the same reason.
+  if (scratch_.startActivity == objects_.activity()) return;
   if (scratch_.startVersion != objects_.version()) {
     toStart.clear();
     objects_.each([&](GameObject& o) {
@@ -196,13 +199,17 @@ void Engine::startNewComponents() {
     c->loaded_ = true;
     c->onLoad();
   }
+  const uint64_t before = objects_.activity();
   for (size_t i = 0; i < toStart.size(); ++i) {
     Component* c = toStart[i];
     GameObject& g = c->gameObject();
     if (!g.activeInHierarchy() || !c->enabled()) continue;  // starts once it is active
-    c->started_ = true;
+    c->markStarted();
     c->onStart();
   }
+  // A start, or anything a start step changed, moved activity() past this: the next
+  // frame walks again, as what changed may let a component refused here start.
+  scratch_.startActivity = before;
 }
 
 void Engine::dispatchUI() {
@@ -254,18 +261,24 @@ void Engine::dispatchUI() {
   }
 }
 
-void Engine::runningComponents(std::vector<Component*>& out) const {
+void Engine::runningComponents(std::vector<Component*>& out, bool stepping) const {
   out.clear();
   objects_.each([&](GameObject& o) {
     if (!o.activeInHierarchy()) return;
     for (auto& c : o.components())
-      if (c->started_ && c->enabled()) out.push_back(c.get());
+      if (c->started_ && c->enabled() && (!stepping || !c->type_ || c->type_->stepsEachFrame))
+        out.push_back(c.get());
   });
 }
 
 void Engine::updateComponents() {
   std::vector<Component*>& comps = scratch_.update;
-  runningComponents(comps);
+  // The list is what a walk would find as long as nothing came, went, woke or started.
+  // A sprite, a collider or a text has no frame step: their empty calls were most of it.
+  if (scratch_.updateActivity != objects_.activity()) {
+    runningComponents(comps, true);
+    scratch_.updateActivity = objects_.activity();
+  }
   for (size_t i = 0; i < comps.size(); ++i) {
     Component* c = comps[i];
     // An earlier frame step may have deactivated this object.
@@ -275,7 +288,7 @@ void Engine::updateComponents() {
 
 void Engine::appHidden() {
   std::vector<Component*> comps;
-  runningComponents(comps);
+  runningComponents(comps, false);
   for (Component* c : comps)
     if (c->gameObject().activeInHierarchy() && c->enabled()) c->onAppHidden();
 }
@@ -329,8 +342,8 @@ float Engine::idleSeconds() {
   const double now = clock_.time();
   for (const DelayedDestroy& d : delayed_)
     idle = std::min(idle, static_cast<float>(std::max(d.at - now, 0.0)));
-  // The components that stepped in the last frame; none was added or removed since
-  // (the store's version would have moved).
+  // The components that stepped in the last frame (those with a frame step); none was
+  // added or removed since (the store's version would have moved).
   for (const Component* c : scratch_.update) {
     if (!(idle > 0)) break;
     idle = std::min(idle, c->idleSeconds());

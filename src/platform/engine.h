@@ -166,8 +166,9 @@ class Engine {
   void dispatchUI();
   void updateComponents();
   /// The started, enabled components of active objects in scene order, into `out` (its
-  /// storage reused).
-  void runningComponents(std::vector<Component*>& out) const;
+  /// storage reused); with `stepping`, only those whose type has a frame step (or is not
+  /// registered).
+  void runningComponents(std::vector<Component*>& out, bool stepping) const;
   void runDelayedDestroys();
   bool instantiate(std::string_view fileName, std::string_view json,
                    const std::vector<FieldOverride>& overrides, std::string* error);
@@ -221,6 +222,9 @@ class Engine {
   struct Scratch {
     std::vector<Component*> toLoad, toStart, update;
     uint64_t startVersion = ~uint64_t(0);  // the object store's at the last walk for toStart
+    // The store's activity() as the last start steps began (0: none yet).
+    uint64_t startActivity = 0;
+    uint64_t updateActivity = 0;  // the store's activity() when `update` was made
     std::vector<DrawEntry> world;
     std::vector<const UIElement*> ui;
     // Everything that can draw, in object and component order, rebuilt only when the

@@ -2,22 +2,26 @@
 #include "platform/object.h"
 
 #include <algorithm>
-#include <cassert>
 
 #include "platform/component.h"
 #include "platform/engine.h"
 
 namespace gt {
 
-GameObject* Obj::get() const {
-  return store_ ? store_->get(id_) : nullptr;
+namespace {
+// The roles the physics keeps a list of (physicsVersion()).
+bool physical(const Component& c) {
+  switch (c.role()) {
+    case ComponentRole::Body:
+    case ComponentRole::Collider:
+    case ComponentRole::BoxCollider:
+    case ComponentRole::CircleCollider:
+      return true;
+    default:
+      return false;
+  }
 }
-
-GameObject* Obj::operator->() const {
-  GameObject* g = get();
-  assert(g && "dereferencing a handle to an object that is gone");
-  return g;
-}
+}  // namespace
 
 GameObject::~GameObject() = default;
 
@@ -28,11 +32,28 @@ Engine& GameObject::engine() const {
   return store_->engine();
 }
 
-bool GameObject::activeInHierarchy() const {
-  if (template_) return false;
-  for (const GameObject* g = this; g; g = g->parent_.get())
-    if (!g->active_) return false;
-  return true;
+void GameObject::setName(std::string name) {
+  name_ = std::move(name);
+  store_->changed();
+}
+
+void GameObject::setActive(bool active) {
+  if (active == active_) return;
+  active_ = active;
+  ++store_->activity_;
+}
+
+bool GameObject::chainActive() const {
+  // Every frame step, drawing and point query asks this of every object; the hierarchy
+  // changes only through setActive (parents are set once, at creation, and a parent goes
+  // no sooner than its children), so the last answer holds until activity() moves.
+  const uint64_t now = store_->activity_;
+  if (chainActiveAt_ != now) {
+    const GameObject* p = parent_.get();
+    chainActive_ = active_ && (!p || p->chainActive());
+    chainActiveAt_ = now;
+  }
+  return chainActive_;
 }
 
 Obj GameObject::findChild(std::string_view name) const {
@@ -110,8 +131,9 @@ Component& GameObject::add(std::unique_ptr<Component> c) {
   c->owner_ = this;
   const Component& added = *c;
   if (!c->type_) c->type_ = engine().components().find(std::type_index(typeid(added)));
+  if (physical(*c)) ++store_->physicsVersion_;
   components_.push_back(std::move(c));
-  ++store_->version_;
+  store_->changed();
   return *components_.back();
 }
 
@@ -121,10 +143,6 @@ ObjectStore::ObjectStore(Engine& engine) : engine_(engine) {}
 
 ObjectStore::~ObjectStore() {
   clear();
-}
-
-GameObject* ObjectStore::get(ObjectId id) const {
-  return slots_.live(id.index, id.generation) ? slots_[id.index].get() : nullptr;
 }
 
 Obj ObjectStore::create(std::string name, Obj parent, bool isTemplate) {
@@ -142,7 +160,7 @@ Obj ObjectStore::create(std::string name, Obj parent, bool isTemplate) {
     p->children_.push_back(g.handle());
   }
   order_.push_back(g.id_);
-  ++version_;
+  changed();
   return g.handle();
 }
 
@@ -152,7 +170,7 @@ Obj ObjectStore::cloneRecursive(const GameObject& src, Obj parent,
   GameObject& g = *copy;
   map.emplace_back(src.id_, g.id_);
   g.tag_ = src.tag_;
-  g.active_ = src.active_;
+  g.setActive(src.active_);
   g.localPosition_ = src.localPosition_;
   g.localRotation_ = src.localRotation_;
   g.localScale_ = src.localScale_;
@@ -228,13 +246,16 @@ void ObjectStore::destroyNow(ObjectId id) {
     siblings.erase(std::remove(siblings.begin(), siblings.end(), g->handle()), siblings.end());
   }
   engine_.tweens().killAll(g->handle());
-  for (auto& c : g->components_) engine_.scheduler().forget(c.get());
+  for (auto& c : g->components_) {
+    engine_.scheduler().forget(c.get());
+    if (physical(*c)) ++physicsVersion_;
+  }
   // Components may look at the object while they are destroyed; the slot stays valid
   // until they are gone.
   g->components_.clear();
   slots_[id.index].reset();
   slots_.release(id.index);
-  ++version_;
+  changed();
 }
 
 void ObjectStore::flush() {

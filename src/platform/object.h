@@ -1,6 +1,7 @@
 // Scene objects and their handles: name, tag, active flags, transform, hierarchy, components.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -34,7 +35,8 @@ class Obj {
   Obj() = default;
   Obj(const ObjectStore* store, ObjectId id) : store_(store), id_(id) {}
 
-  /// The live object, or nullptr for none.
+  /// The live object, or nullptr for none. Inline (below the store): the board and the
+  /// frame's walks ask it of every cell and object.
   GameObject* get() const;
   explicit operator bool() const { return get() != nullptr; }
   /// Precondition: the handle is live.
@@ -62,7 +64,8 @@ class GameObject {
   ~GameObject();
 
   const std::string& name() const { return name_; }
-  void setName(std::string name) { name_ = std::move(name); }
+  /// Renaming moves the store's version on, as the board's match search reads names.
+  void setName(std::string name);
   const std::string& tag() const { return tag_; }
   void setTag(std::string tag) { tag_ = std::move(tag); }
 
@@ -77,9 +80,11 @@ class GameObject {
   bool destroyRequested() const { return destroyRequested_; }
 
   bool activeSelf() const { return active_; }
-  /// Active itself and all its parents (and not a template).
+  /// Active itself and all its parents (and not a template). The answer is kept until
+  /// the store's activity() moves on, so asking costs one comparison at rest.
   bool activeInHierarchy() const;
-  void setActive(bool active) { active_ = active; }
+  /// A change moves the store's activity() on.
+  void setActive(bool active);
 
   Obj parent() const { return parent_; }
   const std::vector<Obj>& children() const { return children_; }
@@ -146,6 +151,10 @@ class GameObject {
       if (auto* g = ch.get()) g->collect(out, includeInactive);
   }
 
+  /// Active itself and all its parents, templates or not: activeInHierarchy() less the
+  /// template test, which looks at this object alone.
+  bool chainActive() const;
+
   ObjectStore* store_ = nullptr;
   ObjectId id_;
   uint64_t serial_ = 0;
@@ -154,6 +163,9 @@ class GameObject {
   bool active_ = true;
   bool template_ = false;
   bool destroyRequested_ = false;
+  // chainActive() as it was at the store's activity() `chainActiveAt_` (0: never asked).
+  mutable bool chainActive_ = false;
+  mutable uint64_t chainActiveAt_ = 0;
   Obj parent_;
   std::vector<Obj> children_;
   Vec3 localPosition_;
@@ -200,12 +212,25 @@ class ObjectStore {
   }
   size_t liveCount() const { return slots_.liveCount(); }
   Engine& engine() const { return engine_; }
-  /// Moves on whenever an object is made or destroyed or a component is added, so that
-  /// a cache of the scene's colliders (the point query) knows when to rebuild.
+  /// Moves on whenever an object is made, renamed or destroyed or a component is added,
+  /// so that a cache of the scene's colliders (the point query) knows when to rebuild.
   uint64_t version() const { return version_; }
+  /// Moves on with version() and whenever an object's active flag or a component's
+  /// enabled flag changes or a component starts: whatever decides which objects are
+  /// active in the hierarchy and which components start and step. Never 0.
+  uint64_t activity() const { return activity_; }
+  /// Moves on whenever a body or a collider is added (ComponentRole Body and the three
+  /// collider roles) or an object holding one is destroyed: what the physics' list of its
+  /// parts is made of, without the comings and goings of the scene's other objects.
+  uint64_t physicsVersion() const { return physicsVersion_; }
 
  private:
-  friend class GameObject;  // add() moves the version on
+  friend class GameObject;  // add(), setName() and setActive() move the counters on
+  friend class Component;   // so do setEnabled() and the start
+  void changed() {
+    ++version_;
+    ++activity_;
+  }
   void destroyNow(ObjectId id);
   Obj cloneRecursive(const GameObject& src, Obj parent,
                      std::vector<std::pair<ObjectId, ObjectId>>& map);
@@ -217,6 +242,26 @@ class ObjectStore {
   std::vector<ObjectId> flushSpare_;  // the storage flush() lends itself, kept
   uint64_t nextSerial_ = 1;
   uint64_t version_ = 0;
+  uint64_t activity_ = 1;
+  uint64_t physicsVersion_ = 0;
 };
+
+inline GameObject* ObjectStore::get(ObjectId id) const {
+  return slots_.live(id.index, id.generation) ? slots_[id.index].get() : nullptr;
+}
+
+inline GameObject* Obj::get() const {
+  return store_ ? store_->get(id_) : nullptr;
+}
+
+inline GameObject* Obj::operator->() const {
+  GameObject* g = get();
+  assert(g && "dereferencing a handle to an object that is gone");
+  return g;
+}
+
+inline bool GameObject::activeInHierarchy() const {
+  return !template_ && (chainActiveAt_ == store_->activity() ? chainActive_ : chainActive());
+}
 
 }  // namespace gt

@@ -216,7 +216,7 @@ Physics::~Physics() {
 
 void Physics::refreshParts() const {
   const ObjectStore& store = engine_.objects();
-  if (partsVersion_ == store.version()) return;
+  if (partsVersion_ == store.physicsVersion()) return;
   parts_.clear();
   store.each([&](GameObject& g) {
     if (g.isTemplate()) return;
@@ -247,7 +247,7 @@ void Physics::refreshParts() const {
       parts_.push_back(p);
     }
   });
-  partsVersion_ = store.version();
+  partsVersion_ = store.physicsVersion();
 }
 
 Obj Physics::pointQuery(Vec2 world) const {
@@ -383,6 +383,10 @@ void Physics::step(float seconds) {
   }
 
   if (!(seconds > 0)) return;
+  // A world without bodies has nothing to move or touch (a game at rest), and stepping it
+  // leaves nothing that a later step reads: the time of the last step only scales the
+  // impulses that contacts carry over, and the first body's contacts start from none.
+  if (w.world.GetBodyCount() == 0) return;
   int steps = std::clamp(int(std::ceil(seconds / kStep - 1e-3f)), 1, kMaxSubSteps);
   for (int i = 0; i < steps; ++i) w.world.Step(seconds / float(steps), 8, 3);
 

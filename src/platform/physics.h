@@ -111,10 +111,10 @@ class Physics {
 
   Engine& engine_;
   // Every body and collider of the live scene, in object order and on each object in
-  // component order, rebuilt when the object store's version moves on (an object made or
-  // destroyed, a component added). The point query and the step walk this list instead of
-  // every object: most objects have no physics, and telling which ones took most of a
-  // frame at rest.
+  // component order, rebuilt when the object store's physicsVersion() moves on (a body or
+  // a collider added, an object holding one destroyed: a game's sparkles come and go
+  // without it). The point query and the step walk this list instead of every object:
+  // most objects have no physics, and telling which ones took most of a frame at rest.
   mutable std::vector<Part> parts_;
   mutable uint64_t partsVersion_ = ~uint64_t(0);
   std::unique_ptr<World> world_;

@@ -159,6 +159,8 @@ void Tweens::unindex(uint32_t i) {
 
 void Tweens::release(uint32_t i) {
   if (!tweens_.live(i)) return;
+  const Tween& t = tweens_[i];
+  if (!t.isSequence && isTransformProp(t.steps[0].def.prop)) --transformCount_;
   unindex(i);
   tweens_[i].steps.clear();
   tweens_.release(i);
@@ -186,6 +188,7 @@ TweenId Tweens::start(const TweenSpec& def) {
   GameObject* g = def.target.get();
   TweenValue probe;
   if (!g || !read(*g, def.prop, probe)) return {};  // nothing to animate
+  if (isTransformProp(def.prop)) ++transformCount_;
   return allocate({Step{def, {}, false}}, 0);
 }
 

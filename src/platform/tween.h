@@ -92,6 +92,9 @@ class Tweens {
   /// rotation), not counting steps nested in sequences.
   int transformTweens(Obj target) const;
   bool isMoving(Obj target) const { return transformTweens(target) > 0; }
+  /// Whether some live top-level tween animates a transform, whatever its target: false
+  /// means that no object isMoving(), at the cost of one load.
+  bool anyMoving() const { return transformCount_ > 0; }
 
   /// Kills every tween of the target's transform, nested steps included (a sequence
   /// left without steps dies). Returns the number of tweens killed.
@@ -150,6 +153,7 @@ class Tweens {
   void begin(Step& s);
 
   Slots<Tween> tweens_;
+  size_t transformCount_ = 0;  // live top-level tweens of a transform property
   bool inFrame_ = false;
   double time_ = 0;  // the game time the advances add up to
   // By object slot index: the live tweens that have a step on that object. A flat table

@@ -119,8 +119,16 @@ const std::array<Kind, 9>& Kinds() {
 }  // namespace
 
 bool Main::FiresWhenTapped(Obj gem) const {
+  const GameObject* g = gem.get();
+  return g && FiresWhenNamed(g->name());
+}
+
+bool Main::FiresWhenNamed(std::string_view name) const {
+  // The dead-board check asks this of every cell: the name is read once, and the kinds'
+  // templates only by their handles.
   for (const Kind& kind : Kinds())
-    if (IsCopyOf(gem, this->*kind.gem)) return true;
+    if (const GameObject* t = (this->*kind.gem).get(); t && NamesCopyOf(name, t->name()))
+      return true;
   return false;
 }
 

@@ -2,6 +2,7 @@
 // crossing runs, the change-fate and flappy-bird claims, and the order of the result.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,8 @@ namespace {
 
 class MatchTest : public BoardFixture {
  protected:
+  Grid spare;  // a grid a case may put in place of the board's
+
   /// Builds a grid from rows of letters, the top row first: 'A'..'F' gems, 'J' the
   /// joker, 'E' a placeholder, 'R' the randomize gem.
   Grid build(const std::vector<std::string>& rowsTopFirst) {
@@ -162,6 +165,60 @@ TEST_F(MatchTest, TheBirdClaimsTheCellsUnderIt) {
   crow->add<BoxCollider2D>().size = {1.4f, 0.6f};
   for (int x = 0; x < 4; ++x) g.at(x, 1)->setTag("Untagged");
   EXPECT_TRUE(main->FindMatch(g).empty());
+}
+
+TEST_F(MatchTest, TheBoardSearchedInVainIsSearchedAgainOnceAnythingItReadsChanged) {
+  // The board's own grid, searched in vain and then changed: the next search of it must
+  // find what a search of a fresh copy finds, and that is a run each time.
+  const std::vector<std::string> noRun = {
+      "ABC",
+      "BAC",
+      "ABD",
+  };
+  // Over the cells [0,1] and [1,1], nearer the camera than they are, not yet in play.
+  Obj bird = engine.objects().create("Bird(Clone)");
+  bird->setPosition({0.5f, 1, -3});
+  bird->add<BoxCollider2D>().size = {1.4f, 0.6f};
+  struct Case {
+    const char* what;
+    std::function<void(Grid& cells)> change;
+  } cases[] = {
+      {"two cells swapped", [](Grid& g) { std::swap(g.at(0, 1), g.at(1, 1)); }},
+      {"a gem put into a cell",
+       [this](Grid& g) {
+         g.at(0, 1) = engine.spawn(gems[0], {0, 1, -1}, Quat{});
+       }},
+      {"a gem renamed", [](Grid& g) { std::as_const(g).at(0, 1)->setName("GemA(Clone)"); }},
+      {"another template named the joker", [this](Grid&) { main->_theJokerGem = gems[1]; }},
+      {"the joker template renamed after a gem kind", [this](Grid&) { joker->setName("GemB"); }},
+      {"the whole grid replaced by one of the same version",
+       [this](Grid& g) {
+         // Built before the search, so no object is made or goes meanwhile.
+         g = spare;
+       }},
+      {"change of fate playing",
+       [this](Grid&) { main->_thePlayingEffect = thePlayingEffect::ChangeFate; }},
+      {"the bird, waiting over two cells, in play",
+       [&](Grid&) { main->_currentFlappyBirdCharacter = bird; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    main->_thePlayingEffect = thePlayingEffect::None;
+    main->_currentFlappyBirdCharacter = {};
+    main->_theJokerGem = joker;
+    joker->setName("Joker");
+    spare = build({"ABC", "AAC", "ABD"});
+    Grid& cells = main->_arrayOfShapes;
+    cells = build(noRun);
+    ASSERT_TRUE(main->FindMatch(cells).empty());
+    ASSERT_TRUE(main->FindMatch(cells).empty());
+    c.change(cells);
+    const std::vector<Obj> found = main->FindMatch(cells);
+    Grid copy = cells;
+    const std::vector<Obj> fresh = main->FindMatch(copy);
+    EXPECT_FALSE(fresh.empty());
+    EXPECT_EQ(cellsOf(cells, found), cellsOf(copy, fresh));
+  }
 }
 
 TEST_F(MatchTest, AnObjectInTwoCellsIsListedOnce) {

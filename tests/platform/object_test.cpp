@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "support.h"
 
 namespace gt {
@@ -104,6 +106,189 @@ TEST_F(Objects, ActiveInHierarchyFollowsParents) {
   parent->setActive(false);
   EXPECT_TRUE(child->activeSelf());
   EXPECT_FALSE(child->activeInHierarchy());
+}
+
+// A grandparent, a parent and a leaf with a counting probe, between an object earlier and
+// one later in scene order whose steps a case may use. The engine keeps who is active and which
+// components start and step from frame to frame; each case changes that between frames
+// or within one, and says after each frame whether the leaf's probe stepped in it and how
+// often it has started.
+struct Tree {
+  Engine engine;
+  Obj earlier, root, mid, leaf, later;
+  Probe* first = nullptr;
+  Probe* probe = nullptr;
+  Probe* last = nullptr;
+  int starts = 0, steps = 0;
+  Tree() {
+    engine.log().setEcho(false);
+    engine.components().add<Probe>("Probe");
+    earlier = engine.objects().create("Earlier");
+    first = &earlier->add<Probe>();
+    root = engine.objects().create("Root");
+    mid = engine.objects().create("Mid", root);
+    leaf = engine.objects().create("Leaf", mid);
+    probe = &leaf->add<Probe>();
+    probe->start = [this] { ++starts; };
+    probe->update = [this] { ++steps; };
+    later = engine.objects().create("Later");
+    last = &later->add<Probe>();
+  }
+};
+
+TEST(ActiveTable, WhatStepsFollowsEveryChangeOfTheHierarchyByTheNextFrame) {
+  using Change = std::function<void(Tree&)>;
+  struct Frame {
+    Change before;  // between the last frame and this one (none: nothing)
+    bool stepped;   // the leaf's probe stepped in this frame
+    int starts;     // its start steps so far
+  };
+  const Change none;
+  const Change rootOff = [](Tree& t) { t.root->setActive(false); };
+  const Change rootOn = [](Tree& t) { t.root->setActive(true); };
+  const Change midOff = [](Tree& t) { t.mid->setActive(false); };
+  const Change midOn = [](Tree& t) { t.mid->setActive(true); };
+  const Change leafOff = [](Tree& t) { t.leaf->setActive(false); };
+  const Change leafOn = [](Tree& t) { t.leaf->setActive(true); };
+  const Change disable = [](Tree& t) { t.probe->setEnabled(false); };
+  const Change enable = [](Tree& t) { t.probe->setEnabled(true); };
+  struct Case {
+    const char* what;
+    Change setup;  // before the first frame
+    std::vector<Frame> frames;
+  } cases[] = {
+      {"the grandparent off stops the leaf; on again it steps, without a second start",
+       none,
+       {{none, true, 1}, {rootOff, false, 1}, {none, false, 1}, {rootOn, true, 1}}},
+      {"the parent off, then the leaf off too, then the parent on: still off",
+       none,
+       {{none, true, 1},
+        {midOff, false, 1},
+        {leafOff, false, 1},
+        {midOn, false, 1},
+        {leafOn, true, 1}}},
+      {"setting a flag to what it is changes nothing",
+       none,
+       {{rootOn, true, 1}, {leafOn, true, 1}, {enable, true, 1}}},
+      {"a disabled probe neither steps nor stops its object; enabled again it steps",
+       none,
+       {{none, true, 1}, {disable, false, 1}, {none, false, 1}, {enable, true, 1}}},
+      {"under an inactive grandparent from the start: no start until it is active",
+       rootOff,
+       {{none, false, 0},
+        {none, false, 0},
+        {midOff, false, 0},
+        {rootOn, false, 0},
+        {midOn, true, 1},
+        {none, true, 1}}},
+      {"disabled from the start: no start until it is enabled, frames later",
+       disable,
+       {{none, false, 0}, {none, false, 0}, {enable, true, 1}, {none, true, 1}}},
+      {"deactivated by an earlier object's frame step: it misses that very frame",
+       none,
+       {{none, true, 1},
+        {[](Tree& t) { t.first->update = [&t] { t.mid->setActive(false); }; }, false, 1},
+        {[](Tree& t) {
+           t.first->update = nullptr;
+           t.mid->setActive(true);
+         },
+         true, 1}}},
+      {"activated by an earlier object's frame step: it steps from the next frame on",
+       none,
+       // The frame's steps are those of the components running when they began.
+       {{none, true, 1},
+        {midOff, false, 1},
+        {[](Tree& t) { t.first->update = [&t] { t.mid->setActive(true); }; }, false, 1},
+        {none, true, 1}}},
+      {"its grandparent turned on by an earlier start step: it starts in that frame",
+       [](Tree& t) {
+         t.root->setActive(false);
+         t.first->start = [&t] { t.root->setActive(true); };
+       },
+       {{none, true, 1}, {none, true, 1}}},
+      {"its grandparent turned on by a later start step: it starts in the next frame",
+       [](Tree& t) {
+         t.root->setActive(false);
+         t.last->start = [&t] { t.root->setActive(true); };
+       },
+       // The leaf's start was refused before the later object's start ran.
+       {{none, false, 0}, {none, true, 1}, {none, true, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Tree t;
+    if (c.setup) c.setup(t);
+    for (size_t f = 0; f < c.frames.size(); ++f) {
+      const Frame& frame = c.frames[f];
+      if (frame.before) frame.before(t);
+      const int before = t.steps;
+      t.engine.frame(kFrame);
+      EXPECT_EQ(t.steps > before, frame.stepped) << "frame " << f;
+      EXPECT_EQ(t.starts, frame.starts) << "frame " << f;
+      EXPECT_EQ(t.leaf->activeInHierarchy(),
+                t.root->activeSelf() && t.mid->activeSelf() && t.leaf->activeSelf())
+          << "frame " << f;
+    }
+  }
+}
+
+TEST_F(Objects, AComponentAddedDuringAFrameStepStartsAndStepsInTheNextFrame) {
+  Obj host = engine.objects().create("Host");
+  Obj other = engine.objects().create("Other");
+  auto& adder = host->add<Probe>();
+  int addedStarts = 0, addedSteps = 0;
+  int frame = 0;
+  adder.update = [&] {
+    if (frame != 2) return;
+    for (Obj target : {host, other}) {
+      auto& added = target->add<Probe>();
+      added.start = [&] { ++addedStarts; };
+      added.update = [&] { ++addedSteps; };
+    }
+  };
+  for (frame = 1; frame <= 4; ++frame) {
+    engine.frame(kFrame);
+    // Added in frame 2's steps: started and stepped from frame 3 on, on both objects (the
+    // one whose step added it, and one later in scene order).
+    EXPECT_EQ(addedStarts, frame >= 3 ? 2 : 0) << "frame " << frame;
+    EXPECT_EQ(addedSteps, frame >= 3 ? 2 * (frame - 2) : 0) << "frame " << frame;
+  }
+}
+
+TEST_F(Objects, OnlyFrameStepsAreCalledButAComponentOfNoRegisteredTypeStepsToo) {
+  // The frame calls the components whose type has a frame step; a class the registry
+  // does not know may have one, so it is called as well.
+  struct Unlisted : Component {
+    int steps = 0;
+    void onUpdate() override { ++steps; }
+  };
+  Obj o = engine.objects().create("O");
+  o->add<SpriteRenderer>();
+  auto& unlisted = o->add<Unlisted>();
+  int probed = 0;
+  o->add<Probe>().update = [&] { ++probed; };
+  testing::stepFrames(engine, 3);
+  EXPECT_EQ(unlisted.steps, 3);
+  EXPECT_EQ(probed, 3);
+}
+
+TEST_F(Objects, ACopyOfATemplateWithAnInactiveChildKeepsTheChildStill) {
+  Obj templ = engine.objects().create("Panel", {}, true);
+  Obj child = engine.objects().create("Label", templ, true);
+  child->setActive(false);
+  int steps = 0;
+  child->add<Probe>().update = [&] { ++steps; };
+  engine.frame(kFrame);
+  Obj copy = engine.spawn(templ, {}, Quat{});
+  Obj label = copy->findChild("Label");
+  ASSERT_TRUE(label);
+  testing::stepFrames(engine, 2);
+  EXPECT_FALSE(label->activeInHierarchy());
+  EXPECT_EQ(steps, 0);
+  label->setActive(true);
+  testing::stepFrames(engine, 2);
+  EXPECT_TRUE(label->activeInHierarchy());
+  EXPECT_EQ(steps, 2);
 }
 
 TEST_F(Objects, WorldPositionRoundTripsThroughAScaledTurnedParent) {

@@ -194,6 +194,35 @@ TEST_F(PhysicsTest, ChangesToObjectsAlreadySteppedAreSeen) {
   EXPECT_NEAR(b->position().y, -1.0, 0.05);
 }
 
+TEST_F(PhysicsTest, TheQuerySeesCollidersComeAndGoWhileOtherObjectsDoToo) {
+  // The physics makes its list of parts again only when a body or a collider comes or
+  // goes; objects without either come and go in between, as a game's sparkles do.
+  Obj far = box("Far", {0, 0, 0}, {1, 1}, true);
+  frames(1);
+  EXPECT_EQ(engine.physics().pointQuery({0, 0}), far);
+  Obj sparkle = store.create("Sparkle");
+  sparkle->add<SpriteRenderer>();
+  frames(1);
+  Obj near = box("Near", {0, 0, -1}, {1, 1}, true);
+  EXPECT_EQ(engine.physics().pointQuery({0, 0}), near);
+  engine.destroy(sparkle);
+  frames(1);
+  EXPECT_EQ(engine.physics().pointQuery({0, 0}), near);
+  engine.destroy(near);
+  EXPECT_EQ(engine.physics().pointQuery({0, 0}), near) << "it goes at the end of the frame";
+  frames(1);
+  EXPECT_EQ(engine.physics().pointQuery({0, 0}), far);
+  // A collider of a child made later under an object that already has a body: one of
+  // the body's shapes, not a floor.
+  Obj holder = ball({5, 5, 0});
+  frames(1);
+  Obj part = store.create("Part", holder);
+  part->add<BoxCollider2D>().size = {1, 1};
+  frames(1);
+  EXPECT_EQ(engine.physics().staticCount(), 0u);
+  EXPECT_EQ(engine.physics().pointQuery({5, 5}), part) << "as near as the ball, and later";
+}
+
 TEST_F(PhysicsTest, AVelocitySetBeforeTheFirstStepSticks) {
   Obj b = ball({0, 0, 0});
   body(b).gravityScale = 0;

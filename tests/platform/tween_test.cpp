@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "support.h"
 
 namespace gt {
@@ -7,11 +9,11 @@ namespace {
 
 using testing::kFrame;
 
-class TweenTest : public ::testing::Test {
- protected:
+// Two objects, the first with a sprite, after one frame.
+struct Rig {
   Engine engine;
   Obj a, b;
-  void SetUp() override {
+  Rig() {
     engine.log().setEcho(false);
     a = engine.objects().create("A");
     a->add<SpriteRenderer>();
@@ -20,6 +22,8 @@ class TweenTest : public ::testing::Test {
   }
   void frames(int n) { testing::stepFrames(engine, n); }
 };
+
+class TweenTest : public ::testing::Test, public Rig {};
 
 TEST_F(TweenTest, ReachesItsEndOnGameTimeAndIsRemoved) {
   TweenId id = engine.tweens().move(a, {6, 0, -1}, 0.2f, Ease::Linear);
@@ -87,6 +91,88 @@ TEST_F(TweenTest, KillByTargetTakesOnlyThatTargetsTweensNestedOnesIncluded) {
   EXPECT_EQ(engine.tweens().killAll(b), 2);
   EXPECT_FALSE(engine.tweens().alive(seq));
   EXPECT_FALSE(engine.tweens().any());
+}
+
+TEST(TweenTable, AnyMovingIsWhetherSomeObjectIsMoving) {
+  // Each case leaves the tweens in some state; anyMoving() must agree with asking both
+  // objects, so that a board asks its cells only when one may move.
+  struct Case {
+    const char* what;
+    std::function<void(Rig&)> act;
+  } cases[] = {
+      {"a move",
+       [](Rig& t) {
+         t.engine.tweens().move(t.a, {1, 0, 0}, 0.2f);
+       }},
+      {"a move that has ended",
+       [](Rig& t) {
+         t.engine.tweens().move(t.a, {1, 0, 0}, 0.2f);
+         t.frames(13);
+       }},
+      {"a scale and a turn, the scale killed",
+       [](Rig& t) {
+         t.engine.tweens().scaleLocal(t.b, {2, 2, 2}, 1);
+         t.engine.tweens().rotateLocal(t.a, Quat::fromZDegrees(90), 1);
+         t.engine.tweens().killTransform(t.b);
+       }},
+      {"a turn killed by its id",
+       [](Rig& t) {
+         t.engine.tweens().kill(t.engine.tweens().rotateLocal(t.a, Quat::fromZDegrees(9), 1));
+       }},
+      {"every tween of an object killed",
+       [](Rig& t) {
+         t.engine.tweens().moveLocal(t.a, {0, 3, 0}, 1);
+         t.engine.tweens().color(t.a, {0, 0, 0, 0}, 1);
+         t.engine.tweens().killAll(t.a);
+       }},
+      {"a colour only",
+       [](Rig& t) {
+         t.engine.tweens().color(t.a, {0, 0, 0, 0}, 1);
+       }},
+      {"a looping sequence of scales (nested steps do not count)",
+       [](Rig& t) {
+         t.engine.tweens().sequence(
+             {{t.a, TweenProp::LocalScale, toValue(Vec3{2, 2, 2}), 0.5f, Ease::Linear}});
+       }},
+      {"a move beside a sequence of scales that has ended",
+       [](Rig& t) {
+         t.engine.tweens().move(t.b, {1, 0, 0}, 1);
+         t.engine.tweens().sequence(
+             {{t.a, TweenProp::LocalScale, toValue(Vec3{2, 2, 2}), 0.1f, Ease::Linear}}, 0);
+         t.frames(8);
+       }},
+      {"a paused move",
+       [](Rig& t) {
+         t.engine.tweens().move(t.b, {1, 0, 0}, 0.2f);
+         t.engine.tweens().pauseAll();
+         t.frames(20);
+       }},
+      {"a move of an object destroyed",
+       [](Rig& t) {
+         t.engine.tweens().move(t.b, {1, 0, 0}, 1);
+         t.engine.destroy(t.b);
+         t.frames(1);
+       }},
+      {"everything cleared",
+       [](Rig& t) {
+         t.engine.tweens().move(t.a, {1, 0, 0}, 1);
+         t.engine.tweens().clear();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rig t;
+    // A tween made and ended before each case leaves nothing counted behind.
+    t.engine.tweens().move(t.a, {0, 0, 0}, 0.1f);
+    t.frames(7);
+    c.act(t);
+    for (int f = 0; f < 2; ++f) {
+      EXPECT_EQ(t.engine.tweens().anyMoving(),
+                t.engine.tweens().isMoving(t.a) || t.engine.tweens().isMoving(t.b))
+          << "frame " << f;
+      t.frames(1);
+    }
+  }
 }
 
 TEST_F(TweenTest, PauseAllHoldsWhatExistsAndLaterTweensRun) {
