@@ -77,16 +77,16 @@ struct FreeWav {
 std::optional<std::vector<int16_t>> loadClip(const std::string& file, const SDL_AudioSpec& to,
                                              std::string& why) {
   SDL_RWops* in = SDL_RWFromFile(file.c_str(), "rb");
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec format{};
   Uint8* raw = nullptr;
   Uint32 bytes = 0;
-  if (!in || !SDL_LoadWAV_RW(in, 1, &spec, &raw, &bytes)) {
+  if (!in || !SDL_LoadWAV_RW(in, 1, &format, &raw, &bytes)) {
     why = SDL_GetError();
     return std::nullopt;
   }
   std::unique_ptr<Uint8, FreeWav> wav(raw);
   SDL_AudioCVT cvt{};
-  const int built = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, to.format,
+  const int built = SDL_BuildAudioCVT(&cvt, format.format, format.channels, format.freq, to.format,
                                       to.channels, to.freq);
   if (built < 0) {
     why = SDL_GetError();
@@ -140,7 +140,7 @@ struct MixerAudio::Impl {
   double quiet = 0;  // seconds with nothing playing
   double bytesPerSecond = 0;
   SinkPace pace;
-  SDL_AudioSpec spec{};  // as the device was opened
+  SDL_AudioSpec obtained{};  // as the device was opened
   // Decoded for the device as opened now (nothing: the file cannot be decoded); the
   // channels point into these, so they go only with the device closed.
   std::map<std::string, std::optional<std::vector<int16_t>>> clips;
@@ -193,15 +193,15 @@ struct MixerAudio::Impl {
     want.samples = kDeviceSamples;
     want.callback = &Impl::fill;
     want.userdata = this;
-    spec = SDL_AudioSpec{};
-    device = SDL_OpenAudioDevice(nullptr, 0, &want, &spec, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    obtained = SDL_AudioSpec{};
+    device = SDL_OpenAudioDevice(nullptr, 0, &want, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (!open()) {
       giveUp(std::string("no audio device (") + SDL_GetError() + ")");
       return false;
     }
     // Opened paused: everything the callback reads is ready before it first runs.
-    bytesPerSecond = static_cast<double>(spec.freq) * spec.channels * sizeof(int16_t);
-    scratch.assign(std::max<size_t>(spec.size / sizeof(int16_t), 1), 0);
+    bytesPerSecond = static_cast<double>(obtained.freq) * obtained.channels * sizeof(int16_t);
+    scratch.assign(std::max<size_t>(obtained.size / sizeof(int16_t), 1), 0);
     channels.assign(kFirstChannels, MixChannel{});
     pace.reset();
     quiet = 0;
@@ -224,7 +224,7 @@ struct MixerAudio::Impl {
     auto it = clips.find(key);
     if (it == clips.end()) {
       std::string why;
-      it = clips.emplace(key, loadClip(key, spec, why)).first;
+      it = clips.emplace(key, loadClip(key, obtained, why)).first;
       if (!it->second && undecodable.insert(key).second)
         log.write("sound '" + clip.path + "': cannot decode " + key + ": " + why);
     }
