@@ -1123,9 +1123,9 @@ void Painter::draw(const DrawList& list) {
   Impl& m = *impl_;
   ++m.frame;
   const SDL_Rect clip = m.layout(list);
+  m.prefetch(list);
   // The whole output takes the background (the bars beside a letterboxed screen too);
   // the items are kept inside the screen.
-  m.prefetch(list);
   m.clearTo(list.background, nullptr);
   SDL_RenderSetClipRect(m.renderer, &clip);
   for (const DrawItem& item : list.items) m.drawItem(item);
