@@ -1190,11 +1190,10 @@ const Damage& Painter::drawChanges(const DrawList& shown, const DrawList& now) {
     damage.full = true;
     m.survivors = Impl::kAll;  // a new screen: what lasts on it is counted afresh
   } else {
-    m.layout(now);  // a new scene starts counting what lasts in it
+    const SDL_Rect clip = m.layout(now);  // a new scene starts counting what lasts in it
     // The first frame of a scene is compared with the last of the one before: no measure
     // of what lasts.
     if (shown.scene == now.scene) m.survivors = std::min(m.survivors, prefix);
-    const SDL_Rect clip = m.layout(now);
     std::vector<PixelRect>& changed = m.changed;
     changed.clear();
     forEachChange(shown.items, now.items,
