@@ -413,10 +413,14 @@ void Engine::draw(DrawList& list) const {
   }
   // Back to front: higher z is farther from the camera; ties in creation order, then in
   // the order found (a plain sort on the whole key needs no buffer, unlike a stable one).
-  std::sort(world.begin(), world.end(), [](const DrawEntry& a, const DrawEntry& b) {
+  // The key is unique, so the order is the same however it is reached; a scene at rest
+  // finds its objects in drawing order already, and a look costs less than a sort.
+  const auto backToFront = [](const DrawEntry& a, const DrawEntry& b) {
     if (a.z != b.z) return a.z > b.z;
     return a.serial != b.serial ? a.serial < b.serial : a.found < b.found;
-  });
+  };
+  if (!std::is_sorted(world.begin(), world.end(), backToFront))
+    std::sort(world.begin(), world.end(), backToFront);
   for (auto& e : world) e.r->draw(camera_, list.items);
   for (auto* u : ui) u->draw(list.items);
 }
