@@ -10,7 +10,8 @@ server and no real device is touched). For each case the script reports:
             every 8 ms or so; without a C compiler, xwd of the root window every 30 ms)
   RSS, PSS  of the game's own process, read at the end of the window (kB)
   CPU %     of the program's processes (children too, e.g. kdiamond's session bus)
-            and of its X server, over --seconds seconds of being left alone
+            and of its X server, over --seconds seconds of being left alone: the
+            time on a CPU of every thread (/proc/PID/task/TID/schedstat, exact)
 
 gemtap's cases: its main menu; a game entered from the main menu by a real click
 (xdotool) on the play button; the pause menu opened by a click in that game. The peers
@@ -31,7 +32,6 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(HERE)
-TICK = os.sysconf("SC_CLK_TCK")
 SCREEN = (1024, 1024)
 
 # Logical points of the buttons the cases click (the scenes' camera maps the 540x960
@@ -56,13 +56,41 @@ def free_display():
     raise SystemExit("idle_profile: no free X display number found")
 
 
-def cpu_ticks(pid):
-    try:
-        with open(f"/proc/{pid}/stat") as f:
-            fields = f.read().rsplit(")", 1)[1].split()
-        return int(fields[11]) + int(fields[12])  # utime, stime
-    except (OSError, IndexError, ValueError):
-        return 0
+def runtimes(pids):
+    """Nanoseconds on a CPU so far of every thread of these processes, by thread id
+    (/proc/PID/task/TID/schedstat: exact, where /proc/PID/stat counts 10 ms ticks)."""
+    out = {}
+    for pid in pids:
+        try:
+            tids = os.listdir(f"/proc/{pid}/task")
+        except OSError:
+            continue
+        for tid in tids:
+            try:
+                with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
+                    out[int(tid)] = int(f.read().split()[0])
+            except (OSError, IndexError, ValueError):
+                pass
+    return out
+
+
+def cpu_seconds(groups, seconds):
+    """CPU seconds each group of processes spends over `seconds`: `groups` maps a name to
+    a function that lists the group's processes. Every thread is looked at each quarter
+    second, so one that ends in the window still counts up to its last look."""
+    def sample():
+        return {(name, tid): ns for name, pids in groups.items()
+                for tid, ns in runtimes(pids()).items()}
+    first = sample()
+    last = dict(first)
+    end = time.time() + seconds
+    while time.time() < end:
+        time.sleep(min(0.25, max(0.0, end - time.time())))
+        last.update(sample())
+    totals = dict.fromkeys(groups, 0.0)
+    for (name, tid), ns in last.items():
+        totals[name] += (ns - first.get((name, tid), 0)) / 1e9
+    return totals
 
 
 def children_of(pid):
@@ -223,15 +251,11 @@ def measure(name, argv, seconds, game_comm, steps=(), settle=2.0, shots=None, fi
         pids = children_of(proc.pid)
         game = next((p for p in pids if comm(p) == game_comm), proc.pid)
         t0 = time.time()
-        own0 = sum(cpu_ticks(p) for p in pids)
-        x0 = cpu_ticks(display.server.pid)
-        time.sleep(seconds)
-        pids = children_of(proc.pid)
-        own1 = sum(cpu_ticks(p) for p in pids)
-        x1 = cpu_ticks(display.server.pid)
+        used = cpu_seconds({"own": lambda: children_of(proc.pid),
+                            "x": lambda: [display.server.pid]}, seconds)
         span = time.time() - t0
-        row["cpu"] = 100.0 * (own1 - own0) / TICK / span
-        row["xcpu"] = 100.0 * (x1 - x0) / TICK / span
+        row["cpu"] = 100.0 * used["own"] / span
+        row["xcpu"] = 100.0 * used["x"] / span
         row["rss"], row["pss"] = memory(game)
         if proc.poll() is not None:
             row["note"] = "exited during the window"
