@@ -1,0 +1,87 @@
+// The base layer: a picture of the items unchanged since the scene began, copied under repairs.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/sdl/painter_impl.h"
+
+namespace gt {
+
+using namespace paint;
+
+void Painter::Impl::dropBase() {
+  if (base.texture) SDL_DestroyTexture(base.texture);
+  base = Base{};
+}
+
+bool Painter::Impl::baseHolds(const DrawList& list, const SDL_Rect& clip) const {
+  const size_t k = base.items.size();
+  return base.texture && base.w == outW && base.h == outH && base.background == list.background &&
+         base.clip.x == clip.x && base.clip.y == clip.y && base.clip.w == clip.w &&
+         base.clip.h == clip.h && k <= list.items.size() &&
+         std::equal(base.items.begin(), base.items.end(), list.items.begin());
+}
+
+// The items of `now` the base layer holds for this repair (0: none). `prefix` is how
+// many items lead both lists unchanged. Once the leading items that have never changed
+// in the scene have also stayed the same over a few repairs, they are drawn into a new
+// base; a base that no longer matches the list goes.
+size_t Painter::Impl::baseFor(const DrawList& now, const SDL_Rect& clip, size_t prefix) {
+  // Fewer are not worth a picture of the whole output (a backdrop and a board are).
+  constexpr size_t kMinItems = 2;
+  constexpr int kSteadyRepairs = 6;
+  if (!software) return 0;
+  if (base.texture && baseHolds(now, clip)) return base.items.size();
+  if (base.texture && (base.w != outW || base.h != outH || !SDL_RectEquals(&base.clip, &clip)))
+    survivors = kAll;  // a new output: every item is new on it
+  dropBase();
+  const size_t lasting = std::min(prefix, survivors);
+  if (lasting < kMinItems) {
+    steadyFor = 0;
+    return 0;
+  }
+  steadyPrefix = steadyFor == 0 ? lasting : std::min(steadyPrefix, lasting);
+  if (++steadyFor < kSteadyRepairs) return 0;
+  steadyFor = 0;
+  SDL_Texture* t = SDL_CreateTexture(renderer, outputFormat, SDL_TEXTUREACCESS_TARGET, outW, outH);
+  if (!t) return 0;
+  if (SDL_SetRenderTarget(renderer, t) != 0) {
+    SDL_DestroyTexture(t);
+    return 0;
+  }
+  clearTo(now.background, nullptr);
+  SDL_RenderSetClipRect(renderer, &clip);
+  for (size_t i = 0; i < steadyPrefix; ++i) drawItem(now.items[i]);
+  SDL_SetRenderTarget(renderer, nullptr);
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+  base.texture = t;
+  base.items.assign(now.items.begin(), now.items.begin() + static_cast<ptrdiff_t>(steadyPrefix));
+  base.background = now.background;
+  base.clip = clip;
+  base.w = outW;
+  base.h = outH;
+  releaseUnder(now, steadyPrefix);
+  return steadyPrefix;
+}
+
+// The rasters only the base's items use go: the base shows them. Made again, to the
+// same pixels, should the base ever go (an item in it changed, or the output's size).
+void Painter::Impl::releaseUnder(const DrawList& now, size_t held) {
+  size_t freed = 0;
+  for (size_t i = 0; i < held; ++i) {
+    const SpriteKey key = rasterKey(now.items[i]);
+    if (!key.sprite) continue;
+    const bool over = std::any_of(now.items.begin() + static_cast<ptrdiff_t>(held), now.items.end(),
+                                  [&](const DrawItem& item) { return rasterKey(item) == key; });
+    auto it = sprites.find(key);
+    if (over || it == sprites.end()) continue;
+    freed += it->second.bytes;
+    drop(it->second);
+    sprites.erase(it);
+  }
+  if (freed > (1u << 20)) giveBack();
+}
+
+}  // namespace gt

@@ -1,0 +1,263 @@
+// The raster cache: sprite and text rasters by key, kept while shown, let go idle or over budget.
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include "platform/sdl/painter_impl.h"
+#include "platform/svg_size.h"
+
+namespace gt {
+
+using namespace paint;
+
+namespace {
+
+// The raster cache holds one screen's worth of output pixels (the 540x960 screen: 2 MB),
+// or what the current frame shows when that is more: what is on the screen always
+// stays, what left it goes, least recently used first.
+constexpr size_t kScreensOfRasters = 1;
+constexpr uint64_t kSweepEvery = 120;  // frames between sweeps of long-unused entries
+constexpr uint64_t kMaxIdle = 600;     // frames an entry may stay unused
+// Frames a master raster may stay unused: long enough to outlast the rest between two
+// passes of a pulse, short enough that a backdrop's master, needed once, soon goes.
+// Masters are outside the budget, which is for what the screen shows.
+constexpr uint64_t kMasterIdle = 360;
+// Rasters of at most 96 by 96 pixels stay through the budget's evictions.
+constexpr size_t kSmallRaster = 96 * 96 * 4;
+
+// Whether a picture has no transparent pixel at all (a backdrop, a panel filling its
+// box): such copies skip blending, which is most of a software frame's cost.
+bool opaque(SDL_Surface* s) {
+  if (!s->format->Amask) return true;
+  if (s->format->BytesPerPixel != 4 || SDL_MUSTLOCK(s)) return false;
+  const Uint32 mask = s->format->Amask;
+  for (int y = 0; y < s->h; ++y) {
+    const Uint32* row =
+        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w; ++x)
+      if ((row[x] & mask) != mask) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void paint::giveBack() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
+paint::SpriteKey Painter::Impl::rasterKey(const DrawItem& item) const {
+  if (item.kind != DrawItem::Kind::Sprite || !item.sprite) return {};
+  if (!item.sprite->svg) return {item.sprite, 0, 0};
+  return {item.sprite, quantise(std::fabs(item.size.x) * pxScale),
+          quantise(std::fabs(item.size.y) * pxScale)};
+}
+
+SDL_Texture* Painter::Impl::upload(SDL_Surface* s) {
+  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, s);
+  if (t) {
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+  }
+  return t;
+}
+
+const paint::Entry& Painter::Impl::sprite(const SpriteKey& key) {
+  SpriteRef s = key.sprite;
+  auto it = sprites.find(key);
+  if (it != sprites.end() && it->second.path == s->path &&
+      it->second.sourceSize == s->bytes.size()) {
+    it->second.lastUsed = it->second.lastDrawn = frame;
+    return it->second;
+  }
+  if (it != sprites.end()) drop(it->second);
+  Entry e;
+  e.path = s->path;
+  e.sourceSize = s->bytes.size();
+  e.lastUsed = e.lastDrawn = frame;
+  if (s->svg && ownOf(s).plain) {
+    e.uniform = true;
+    e.fill = ownOf(s).fill;
+    e.w = key.w;
+    e.h = key.h;
+    return sprites[key] = std::move(e);
+  }
+  return store(key, s, s->svg ? sized(s, key.w, key.h) : decode(s, 0, 0), std::move(e));
+}
+
+// Keeps a raster just made (taking the surface) as the sprite's entry for `key`.
+const paint::Entry& Painter::Impl::store(const SpriteKey& key, SpriteRef s, SDL_Surface* surface,
+                                         Entry e) {
+  if (surface) {
+    e.texture = upload(surface);
+    e.opaque = opaque(surface);
+    e.w = surface->w;
+    e.h = surface->h;
+    SDL_FreeSurface(surface);
+  }
+  if (!e.texture)
+    once("sprite '" + s->path + "': cannot decode the picture (" +
+         (!s->svg || declaredSvgSize(s->bytes)
+              ? std::string(IMG_GetError())
+              : "its <svg> element gives no width and height nor a viewBox") +
+         "); not drawn");
+  e.bytes = static_cast<size_t>(e.w) * e.h * 4;
+  bytes += e.bytes;
+  return sprites[key] = std::move(e);
+}
+
+// Keeps a sprite's raster from going stale while it stays on screen undrawn.
+const paint::Entry* Painter::Impl::touch(const SpriteKey& key) {
+  auto it = sprites.find(key);
+  if (it == sprites.end()) return nullptr;
+  it->second.lastUsed = frame;
+  return &it->second;
+}
+
+const paint::Entry& Painter::Impl::textTexture(const std::string& s, int px, bool bold,
+                                               TextAnchor anchor) {
+  auto it = texts.find(TextKeyView{s, px, bold, anchor});
+  if (it != texts.end()) {
+    // Texts are measured by their raster, off the screen too: any use keeps one.
+    it->second.lastUsed = it->second.lastDrawn = frame;
+    return it->second;
+  }
+  Entry e;
+  e.lastUsed = e.lastDrawn = frame;
+  std::string error;
+  if (SDL_Surface* surface = text.render(s, px, bold, anchor, &e.pad, &error)) {
+    e.texture = upload(surface);
+    e.w = surface->w;
+    e.h = surface->h;
+    SDL_FreeSurface(surface);
+  } else if (!error.empty()) {
+    once(error);
+  }
+  e.bytes = static_cast<size_t>(e.w) * e.h * 4;
+  bytes += e.bytes;
+  return texts.emplace(TextKey{s, px, bold, anchor}, std::move(e)).first->second;
+}
+
+const paint::Entry* Painter::Impl::touchText(const std::string& s, int px, bool bold,
+                                             TextAnchor anchor) {
+  auto it = texts.find(TextKey{s, px, bold, anchor});
+  if (it == texts.end()) return nullptr;
+  it->second.lastUsed = frame;
+  return &it->second;
+}
+
+// Lets go of every sprite raster and master (texts keep: their sizes do not ladder).
+void Painter::Impl::forgetRasters() {
+  for (auto& [k, e] : sprites) drop(e);
+  sprites.clear();
+  for (auto& [k, m] : masters) dropMaster(m);
+  masters.clear();
+  for (auto& [s, own] : ownSizes) own.sizes = 0;
+}
+
+void Painter::Impl::drop(Entry& e) {
+  if (e.texture) SDL_DestroyTexture(e.texture);
+  e.texture = nullptr;
+  bytes -= e.bytes;
+}
+
+// Frees entries idle for long, and the least recently used ones while over budget.
+// `drawn`: by the frame each was last drawn in, else last used in.
+template <class Map>
+void Painter::Impl::evictIdle(Map& map, uint64_t olderThan, bool drawn, size_t keepUpTo) {
+  for (auto it = map.begin(); it != map.end();)
+    if ((drawn ? it->second.lastDrawn : it->second.lastUsed) < olderThan &&
+        it->second.bytes > keepUpTo) {
+      drop(it->second);
+      it = map.erase(it);
+    } else {
+      ++it;
+    }
+}
+void Painter::Impl::evictMasters(uint64_t olderThan) {
+  for (auto it = masters.begin(); it != masters.end();)
+    if (it->second.lastUsed < olderThan) {
+      dropMaster(it->second);
+      it = masters.erase(it);
+    } else {
+      ++it;
+    }
+}
+size_t Painter::Impl::limit() const {
+  return budget ? budget : kScreensOfRasters * static_cast<size_t>(outW) * outH * 4;
+}
+void Painter::Impl::evict() {
+  if (sceneChanged) {
+    // The first frame of a new scene: what it did not draw belongs to the old one.
+    sceneChanged = false;
+    evictIdle(sprites, frame);
+    evictIdle(texts, frame);
+    evictMasters(frame);
+    giveBack();
+  }
+  if (frame % kSweepEvery == 0 && frame > kMaxIdle) {
+    evictIdle(sprites, frame - kMaxIdle, true);
+    evictIdle(texts, frame - kMaxIdle, true);
+  }
+  if (frame % kSweepEvery == 0 && frame > kMasterIdle) {
+    const size_t before = masterTotal;
+    evictMasters(frame - kMasterIdle);
+    if (before - masterTotal > (1u << 20)) giveBack();
+  }
+  // Masters beyond one screen's worth go too, least recently used first (never one the
+  // frame used): a pulse needs one or two of them, not every sprite that ever grew.
+  const size_t screen = static_cast<size_t>(outW) * outH * 4;
+  if (masterTotal > screen) {
+    std::vector<std::pair<uint64_t, size_t>> ages;
+    for (auto& [k, m] : masters) ages.push_back({m.lastUsed, masterBytes(m)});
+    std::sort(ages.begin(), ages.end());
+    size_t freed = 0;
+    uint64_t cut = 0;
+    for (auto [age, size] : ages) {
+      if (age >= frame || masterTotal - freed <= screen) break;
+      freed += size;
+      cut = age + 1;
+    }
+    evictMasters(cut);
+  }
+  const size_t cap = limit();
+  if (bytes <= cap) return;
+  // Over cap: free whole frames' worth of entries, least recently used first, until
+  // a quarter of the cap is free again; entries of the current frame always stay, and
+  // so do small ones (a sparkle's sizes: made again each time its burst comes back,
+  // they cost more than they weigh), which go only once long undrawn.
+  // (Small ones stay while they hold no more than a quarter of the budget.)
+  size_t small = 0;
+  for (auto& [k, e] : sprites) small += e.bytes <= kSmallRaster ? e.bytes : 0;
+  for (auto& [k, e] : texts) small += e.bytes <= kSmallRaster ? e.bytes : 0;
+  const size_t keepUpTo = small <= cap / 4 ? kSmallRaster : 0;
+  std::vector<std::pair<uint64_t, size_t>>& ages = agesSpare;
+  ages.clear();
+  for (auto& [k, e] : sprites)
+    if (e.bytes > keepUpTo) ages.push_back({e.lastUsed, e.bytes});
+  for (auto& [k, e] : texts)
+    if (e.bytes > keepUpTo) ages.push_back({e.lastUsed, e.bytes});
+  std::sort(ages.begin(), ages.end());
+  const size_t target = bytes - cap * 3 / 4;
+  size_t freed = 0;
+  uint64_t cut = 0;
+  for (auto [age, size] : ages) {
+    if (age >= frame || freed >= target) break;
+    freed += size;
+    cut = age + 1;
+  }
+  evictIdle(sprites, cut, false, keepUpTo);
+  evictIdle(texts, cut, false, keepUpTo);
+}
+
+}  // namespace gt

@@ -1,0 +1,276 @@
+// The painter's insides, shared by its units: the cache's keys and entries, and Painter::Impl.
+#pragma once
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/sdl/painter.h"
+#include "platform/sdl/raster_jobs.h"
+#include "platform/sdl/text_raster.h"
+
+namespace gt {
+
+namespace paint {
+
+constexpr int kMaxTextureSide = 2048;
+// Above this many pixels a side, an SVG sprite's sizes are scaled down from a few
+// larger master rasters on a ladder of sizes (its own declared size times powers of
+// 1.25): a pulsing logo or a shrinking bar then costs a handful of SVG rasterisations,
+// not one a size. The ladder depends on the sprite and size alone, so a size always
+// gives the same pixels whatever was drawn before, and a frame drawn in part equals the
+// same frame drawn whole.
+constexpr int kLadderFrom = 128;
+
+inline bool finite(float v) {
+  return std::isfinite(v);
+}
+inline bool finite(Vec2 v) {
+  return finite(v.x) && finite(v.y);
+}
+
+inline Uint8 channel(float c) {
+  return static_cast<Uint8>(std::clamp(c, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+// Sizes above 32 px go in steps of 4 px, so a scale tween makes a handful of rasters,
+// not one per frame; an SVG raster is then copied texel for texel (see Impl::copy).
+inline int quantise(float px) {
+  int v = std::max(1, static_cast<int>(std::lround(px)));
+  if (v > 32) v = (v + 2) / 4 * 4;
+  return std::min(v, kMaxTextureSide);
+}
+
+// Text sizes go in the sprites' steps too (a growing text makes a handful of rasters);
+// the raster is then scaled to the size asked for.
+inline int textPx(float want) {
+  return std::min(quantise(want), 512);
+}
+
+// Anything not finite or fully transparent draws nothing.
+inline bool drawable(const DrawItem& item) {
+  return finite(item.center) && finite(item.size) && finite(item.angle) && finite(item.fontPx) &&
+         finite(item.color.r) && finite(item.color.g) && finite(item.color.b) && item.color.a > 0;
+}
+
+// Where a raster of `texels` copied texel for texel goes on whole output pixels, centred
+// on the destination `d` (output pixels).
+inline SDL_FRect snapped(SDL_FRect d, SDL_Point texels) {
+  return {std::floor(d.x + (d.w - static_cast<float>(texels.x)) / 2 + 0.5f),
+          std::floor(d.y + (d.h - static_cast<float>(texels.y)) / 2 + 0.5f),
+          static_cast<float>(texels.x), static_cast<float>(texels.y)};
+}
+
+// Gives the pages of freed pictures back to the system, which glibc would keep.
+void giveBack();
+
+// A sprite's raster in the cache: the sprite at w by h output pixels.
+struct SpriteKey {
+  SpriteRef sprite = nullptr;  // nullptr: the item has no sprite raster
+  int w = 0, h = 0;            // 0, 0: a PNG decoded at its own size
+  friend bool operator==(const SpriteKey&, const SpriteKey&) = default;
+};
+struct SpriteKeyHash {
+  size_t operator()(const SpriteKey& k) const {
+    return std::hash<const void*>()(k.sprite) ^ (static_cast<size_t>(k.w) * 0x9e3779b1u) ^
+           (static_cast<size_t>(k.h) << 20);
+  }
+};
+
+struct TextKey {
+  std::string text;
+  int px;
+  bool bold;
+  TextAnchor anchor;
+};
+// A key to look a text up by without copying its string.
+struct TextKeyView {
+  std::string_view text;
+  int px;
+  bool bold;
+  TextAnchor anchor;
+};
+struct TextKeyHash {
+  using is_transparent = void;
+  size_t operator()(const TextKeyView& k) const {
+    return std::hash<std::string_view>()(k.text) ^ (static_cast<size_t>(k.px) * 0x9e3779b1u) ^
+           (k.bold ? 0x55u : 0u) ^ (static_cast<size_t>(k.anchor) << 24);
+  }
+  size_t operator()(const TextKey& k) const {
+    return (*this)(TextKeyView{k.text, k.px, k.bold, k.anchor});
+  }
+};
+struct TextKeyEqual {
+  using is_transparent = void;
+  static TextKeyView view(const TextKey& k) { return {k.text, k.px, k.bold, k.anchor}; }
+  static TextKeyView view(const TextKeyView& k) { return k; }
+  template <class A, class B>
+  bool operator()(const A& a, const B& b) const {
+    const TextKeyView x = view(a), y = view(b);
+    return x.text == y.text && x.px == y.px && x.bold == y.bold && x.anchor == y.anchor;
+  }
+};
+
+// A large raster on the ladder that an SVG sprite's smaller sizes are scaled from.
+struct Master {
+  SDL_Surface* surface = nullptr;
+  uint64_t lastUsed = 0;
+  std::string path;
+};
+
+struct Entry {
+  SDL_Texture* texture = nullptr;  // nullptr: the picture could not be made (reported once)
+  int w = 0, h = 0, pad = 0;
+  bool opaque = false;  // every pixel fully covered: copied without blending when untinted
+  // Every pixel the same colour (a veil, a plain panel): no texture is kept, the sprite
+  // is filled as a rectangle of that colour.
+  bool uniform = false;
+  Color fill{1, 1, 1, 1};
+  size_t bytes = 0;
+  uint64_t lastUsed = 0;  // drawn, or on the screen unchanged (the frame keeps it)
+  // Last drawn into the window: a sprite's raster kept only by items off the screen goes
+  // after kMaxIdle frames of that (it is made again only when drawn on the screen).
+  uint64_t lastDrawn = 0;
+  std::string path;  // the sprite's path and size when made, to catch a reused address
+  size_t sourceSize = 0;
+};
+
+}  // namespace paint
+
+struct Painter::Impl {
+  using SpriteKey = paint::SpriteKey;
+  using Entry = paint::Entry;
+  using Master = paint::Master;
+
+  SDL_Renderer* renderer = nullptr;
+  Report report;
+  TextRaster text;
+  SDL_Texture* white = nullptr;
+  std::unordered_map<SpriteKey, Entry, paint::SpriteKeyHash> sprites;
+  std::unordered_map<paint::TextKey, Entry, paint::TextKeyHash, paint::TextKeyEqual> texts;
+  std::unordered_map<SpriteKey, Master, paint::SpriteKeyHash> masters;
+  struct OwnSize {
+    float w, h;
+    std::string path;
+    int sizes = 0;       // rasters made so far
+    bool plain = false;  // one colour all over: drawn as a filled rectangle
+    Color fill{1, 1, 1, 1};
+  };
+  std::unordered_map<SpriteRef, OwnSize> ownSizes;  // what each SVG declares
+  std::set<std::string> reported;
+  size_t bytes = 0;
+  size_t masterTotal = 0;  // bytes of the master rasters
+  size_t budget = 0;       // 0: kScreensOfRasters screens of the output
+  uint64_t frame = 0;
+  // drawChanges' lists, kept from frame to frame.
+  Damage damage;
+  std::vector<PixelRect> changed, where;
+  std::vector<char> whole;
+  std::vector<std::pair<uint64_t, size_t>> agesSpare;  // evict()'s list, storage kept
+  uint64_t rasterised = 0;
+  uint64_t scaled = 0;
+  unsigned threads = 1;  // for prefetch(): the machine's cores, at most four
+  std::vector<RasterJob> jobsSpare;
+  uint32_t scene = 0;
+  bool sceneChanged = false;
+  // Logical pixels to output pixels: scale, then the letterbox offset. The painter
+  // scales by itself rather than through SDL's logical size, because SDL's software
+  // renderer misplaces turned copies under a render scale.
+  float pxScale = 1, offX = 0, offY = 0;
+  SDL_FRect view{0, 0, 1, 1};  // the logical screen in output pixels
+  int outW = 1, outH = 1;
+
+  // The base layer: the first items of the list that have stayed the same since the scene
+  // began (a backdrop, a board's frame), drawn over the background into a picture of the
+  // output, so that a region repaired costs one opaque copy of it and the items drawn over
+  // it. The picture then stands in for those items' own rasters, which go: a backdrop
+  // larger than the screen and a board cost more than the picture of the whole output.
+  struct Base {
+    SDL_Texture* texture = nullptr;
+    std::vector<DrawItem> items;  // what it holds, over `background`
+    Color background;
+    SDL_Rect clip{};
+    int w = 0, h = 0;
+  };
+  Base base;
+  Uint32 outputFormat = SDL_PIXELFORMAT_ARGB8888;  // the pixels the renderer draws into
+  bool software = false;
+  size_t steadyPrefix = 0;  // items unchanged over the last `steadyFor` repairs
+  int steadyFor = 0;
+  // Leading items unchanged over every repair since the scene began (or the output last
+  // changed size): only those go into the base. Items that changed once (gems falling in,
+  // a pulsing logo) are kept out, so the rasters the base replaces are seldom needed
+  // again, and no player action has to wait for a backdrop to be rasterised anew.
+  static constexpr size_t kAll = static_cast<size_t>(-1);
+  size_t survivors = kAll;
+  uint64_t restedAt = 0;  // the frame rest() last let go after
+
+  void once(const std::string& message) {
+    if (reported.insert(message).second && report) report(message);
+  }
+
+  // painter.cpp: the logical screen placed in the output: scale, letterbox offset, the
+  // items' clip.
+  SDL_Rect layout(const DrawList& list);
+
+  // painter_cache.cpp: the rasters kept.
+  /// The raster a sprite item is drawn from, for the current layout: its drawn size in
+  /// output pixels, quantised (0 by 0 for a PNG); no sprite for an item of another kind.
+  SpriteKey rasterKey(const DrawItem& item) const;
+  const Entry& sprite(const SpriteKey& key);
+  const Entry& store(const SpriteKey& key, SpriteRef s, SDL_Surface* surface, Entry e);
+  const Entry* touch(const SpriteKey& key);
+  const Entry& textTexture(const std::string& s, int px, bool bold, TextAnchor anchor);
+  const Entry* touchText(const std::string& s, int px, bool bold, TextAnchor anchor);
+  SDL_Texture* upload(SDL_Surface* s);
+  void forgetRasters();
+  void drop(Entry& e);
+  template <class Map>
+  void evictIdle(Map& map, uint64_t olderThan, bool drawn = false, size_t keepUpTo = 0);
+  void evictMasters(uint64_t olderThan);
+  size_t limit() const;
+  void evict();
+
+  // painter_ladder.cpp: SVG rasters at a size, and a frame's worth made at once.
+  SDL_Surface* decode(SpriteRef s, int w, int h, bool count = true);
+  OwnSize& ownOf(SpriteRef s);
+  SDL_Surface* sized(SpriteRef s, int w, int h);
+  void masterSize(const OwnSize& own, int w, int h, int& mw, int& mh) const;
+  SDL_Surface* scaleDown(SDL_Surface* master, int w, int h);
+  void prefetch(const DrawList& list);
+  static size_t masterBytes(const Master& m);
+  void dropMaster(Master& m);
+
+  // painter_items.cpp: one item drawn.
+  void drawItem(const DrawItem& item);
+  void drawSprite(const DrawItem& item);
+  void drawText(const DrawItem& item);
+  void fillQuad(const DrawItem& item, float aw, float ah);
+  void tint(SDL_Texture* t, Color c);
+  void copy(SDL_Texture* t, SDL_FRect dst, float angle, const SDL_FPoint* pivot, int flip,
+            const SDL_Point* texels = nullptr);
+  const Entry* placeText(const DrawItem& item, SDL_FRect& dst, SDL_FPoint& pivot);
+  bool surelyOffView(const DrawItem& item) const;
+  bool offView(const DrawItem& item);
+  void clearTo(const Color& bg, const SDL_Rect* area);
+
+  // painter_changes.cpp: bounds and likeness of items, for repairs.
+  PixelRect boundsOf(const DrawItem& item, const SDL_Rect& clip, bool* whole = nullptr);
+  bool looksSame(const DrawItem& a, const DrawItem& b);
+
+  // painter_base.cpp: the base layer.
+  void dropBase();
+  bool baseHolds(const DrawList& list, const SDL_Rect& clip) const;
+  size_t baseFor(const DrawList& now, const SDL_Rect& clip, size_t prefix);
+  void releaseUnder(const DrawList& now, size_t held);
+};
+
+}  // namespace gt

@@ -1,0 +1,256 @@
+// Drawing one item into the output: sprites, quads and texts placed, culled and copied.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <tuple>
+#include <utility>
+
+#include "platform/sdl/painter_impl.h"
+
+namespace gt {
+
+using namespace paint;
+
+namespace {
+
+// One axis of the cut: the whole texels that cover the visible span [lo, hi] of the
+// destination [at, at + len], and the destination span those texels fill exactly.
+void clipAxis(float at, float len, float lo, float hi, int texels, bool flipped, int& srcAt,
+              int& srcLen, float& outAt, float& outLen) {
+  float u0 = (std::max(at, lo) - at) / len, u1 = (std::min(at + len, hi) - at) / len;
+  if (flipped) std::tie(u0, u1) = std::pair(1 - u1, 1 - u0);
+  srcAt = std::clamp(static_cast<int>(std::floor(u0 * texels)), 0, texels - 1);
+  srcLen = std::clamp(static_cast<int>(std::ceil(u1 * texels)) - srcAt, 1, texels - srcAt);
+  float v0 = static_cast<float>(srcAt) / texels, v1 = static_cast<float>(srcAt + srcLen) / texels;
+  if (flipped) std::tie(v0, v1) = std::pair(1 - v1, 1 - v0);
+  outAt = at + v0 * len;
+  outLen = (v1 - v0) * len;
+}
+
+}  // namespace
+
+void Painter::Impl::drawItem(const DrawItem& item) {
+  if (!drawable(item)) return;
+  if (item.kind == DrawItem::Kind::Text)
+    drawText(item);
+  else
+    drawSprite(item);
+}
+
+void Painter::Impl::tint(SDL_Texture* t, Color c) {
+  SDL_SetTextureColorMod(t, channel(c.r), channel(c.g), channel(c.b));
+  SDL_SetTextureAlphaMod(t, channel(c.a));
+}
+
+void Painter::Impl::drawSprite(const DrawItem& item) {
+  const float aw = std::fabs(item.size.x), ah = std::fabs(item.size.y);
+  if (aw * pxScale < 0.5f || ah * pxScale < 0.5f) return;
+  SDL_Texture* t = white;
+  bool solid = true;
+  SDL_Point texels{0, 0};
+  if (item.kind == DrawItem::Kind::Sprite) {
+    if (!item.sprite || offView(item)) return;  // nothing rasterised for what is not seen
+    const Entry& e = sprite(rasterKey(item));
+    if (e.uniform) {
+      DrawItem q = item;
+      q.kind = DrawItem::Kind::Quad;
+      q.sprite = nullptr;
+      q.color = item.color * e.fill;
+      drawSprite(q);
+      return;
+    }
+    t = e.texture;
+    solid = e.opaque;
+    if (item.sprite->svg) texels = {e.w, e.h};
+  }
+  if (!t) return;
+  if (item.kind == DrawItem::Kind::Quad && std::fmod(item.angle, 360.0f) == 0) {
+    fillQuad(item, aw, ah);
+    return;
+  }
+  tint(t, item.color);
+  SDL_SetTextureBlendMode(t, solid && item.color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_FRect dst{item.center.x - aw / 2, item.center.y - ah / 2, aw, ah};
+  int flip =
+      (item.size.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (item.size.y < 0 ? SDL_FLIP_VERTICAL : 0);
+  copy(t, dst, item.angle, nullptr, flip, texels.x > 0 ? &texels : nullptr);
+}
+
+// An upright quad is a filled rectangle: SDL's software renderer copies a stretched
+// one-texel picture cut by a clip as nothing at all, so a veil repaired in part (under
+// a pulsing logo) went missing there and the screen showed lighter.
+void Painter::Impl::fillQuad(const DrawItem& item, float aw, float ah) {
+  const SDL_FRect d{offX + (item.center.x - aw / 2) * pxScale,
+                    offY + (item.center.y - ah / 2) * pxScale, aw * pxScale, ah * pxScale};
+  const float x0 = view.x, y0 = view.y, x1 = view.x + view.w, y1 = view.y + view.h;
+  if (d.x > x1 || d.y > y1 || d.x + d.w < x0 || d.y + d.h < y0) return;
+  const SDL_FRect cut{std::max(d.x, x0), std::max(d.y, y0),
+                      std::min(d.x + d.w, x1) - std::max(d.x, x0),
+                      std::min(d.y + d.h, y1) - std::max(d.y, y0)};
+  const Color& c = item.color;
+  SDL_SetRenderDrawBlendMode(renderer, c.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(renderer, channel(c.r), channel(c.g), channel(c.b), channel(c.a));
+  SDL_RenderFillRectF(renderer, &cut);
+}
+
+// Copies a texture into `dst` (logical pixels), turned about `pivot` (logical pixels
+// from the destination's corner; the centre when null). Whatever lies off the screen
+// is culled, and a destination far larger than the screen is cut to the visible part
+// first: the software renderer cannot stretch to tens of thousands of pixels.
+//
+// With `texels` (an SVG raster, made at the drawn size in steps) the picture is copied
+// texel for texel on whole pixels, centred where asked: never stretched, so a copy cut
+// by a clip gives the same pixels as a whole one, and a wobble of less than a pixel
+// draws the same picture.
+void Painter::Impl::copy(SDL_Texture* t, SDL_FRect dst, float angle, const SDL_FPoint* pivot,
+                         int flip, const SDL_Point* texels) {
+  SDL_FRect d{offX + dst.x * pxScale, offY + dst.y * pxScale, dst.w * pxScale, dst.h * pxScale};
+  if (texels) d = snapped(d, *texels);
+  SDL_FPoint pv{pivot ? pivot->x * pxScale : d.w / 2, pivot ? pivot->y * pxScale : d.h / 2};
+  const float x0 = view.x, y0 = view.y, x1 = view.x + view.w, y1 = view.y + view.h;
+  const float limit = 2 * std::max(view.w, view.h);
+  const auto how = static_cast<SDL_RendererFlip>(flip);
+  if (std::fmod(angle, 360.0f) != 0) {
+    const float cx = d.x + pv.x, cy = d.y + pv.y, r = std::hypot(d.w, d.h);
+    if (cx + r < x0 || cx - r > x1 || cy + r < y0 || cy - r > y1) return;
+    if (d.w > limit || d.h > limit) {
+      once("a turned picture of " + std::to_string(static_cast<int>(dst.w)) + "x" +
+           std::to_string(static_cast<int>(dst.h)) + " pixels is too large to draw; skipped");
+      return;
+    }
+    SDL_RenderCopyExF(renderer, t, nullptr, &d, -angle, &pv, how);
+    return;
+  }
+  if (d.x > x1 || d.y > y1 || d.x + d.w < x0 || d.y + d.h < y0) return;
+  if (d.w <= limit && d.h <= limit) {
+    SDL_RenderCopyExF(renderer, t, nullptr, &d, 0, nullptr, how);
+    return;
+  }
+  int tw = 1, th = 1;
+  SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+  SDL_Rect src{0, 0, tw, th};
+  SDL_FRect cut = d;
+  clipAxis(d.x, d.w, x0, x1, tw, flip & SDL_FLIP_HORIZONTAL, src.x, src.w, cut.x, cut.w);
+  clipAxis(d.y, d.h, y0, y1, th, flip & SDL_FLIP_VERTICAL, src.y, src.h, cut.y, cut.h);
+  SDL_RenderCopyExF(renderer, t, &src, &cut, 0, nullptr, how);
+}
+
+// Where a text's raster goes (logical pixels) and the point it turns about; false when
+// it draws nothing.
+const paint::Entry* Painter::Impl::placeText(const DrawItem& item, SDL_FRect& dst,
+                                             SDL_FPoint& pivot) {
+  const float want = item.fontPx * pxScale;
+  if (item.text.empty() || !(want >= 1) || surelyOffView(item)) return nullptr;
+  const int px = textPx(want);
+  const Entry& e = textTexture(item.text, px, item.bold, item.anchor);
+  if (!e.texture) return nullptr;
+  const float k = item.fontPx / static_cast<float>(px);  // logical pixels per texel
+  const float w = e.w * k, h = e.h * k, pad = e.pad * k;
+  const float gw = w - 2 * pad, gh = h - 3 * pad;  // the glyphs without outline and shadow
+  float x0 = item.center.x - gw / 2, y0 = item.center.y - gh / 2;
+  switch (item.anchor) {
+    case TextAnchor::Left:
+    case TextAnchor::TopLeft:
+    case TextAnchor::BottomLeft:
+      x0 = item.center.x;
+      break;
+    case TextAnchor::Right:
+    case TextAnchor::TopRight:
+    case TextAnchor::BottomRight:
+      x0 = item.center.x - gw;
+      break;
+    default:
+      break;
+  }
+  switch (item.anchor) {
+    case TextAnchor::Top:
+    case TextAnchor::TopLeft:
+    case TextAnchor::TopRight:
+      y0 = item.center.y;
+      break;
+    case TextAnchor::Bottom:
+    case TextAnchor::BottomLeft:
+    case TextAnchor::BottomRight:
+      y0 = item.center.y - gh;
+      break;
+    default:
+      break;
+  }
+  dst = {x0 - pad, y0 - pad, w, h};
+  pivot = {item.center.x - dst.x, item.center.y - dst.y};
+  return &e;
+}
+
+void Painter::Impl::drawText(const DrawItem& item) {
+  SDL_FRect dst;
+  SDL_FPoint pivot;
+  const Entry* e = placeText(item, dst, pivot);
+  if (!e) return;
+  tint(e->texture, item.color);
+  copy(e->texture, dst, item.angle, &pivot, SDL_FLIP_NONE);
+}
+
+// Whether a text lies wholly outside the screen by a measure taken without its raster
+// (every glyph as wide as one and a half times the size), so that a text parked off
+// the screen is never rasterised, nor its raster kept (false when unsure).
+bool Painter::Impl::surelyOffView(const DrawItem& item) const {
+  size_t longest = 0, lines = 1, run = 0;
+  for (const unsigned char c : item.text) {
+    if (c == '\n') {
+      ++lines;
+      run = 0;
+    } else if ((c & 0xC0) != 0x80) {
+      longest = std::max(longest, ++run);
+    }
+  }
+  const float want = item.fontPx * pxScale;
+  const float w = (static_cast<float>(longest) * 1.5f + 4) * want;
+  const float h = (static_cast<float>(lines) * 1.5f + 4) * want;
+  const float r = std::hypot(w, h) + 4;
+  const float cx = offX + item.center.x * pxScale, cy = offY + item.center.y * pxScale;
+  return cx + r < view.x || cy + r < view.y || cx - r > view.x + view.w || cy - r > view.y + view.h;
+}
+
+// Whether an item lies wholly outside the screen, turned any way (false when unsure).
+bool Painter::Impl::offView(const DrawItem& item) {
+  float r = 0;
+  const float cx = offX + item.center.x * pxScale, cy = offY + item.center.y * pxScale;
+  if (item.kind != DrawItem::Kind::Text && std::fmod(item.angle, 360.0f) == 0) {
+    // Upright: its box, not its turning circle. A panel parked just past an edge (the
+    // pause panel above the screen, the time-up ribbon below it) has a circle that
+    // reaches into the screen, and would keep its raster for nothing.
+    const float rx = std::fabs(item.size.x) * pxScale / 2 + 4;
+    const float ry = std::fabs(item.size.y) * pxScale / 2 + 4;
+    return cx + rx < view.x || cy + ry < view.y || cx - rx > view.x + view.w ||
+           cy - ry > view.y + view.h;
+  }
+  if (item.kind == DrawItem::Kind::Text) {
+    const float want = item.fontPx * pxScale;
+    if (!(want >= 1) || surelyOffView(item)) return true;
+    const int px = textPx(want);
+    // Looked up without keeping it: a text's raster stays for being drawn, not for
+    // being found off the screen.
+    const auto it = texts.find(TextKey{item.text, px, item.bold, item.anchor});
+    if (it == texts.end()) return false;
+    const Entry* e = &it->second;
+    r = std::hypot(static_cast<float>(e->w), static_cast<float>(e->h)) * want / px;
+  } else {
+    r = std::hypot(item.size.x, item.size.y) * pxScale / 2;
+  }
+  r += 4;
+  return cx + r < view.x || cy + r < view.y || cx - r > view.x + view.w || cy - r > view.y + view.h;
+}
+
+void Painter::Impl::clearTo(const Color& bg, const SDL_Rect* area) {
+  SDL_RenderSetClipRect(renderer, area);
+  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer, channel(bg.r), channel(bg.g), channel(bg.b), 255);
+  if (area)
+    SDL_RenderFillRect(renderer, area);
+  else
+    SDL_RenderClear(renderer);
+}
+
+}  // namespace gt
