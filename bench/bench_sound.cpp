@@ -56,14 +56,16 @@ double since(Clock::time_point t) {
   return std::chrono::duration<double>(Clock::now() - t).count();
 }
 
-// The frame that closes the device: a clip played and stopped, then a quiet spell ticked.
-// A sink that never waits is closed by the same frame (for giving up instead): either way
-// it is the device's close that the frame waits for. The mixer is made and dropped
-// outside the timing, so each close is a fresh device's.
+// The frame that closes the device: a clip played for the argument's milliseconds and
+// stopped, then a quiet spell ticked. A sink that never waits (ALSA's "null") is closed by
+// the same frame for giving up instead, once it has run ahead ("gave_up": the share of
+// closes that did): either way the frame waits for the device's close, or hands it on. The
+// mixer is made and dropped outside the timing, so each close is a fresh device's.
 void BM_CloseAfterQuiet(benchmark::State& state) {
   Clip c;
   gt::Log log;
   log.setEcho(false);
+  double gaveUp = 0;
   for (auto _ : state) {
     auto mixer = gt::openMixerAudio(log);
     mixer->play(c.clip, 1);
@@ -71,26 +73,47 @@ void BM_CloseAfterQuiet(benchmark::State& state) {
       state.SkipWithError("no sound device");
       break;
     }
-    SDL_Delay(30);  // the sound thread at work, as in a game
+    SDL_Delay(static_cast<Uint32>(state.range(0)));  // the sound thread at work
     mixer->stop(1);
     const auto t = Clock::now();
     mixer->tick(gt::MixerAudio::kIdleSeconds);
     state.SetIterationTime(since(t));
     if (mixer->isOpen()) state.SkipWithError("the device stayed open");
+    gaveUp += mixer->silenced();
   }
+  state.counters["gave_up"] = benchmark::Counter(gaveUp, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_CloseAfterQuiet)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CloseAfterQuiet)
+    ->Arg(0)
+    ->Arg(30)
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
 
 // The first clip after a quiet close, once the close is over: SDL's sound started (if it
-// was quit), the device opened, the clip decoded for it.
+// was quit), the device opened, the clip decoded for it. A mixer that gave up on a sink
+// that never waits instead of closing for quiet is replaced by a fresh one until one closes
+// for quiet, outside the timing.
 void BM_FirstClipAfterQuiet(benchmark::State& state) {
   Clip c;
   gt::Log log;
   log.setEcho(false);
   auto mixer = gt::openMixerAudio(log);
+  auto closeForQuiet = [&] {
+    for (int i = 0; i < 100; ++i) {
+      mixer->stop(1);
+      mixer->tick(gt::MixerAudio::kIdleSeconds);
+      if (!mixer->silenced()) return true;
+      mixer = gt::openMixerAudio(log);
+      mixer->play(c.clip, 1);
+    }
+    return false;
+  };
   for (auto _ : state) {
-    mixer->stop(1);
-    mixer->tick(gt::MixerAudio::kIdleSeconds);
+    if (!closeForQuiet()) {
+      state.SkipWithError("the device never closed for quiet");
+      break;
+    }
     SDL_Delay(300);  // the close over, wherever it runs
     const auto t = Clock::now();
     mixer->play(c.clip, 1);
