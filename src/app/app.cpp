@@ -480,7 +480,12 @@ int runApp(const std::vector<std::string>& args, const std::filesystem::path& ex
     return 0;
   }
 #endif
-  return window ? runWindow(engine, *window, mixer, o, err) : runHeadless(engine, o, err);
+  if (!window) return runHeadless(engine, o, err);
+  const int code = runWindow(engine, *window, mixer, o, err);
+  // A sound device still closing quits SDL's sound on its own thread: done before the
+  // window quits SDL's video, as SDL starts and quits its parts one thread at a time.
+  mixer->settle();
+  return code;
 }
 
 }  // namespace gt

@@ -9,63 +9,18 @@
 #include <fstream>
 #include <vector>
 
+#include "app/sound_support.h"
 #include "platform/log.h"
 #include "platform/sdl/sdl_audio.h"
 
 namespace gt {
 namespace {
 
+using sound_testing::EnvVar;
+using sound_testing::writeWav;
 namespace fs = std::filesystem;
 
-// A 16-bit mono WAV of these samples.
-void writeWav(const fs::path& f, uint32_t rate, const std::vector<int16_t>& samples) {
-  const auto bytes = static_cast<uint32_t>(samples.size() * 2);
-  std::ofstream o(f, std::ios::binary);
-  auto u32 = [&o](uint32_t v) { o.write(reinterpret_cast<const char*>(&v), 4); };
-  auto u16 = [&o](uint16_t v) { o.write(reinterpret_cast<const char*>(&v), 2); };
-  o.write("RIFF", 4);
-  u32(36 + bytes);
-  o.write("WAVEfmt ", 8);
-  u32(16);
-  u16(1);
-  u16(1);
-  u32(rate);
-  u32(rate * 2);
-  u16(2);
-  u16(16);
-  o.write("data", 4);
-  u32(bytes);
-  for (int16_t v : samples) u16(static_cast<uint16_t>(v));
-}
-
-// A quiet WAV long enough (10 s) that nothing ends by itself while a test looks.
-void writeWav(const fs::path& f) {
-  const uint32_t rate = 22050;
-  std::vector<int16_t> samples(rate * 10);
-  for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>(i % 64);
-  writeWav(f, rate, samples);
-}
-
-class SoundDevice : public ::testing::Test {
- protected:
-  Log log;
-  fs::path dir;
-  AudioClip clip, missing;
-  void SetUp() override {
-    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
-    log.setEcho(false);
-    dir = fs::temp_directory_path() / ("gemtap_sound_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    clip.path = "sounds/hum.wav";
-    clip.name = "hum";
-    clip.file = dir / "hum.wav";
-    writeWav(clip.file);
-    missing.path = "sounds/gone.wav";
-    missing.name = "gone";
-    missing.file = dir / "gone.wav";
-  }
-  void TearDown() override { fs::remove_all(dir); }
-};
+using SoundDevice = sound_testing::SoundFixture;
 
 TEST_F(SoundDevice, EachSourceIsPausedResumedAndStoppedOnItsOwn) {
   auto device = openMixerAudio(log);
@@ -137,27 +92,6 @@ TEST_F(SoundDevice, OpensOnTheFirstClipAndClosesAfterAQuietSpell) {
   EXPECT_EQ(device->playing(), 1) << "clips are decoded again for the new opening";
   EXPECT_FALSE(device->silenced());
 }
-
-class EnvVar {
- public:
-  EnvVar(const char* name, const char* value) : name_(name) {
-    const char* before = std::getenv(name);
-    had_ = before != nullptr;
-    if (had_) saved_ = before;
-    ::setenv(name, value, 1);
-  }
-  ~EnvVar() {
-    if (had_)
-      ::setenv(name_, saved_.c_str(), 1);
-    else
-      ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  bool had_ = false;
-  std::string saved_;
-};
 
 TEST_F(SoundDevice, NoDeviceIsOneLineInTheLogAndSilence) {
   EnvVar driver("SDL_AUDIODRIVER", "no-such-driver");

@@ -13,6 +13,11 @@
 #include <string>
 #include <vector>
 
+#ifndef __EMSCRIPTEN__
+#include <system_error>
+#include <thread>
+#endif
+
 #if defined(__linux__) && !defined(__ANDROID__)
 #include <dlfcn.h>
 #endif
@@ -131,26 +136,46 @@ void SinkPace::reset() {
 }
 
 struct MixerAudio::Impl {
+  using Clips = std::map<std::string, std::optional<std::vector<int16_t>>>;
+  // What a closing device's callback read, kept until SDL has closed the device.
+  struct Closing {
+    SDL_AudioDeviceID device = 0;  // 0: none to close
+    Clips clips;
+    std::vector<MixChannel> channels;
+    std::vector<int32_t> scratch;
+  };
+
   Log& log;
   SDL_AudioDeviceID device = 0;  // 0: closed
   bool silenced = false;         // for good: no device, or a sink that never waits
   bool muted = false;
   int gain = MixChannel::kUnity;  // of every channel
-  bool audioInit = false;
-  double quiet = 0;  // seconds with nothing playing
+  bool audioInit = false;         // this mixer holds SDL's sound subsystem
+  double quiet = 0;               // seconds with nothing playing
   double bytesPerSecond = 0;
   SinkPace pace;
   SDL_AudioSpec obtained{};  // as the device was opened
   // Decoded for the device as opened now (nothing: the file cannot be decoded); the
   // channels point into these, so they go only with the device closed.
-  std::map<std::string, std::optional<std::vector<int16_t>>> clips;
+  Clips clips;
   std::set<std::string> undecodable;  // reported once a run
   std::vector<MixChannel> channels;   // read by the callback, changed under the device's lock
   std::vector<int32_t> scratch;       // the callback's sums, sized at opening
 
-  explicit Impl(Log& l) : log(l) {}
+#ifndef __EMSCRIPTEN__
+  // Closes the last device and quits SDL's sound; joined before SDL's sound is used again.
+  std::thread closer;
+#endif
 
-  bool open() const { return device != 0; }
+  explicit Impl(Log& l) : log(l) {}
+  ~Impl() {
+    settle();
+    shut(open() ? take() : Closing{}, audioInit);
+  }
+
+  bool open() const {
+    return device != 0;
+  }
 
   // SDL's sound thread, holding the device's lock. Nothing here allocates, logs or waits:
   // a thread that sleeps holding the lock and takes it again at once starves the game's
@@ -175,6 +200,7 @@ struct MixerAudio::Impl {
   bool ensureOpen() {
     if (open()) return true;
     if (silenced || muted) return false;
+    settle();  // a device still closing: SDL's sound is quit before it is started afresh
     quietAlsa();
     if (!audioInit) {
       if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -197,6 +223,7 @@ struct MixerAudio::Impl {
     device = SDL_OpenAudioDevice(nullptr, 0, &want, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (!open()) {
       giveUp(std::string("no audio device (") + SDL_GetError() + ")");
+      release(Closing{});  // silenced for good: SDL's sound is of no more use
       return false;
     }
     // Opened paused: everything the callback reads is ready before it first runs.
@@ -209,13 +236,58 @@ struct MixerAudio::Impl {
     return true;
   }
 
+  // The device closes for quiet, for mute or for giving up, and the decoded clips go with it.
   void close() {
-    if (!open()) return;
-    SDL_CloseAudioDevice(device);  // the callback has returned for good
+    if (open()) release(take());
+  }
+
+  // Takes from the device what its callback reads. SDL runs no callback of a paused device
+  // once the pause returns (it pauses under the lock the callback holds); the moves are
+  // made under that lock too, so even a callback that ran would find nothing to play.
+  Closing take() {
+    SDL_PauseAudioDevice(device, 1);
+    Closing c;
+    {
+      DeviceLock lock(device);
+      c = Closing{device, std::move(clips), std::move(channels), std::move(scratch)};
+      clips.clear();  // left empty whatever a move leaves behind
+      channels.clear();
+      scratch.clear();
+    }
     device = 0;
-    channels = {};
-    scratch = {};
-    clips.clear();
+    return c;
+  }
+
+  // The device closed, then SDL's sound quit if asked; what the callback read dies after.
+  static void shut(Closing c, bool quit) {
+    if (c.device) SDL_CloseAudioDevice(c.device);
+    if (quit) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+
+  // SDL's close waits for its sound thread (ALSA's first sleeps for two buffers: ~90 ms)
+  // and quitting SDL's sound stops ALSA's thread that looks for new devices every second:
+  // neither belongs on the game's thread, so the closer does both.
+  void release(Closing c) {
+#ifdef __EMSCRIPTEN__
+    // A page has no threads and watches no devices: closed here, SDL's sound kept.
+    shut(std::move(c), false);
+#else
+    settle();
+    const SDL_AudioDeviceID id = c.device;
+    const bool quit = audioInit;
+    audioInit = false;
+    try {
+      closer = std::thread(&Impl::shut, std::move(c), quit);
+    } catch (const std::system_error&) {  // no thread to be had: closed here instead
+      shut(Closing{id, {}, {}, {}}, quit);
+    }
+#endif
+  }
+
+  void settle() {
+#ifndef __EMSCRIPTEN__
+    if (closer.joinable()) closer.join();
+#endif
   }
 
   // Decoded once per file and opening; a file that cannot be decoded is reported once.
@@ -260,10 +332,7 @@ struct MixerAudio::Impl {
 
 MixerAudio::MixerAudio(Log& log) : impl_(std::make_unique<Impl>(log)) {}
 
-MixerAudio::~MixerAudio() {
-  impl_->close();
-  if (impl_->audioInit) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-}
+MixerAudio::~MixerAudio() = default;
 
 void MixerAudio::play(const AudioClip& clip, int source) {
   Impl& m = *impl_;
@@ -345,6 +414,9 @@ int MixerAudio::channelsOf(int source) const {
 }
 bool MixerAudio::silenced() const {
   return impl_->silenced;
+}
+void MixerAudio::settle() {
+  impl_->settle();
 }
 
 std::unique_ptr<MixerAudio> openMixerAudio(Log& log) {

@@ -38,11 +38,15 @@ class SinkPace {
 
 /// The game's own mixer on SDL's sound device. It opens the device on the first clip played
 /// (never while muted) and closes it again after `kIdleSeconds` with nothing playing, so a
-/// game sitting on a menu keeps no sound thread. Clips are WAV files (SDL_LoadWAV), decoded
-/// once per opening to the device's format and freed with it. Each clip plays on a channel
-/// of a pool that grows to a cap; a clip played while every channel is busy is dropped. A
-/// device that cannot be opened, a sink that never waits, or a file that cannot be decoded
-/// is reported in one log line and the game goes on without that sound.
+/// game sitting on a menu keeps no sound thread. A device closed (for quiet, for mute, or
+/// given up on) quits SDL's sound subsystem too, both on a thread of the mixer's own, so the
+/// frame that closes never waits for SDL; the next clip waits for that thread first and
+/// starts SDL's sound afresh, and so does the destructor. On a page (no threads) the device
+/// closes at once and SDL's sound stays started. Clips are WAV files (SDL_LoadWAV), decoded
+/// once per opening to the device's format and freed once the device is closed. Each clip
+/// plays on a channel of a pool that grows to a cap; a clip played while every channel is
+/// busy is dropped. A device that cannot be opened, a sink that never waits, or a file that
+/// cannot be decoded is reported in one log line and the game goes on without that sound.
 class MixerAudio : public AudioDevice {
  public:
   static constexpr double kIdleSeconds = 4.0;
@@ -69,6 +73,11 @@ class MixerAudio : public AudioDevice {
   int channelsOf(int source) const;
   /// Whether the device gave up for good (none there, or a sink that never waits).
   bool silenced() const;
+  /// Waits until a device that was closed is closed for good and SDL's sound subsystem
+  /// quit (SDL_WasInit(SDL_INIT_AUDIO) is then 0, if nothing else started it); returns at
+  /// once when nothing is closing, and always on a page. Call it before quitting another
+  /// of SDL's subsystems: SDL starts and quits them on one thread at a time.
+  void settle();
 
  private:
   struct Impl;
