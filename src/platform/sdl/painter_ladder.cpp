@@ -16,6 +16,7 @@ using namespace paint;
 namespace {
 
 constexpr size_t kPlainAtMost = 1024;  // bytes of an SVG that may be one plain colour
+constexpr double kGlance = 16;         // pixels across the first look at whether it is
 
 // The smallest ladder size at least v: the sprite's own declared size times a power of
 // 1.25 (so art drawn at its own size is made straight from the SVG), or steps of a
@@ -33,13 +34,15 @@ int ladderUp(int v, float own) {
   return std::min(r, kMaxTextureSide);
 }
 
-bool uniformColour(SDL_Surface* s, Color* out) {
-  if (s->format->BytesPerPixel != 4 || SDL_MUSTLOCK(s) || s->w < 1 || s->h < 1) return false;
+// `margin`: pixels of the right and bottom edges left out of the look.
+bool uniformColour(SDL_Surface* s, Color* out, int margin = 0) {
+  if (s->format->BytesPerPixel != 4 || SDL_MUSTLOCK(s) || s->w <= margin || s->h <= margin)
+    return false;
   const Uint32 first = *static_cast<const Uint32*>(s->pixels);
-  for (int y = 0; y < s->h; ++y) {
+  for (int y = 0; y < s->h - margin; ++y) {
     const Uint32* row =
         reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
-    for (int x = 0; x < s->w; ++x)
+    for (int x = 0; x < s->w - margin; ++x)
       if (row[x] != first) return false;
   }
   Uint8 r, g, b, a;
@@ -75,10 +78,23 @@ Painter::Impl::OwnSize& Painter::Impl::ownOf(SpriteRef s) {
   OwnSize o{size.width, size.height, s->path};
   // Only a short file can be one rectangle of one colour: others are not decoded for it.
   if (s->bytes.size() <= kPlainAtMost && o.w >= 1 && o.h >= 1 && o.w * o.h <= 512 * 512) {
-    if (SDL_Surface* small = decode(s, static_cast<int>(std::lround(o.w)),
-                                    static_cast<int>(std::lround(o.h)), false)) {
-      o.plain = uniformColour(small, &o.fill);
-      SDL_FreeSurface(small);
+    // One colour at its own size is one colour at any size, so a picture a few pixels
+    // across rules out most files (a dot, a panel's rounded corners) for a fraction of
+    // the cost; only one that passes is looked at in full. (The small picture keeps the
+    // SVG's shape, so its last row and column may be cut: they are not looked at.)
+    const double k = std::min(1.0, kGlance / std::max(o.w, o.h));
+    const auto side = [k](float v) { return std::max(1, static_cast<int>(std::lround(v * k))); };
+    const bool glance = k < 1 && side(o.w) > 2 && side(o.h) > 2;
+    SDL_Surface* small = glance ? decode(s, side(o.w), side(o.h), false) : nullptr;
+    Color unused;
+    const bool maybe = !glance || (small && uniformColour(small, &unused, 1));
+    if (small) SDL_FreeSurface(small);
+    if (maybe) {
+      if (SDL_Surface* small = decode(s, static_cast<int>(std::lround(o.w)),
+                                      static_cast<int>(std::lround(o.h)), false)) {
+        o.plain = uniformColour(small, &o.fill);
+        SDL_FreeSurface(small);
+      }
     }
   }
   return ownSizes.insert_or_assign(s, std::move(o)).first->second;
