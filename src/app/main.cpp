@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "platform/sdl/session_bus.h"
 
 namespace {
 // The program's own file, which its assets are found from: argv[0] may be a bare name
@@ -19,6 +20,7 @@ std::filesystem::path executable(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  gt::launchNoSessionBus();  // before anything starts SDL
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   return gt::runApp(args, executable(argc > 0 ? argv[0] : nullptr), std::cout, std::cerr);
 }
