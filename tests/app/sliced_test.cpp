@@ -111,6 +111,26 @@ TEST(SlicedSprite, ABarKeepsTheRoundEndsOfItsPictureAtEveryLength) {
   }
 }
 
+TEST(SlicedSprite, ATurnedBarShowsNoSeamBetweenItsPieces) {
+  // Turned copies of the pieces land on whole pixels each; the line along the bar's middle
+  // must be blue from one end to the other, mirrored or not.
+  for (const float length : {60.0f, -60.0f})
+    for (const float angle : {30.0f, -60.0f, 90.0f}) {
+      SCOPED_TRACE(std::to_string(length) + " turned " + std::to_string(angle));
+      Canvas bar;
+      DrawList l = barList(length, kRound);
+      l.items[0].center = {100, 100};
+      l.items[0].angle = angle;
+      bar.painter->draw(l);
+      const float turn = angle * 3.14159265f / 180;
+      for (float t = -50; t <= 50; t += 0.5f) {  // output pixels along the bar, ends left out
+        const int x = static_cast<int>(std::lround(200 + t * std::cos(turn)));
+        const int y = static_cast<int>(std::lround(200 - t * std::sin(turn)));
+        ASSERT_TRUE(bar.blue(x, y)) << "at " << x << "," << y;
+      }
+    }
+}
+
 TEST(SlicedSprite, ABarDrawnAtManyLengthsIsRasterisedOnce) {
   struct Case {
     const char* what;

@@ -56,6 +56,15 @@ SliceAxis sliceAxis(int texels, int lo, int hi, float at, float len, bool exact,
   return a;
 }
 
+// A piece of a turned item one pixel longer towards the piece after it in the raster
+// (before it on the screen when mirrored), taking one texel more where the raster has it.
+void overlapNext(int& from, int& texels, float& at, float& len, bool next, int size, bool flipped) {
+  if (!next) return;
+  if (from + texels < size) ++texels;
+  len += 1;
+  if (flipped) at -= 1;
+}
+
 int texelsOf(float border, int texels, float own) {
   return static_cast<int>(std::lround(border * static_cast<float>(texels) / own));
 }
@@ -122,6 +131,10 @@ void Painter::Impl::drawSliced(const DrawItem& item, const Entry& e) {
       SDL_FRect dst{static_cast<float>(col.at), static_cast<float>(row.at),
                     static_cast<float>(col.len), static_cast<float>(row.len)};
       if (turned) {
+        // Turned copies land on whole pixels each: a piece reaches a pixel (and a texel)
+        // into the next one, or a seam of background would show between them.
+        overlapNext(src.x, src.w, dst.x, dst.w, i + 1 < s.x.count, e.w, flip & SDL_FLIP_HORIZONTAL);
+        overlapNext(src.y, src.h, dst.y, dst.h, j + 1 < s.y.count, e.h, flip & SDL_FLIP_VERTICAL);
         const SDL_FPoint pivot{cx - dst.x, cy - dst.y};
         SDL_RenderCopyExF(renderer, e.texture, &src, &dst, -item.angle, &pivot, how);
         continue;
