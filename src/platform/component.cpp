@@ -23,6 +23,8 @@ const char* fieldTypeName(FieldType t) {
       return "colour";
     case FieldType::Rect:
       return "rect";
+    case FieldType::Border:
+      return "border";
     case FieldType::Object:
       return "object";
     case FieldType::Template:

@@ -41,6 +41,7 @@ enum class FieldType {
   Vector,        ///< gt::Vec3, JSON [x, y, z]
   Color,         ///< gt::Color, JSON [r, g, b, a] (a optional) or "#rrggbb[aa]"
   Rect,          ///< gt::Rect, JSON [x, y, w, h]
+  Border,        ///< gt::Border, JSON [left, bottom, right, top]
   Object,        ///< gt::Obj, JSON the name of an object of the scene, or null
   Template,      ///< gt::Obj, JSON the name of a template of the scene, or null
   TemplateList,  ///< std::vector<gt::Obj>, JSON array of template names
@@ -174,6 +175,7 @@ class TypeBuilder {
   TypeBuilder& field(std::string name, Vec3 C::*m) { return add(name, FieldType::Vector, m); }
   TypeBuilder& field(std::string name, Color C::*m) { return add(name, FieldType::Color, m); }
   TypeBuilder& field(std::string name, Rect C::*m) { return add(name, FieldType::Rect, m); }
+  TypeBuilder& field(std::string name, Border C::*m) { return add(name, FieldType::Border, m); }
   TypeBuilder& field(std::string name, ClipRef C::*m) { return add(name, FieldType::Sound, m); }
   TypeBuilder& field(std::string name, SpriteRef C::*m) { return add(name, FieldType::Sprite, m); }
   TypeBuilder& field(std::string name, std::vector<std::string> C::*m) {

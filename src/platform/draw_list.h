@@ -35,6 +35,9 @@ struct DrawItem {
   float angle = 0;  ///< degrees, counter-clockwise on screen
   Color color;      ///< tint with alpha (text: text colour times material colour)
   bool ui = false;  ///< part of the screen-space UI layer, drawn over the world
+  /// Sprite: sliced (none: stretched whole). The corners keep the scale the picture's
+  /// shorter side is drawn at, the edges and the middle stretch along the longer side.
+  Border border;
   friend bool operator==(const DrawItem&, const DrawItem&) = default;
 };
 

@@ -1,4 +1,4 @@
-// Small value types of the engine: vectors, unit quaternions about z, colours, rectangles.
+// Small value types of the engine: vectors, unit quaternions about z, colours, rectangles, borders.
 #pragma once
 
 #include <cmath>
@@ -56,6 +56,15 @@ struct Rect {
   float x = 0, y = 0, w = 0, h = 0;
   bool contains(Vec2 p) const { return p.x >= x && p.x < x + w && p.y >= y && p.y < y + h; }
   friend bool operator==(Rect a, Rect b) = default;
+};
+
+/// The widths of a sliced picture's edges, in the picture's own units (an SVG's declared
+/// size, a PNG's pixels), in the order engines give them: left, bottom, right, top.
+/// All zero: the picture is not sliced.
+struct Border {
+  float left = 0, bottom = 0, right = 0, top = 0;
+  bool none() const { return left == 0 && bottom == 0 && right == 0 && top == 0; }
+  friend bool operator==(Border a, Border b) = default;
 };
 
 }  // namespace gt

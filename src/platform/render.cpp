@@ -3,9 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <optional>
+#include <string>
 
 #include "platform/camera.h"
 #include "platform/engine.h"
+#include "platform/svg_size.h"
 
 namespace gt {
 
@@ -30,6 +34,13 @@ constexpr AnchorName kAnchors[] = {
     {"bottomRight", TextAnchor::BottomRight},
 };
 
+// A number as a designer wrote it: 20, 0.5.
+std::string shortText(float v) {
+  char out[32];
+  std::snprintf(out, sizeof out, "%g", static_cast<double>(v));
+  return out;
+}
+
 Color mix(Color a, Color b, float t) {
   return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
           a.a + (b.a - a.a) * t};
@@ -51,7 +62,26 @@ bool parseTextAnchor(std::string_view name, TextAnchor& out) {
 void SpriteRenderer::describe(TypeBuilder<SpriteRenderer>& t) {
   t.field("sprite", &SpriteRenderer::sprite)
       .field("size", &SpriteRenderer::size)
-      .field("color", &SpriteRenderer::color);
+      .field("color", &SpriteRenderer::color)
+      .field("border", &SpriteRenderer::border);
+}
+
+std::string SpriteRenderer::validate() const {
+  // An SVG's own size is known without decoding it; a PNG's border is cut to its pixels
+  // where it is drawn.
+  if (border.none() || !sprite || !sprite->svg) return {};
+  const std::optional<SvgSize> own = declaredSvgSize(sprite->bytes);
+  if (!own) return {};
+  const auto wider = [&](float a, float b, float side, const char* which, const char* along) {
+    if (a + b <= side) return std::string();
+    return "field 'border': its " + std::string(which) + " widths (" + shortText(a) + " + " +
+           shortText(b) + ") are more than the " + along + " of '" + sprite->path + "' (" +
+           shortText(side) + ")";
+  };
+  std::string error = wider(border.left, border.right, own->width, "left and right", "width");
+  if (error.empty())
+    error = wider(border.bottom, border.top, own->height, "bottom and top", "height");
+  return error;
 }
 
 void SpriteRenderer::draw(const Camera& camera, std::vector<DrawItem>& out) const {
@@ -64,6 +94,7 @@ void SpriteRenderer::draw(const Camera& camera, std::vector<DrawItem>& out) cons
   item.sprite = sprite;
   item.center = camera.worldToScreen(pose.position);
   item.size = {size.x * scale.x * ppu, size.y * scale.y * ppu};
+  item.border = border;
   item.angle = pose.rotation.zDegrees();
   item.color = color;
   out.push_back(std::move(item));

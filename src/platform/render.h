@@ -22,12 +22,17 @@ class Renderer : public Component {
 };
 
 /// A picture of `size` world units at the object's position, turned and scaled with it.
-/// Scene fields: "sprite", "size" [w, h], "color".
+/// With a `border` it is sliced, as other engines' nine-slice sprites: drawn at the scale
+/// its shorter side is drawn at, its corners keep their shape and its edges and middle
+/// stretch (a bar that grows keeps round ends). Scene fields: "sprite", "size" [w, h],
+/// "color", "border" [left, bottom, right, top] in the picture's own units.
 class SpriteRenderer : public Renderer {
  public:
   SpriteRef sprite = nullptr;
   Vec2 size{1, 1};
+  Border border;  ///< none: stretched whole
   static void describe(TypeBuilder<SpriteRenderer>& t);
+  std::string validate() const override;
   void draw(const Camera& camera, std::vector<DrawItem>& out) const override;
 };
 

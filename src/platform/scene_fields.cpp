@@ -83,6 +83,13 @@ Rect rect(const json& j) {
   return r;
 }
 
+Border border(const json& j) {
+  auto v = numbers(j, 4, 4, "[left, bottom, right, top]");
+  for (float e : v)
+    if (e < 0) fail("the widths of a border may not be negative, got " + describeJson(j));
+  return {v[0], v[1], v[2], v[3]};
+}
+
 Obj objectRef(const NameResolver& names, const json& j) {
   if (j.is_null()) return {};
   Obj o = names.object(text(j, "the name of an object or null"));
@@ -270,6 +277,9 @@ void readFieldValue(Engine& engine, const NameResolver& names, Component& c, con
     case FieldType::Rect:
       member<Rect>(c, f) = rect(j);
       return;
+    case FieldType::Border:
+      member<Border>(c, f) = border(j);
+      return;
     case FieldType::Object:
       member<Obj>(c, f) = objectRef(names, j);
       return;
@@ -347,6 +357,10 @@ json writeFieldValue(Component& c, const FieldDesc& f) {
     case FieldType::Rect: {
       Rect v = member<Rect>(c, f);
       return vec({v.x, v.y, v.w, v.h});
+    }
+    case FieldType::Border: {
+      Border v = member<Border>(c, f);
+      return vec({v.left, v.bottom, v.right, v.top});
     }
     case FieldType::Object:
     case FieldType::Template:

@@ -244,6 +244,77 @@ TEST(ChangedItems, TheRastersOfTheBasesItemsGoAndComeBackWithTheirPixels) {
   }
 }
 
+TEST(ChangedItems, AGrowingSlicedBarDrawnInPartEqualsAFullRedraw) {
+  // The game's time bar: a sliced bar growing from its left end by a fraction of a pixel a
+  // frame over a backdrop and its frame, with a sparkle crossing the bar and a quad sliding
+  // along it, so that repairs cut it; on a screen of its own size and on a scaled one.
+  // Frames the painter finds to look the same as the last are not drawn, as the window
+  // does: the picture still shown must then be that of the new frame.
+  const Sprite backdrop{"test/backdrop.svg",
+                        {},
+                        "<svg xmlns='http://www.w3.org/2000/svg' width='60' height='100'>"
+                        "<rect width='60' height='100' fill='#204080'/>"
+                        "<circle cx='30' cy='40' r='25' fill='#80c0ff'/></svg>",
+                        true};
+  // Stripes across its middle, which a stretch cut by a clip would shift.
+  const Sprite bar{"test/bar.svg",
+                   {},
+                   "<svg xmlns='http://www.w3.org/2000/svg' width='680' height='40'>"
+                   "<rect width='680' height='40' rx='20' ry='20' fill='#3d8bff'/>"
+                   "<path d='M60 0h40v40h-40zM180 0h25v40h-25zM300 0h60v40h-60zM470 0h9v40h-9z' "
+                   "fill='#ff8000' opacity='0.7'/>"
+                   "<rect x='14' y='6' width='652' height='9' rx='4.5' fill='#fff' "
+                   "opacity='0.5'/></svg>",
+                   true};
+  auto sprite = [](SpriteRef s, Vec2 c, Vec2 size) {
+    DrawItem d;
+    d.sprite = s;
+    d.center = c;
+    d.size = size;
+    return d;
+  };
+  for (const auto& [w, h] : {std::pair(540, 960), std::pair(611, 1087)}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    DrawList list;
+    list.background = {0.1f, 0.1f, 0.2f, 1};
+    DrawItem quad;
+    quad.kind = DrawItem::Kind::Quad;
+    quad.size = {30, 12};
+    quad.color = {1, 0.8f, 0.2f, 0.6f};
+    list.items = {sprite(&backdrop, {270, 480}, {600, 1000}), sprite(&bar, {270, 900}, {460, 40}),
+                  sprite(&bar, {40, 900}, {0, 26}), sprite(&backdrop, {100, 860}, {12, 20}), quad};
+    list.items[2].border = {20, 20, 20, 20};
+    Canvas full(w, h), part(w, h);
+    part.painter->draw(list);
+    int inPart = 0, same = 0;
+    for (int f = 1; f <= 600; ++f) {
+      DrawList now = list;
+      // The bar grows on two frames of three, the others move on one of two: some frames
+      // only the bar grows, some only the others move over it.
+      const float length = 0.74f * static_cast<float>(f - f / 3);  // 0 to 296 logical pixels
+      now.items[2].size.x = length;
+      now.items[2].center.x = 40 + length / 2;
+      if (f % 2 == 0) {
+        now.items[3].center = {50 + 0.4f * f, 893 + 0.02f * f};
+        now.items[4].center = {500 - 0.65f * f, 903};
+      }
+      full.painter->draw(now);
+      if (part.painter->looksSame(list, now)) {
+        ASSERT_EQ(full.differs(part), "") << "frame " << f << " looked the same but is not";
+        ++same;
+        continue;  // `list` stays the frame shown
+      }
+      const Damage d = part.painter->drawChanges(list, now);
+      inPart += !d.full;
+      ASSERT_EQ(full.differs(part), "") << "frame " << f << ", bar " << length;
+      list = std::move(now);
+    }
+    EXPECT_GT(inPart, 200) << "the frames were repaired in part";
+    EXPECT_GT(same, 0) << "some growth of the bar showed nothing new";
+    std::printf("%dx%d: %d frames repaired in part, %d looked the same\n", w, h, inPart, same);
+  }
+}
+
 // The real scenes, frame after frame: one canvas draws each frame in full, the other only
 // what changed since its last frame; their pixels must be the same every frame. Also on an
 // output of another size, where the screen is scaled and letterboxed.

@@ -29,6 +29,7 @@ class Probe : public Component {
   Vec3 point;
   Color tint;
   Rect box;
+  Border edges;
   Obj target, shape;
   std::vector<Obj> shapes, targets;
   std::vector<std::string> lines;
@@ -47,6 +48,7 @@ class Probe : public Component {
         .field("point", &Probe::point)
         .field("tint", &Probe::tint)
         .field("box", &Probe::box)
+        .field("edges", &Probe::edges)
         .object("target", &Probe::target)
         .templ("shape", &Probe::shape)
         .templates("shapes", &Probe::shapes)
@@ -77,6 +79,8 @@ class SceneTest : public ::testing::Test {
     fs::create_directories(root / "sounds");
     fs::create_directories(root / "scenes");
     std::ofstream(root / "sprites/gem.svg") << "<svg xmlns='http://www.w3.org/2000/svg'/>";
+    std::ofstream(root / "sprites/bar.svg")
+        << "<svg xmlns='http://www.w3.org/2000/svg' width='68' height='4'/>";
     std::ofstream(root / "sounds/match.wav") << "RIFF";
     engine.log().setEcho(false);
     engine.components().add<Probe>("Probe");
@@ -104,7 +108,7 @@ constexpr const char* kFullProbe = R"({
     {"name": "Board", "position": [1, 2, -1], "rotation": 90, "scale": 2,
      "components": [{"type": "Probe",
        "number": 7, "real": 0.25, "flag": true, "words": "hi", "flat": [1, 2], "point": [1, 2, 3],
-       "tint": "#ff000080", "box": [10, 20, 30, 40], "target": "Menu/Button", "shape": "GemA",
+       "tint": "#ff000080", "box": [10, 20, 30, 40], "edges": [1, 2, 3.5, 4], "target": "Menu/Button", "shape": "GemA",
        "shapes": ["GemA", "GemB", null], "targets": ["Menu", "Board"], "lines": ["a", "b"],
        "clip": "sounds/match.wav", "picture": "sprites/gem.svg",
        "calls": [{"object": "Menu", "component": "Probe", "op": "Poke"}], "mood": 2}],
@@ -127,6 +131,7 @@ TEST_F(SceneTest, FillsEveryKindOfFieldAndTheTransforms) {
   EXPECT_EQ(p->point, (Vec3{1, 2, 3}));
   EXPECT_EQ(p->tint, (Color{1, 0, 0, 128 / 255.0f}));
   EXPECT_EQ(p->box, (Rect{10, 20, 30, 40}));
+  EXPECT_EQ(p->edges, (Border{1, 2, 3.5f, 4}));
   ASSERT_TRUE(p->target);
   EXPECT_EQ(p->target->name(), "Button");
   EXPECT_EQ(p->target->parent(), engine.find("Menu"));
@@ -211,6 +216,8 @@ TEST_F(SceneTest, SettingAFieldThatDoesNotFitKeepsItsValue) {
       {"shapes", "[\"GemA\", 3]",
        "field 'shapes': item 1: expected the name of a template or null, got 3"},
       {"tint", "[2, 0, 0]", "field 'tint': colour parts go from 0 to 1, got [2,0,0]"},
+      {"edges", "[1, -1, 0, 0]",
+       "field 'edges': the widths of a border may not be negative, got [1,-1,0,0]"},
   };
   for (const Case& c : cases) {
     std::string before = fieldToJson(*p, *type.field(c.field));
@@ -330,6 +337,27 @@ const BadScene kBadScenes[] = {
      "test.json: object 'Board', component 'TextMesh': field 'anchor': unknown anchor 'middle' "
      "(center, left, "
      "right, top, bottom, topLeft, topRight, bottomLeft, bottomRight)"},
+    {"a border with a negative width",
+     R"({"type": "SpriteRenderer", "sprite": "sprites/bar.svg", "border": [2, 0, -2, 0]})",
+     "test.json: object 'Board', component 'SpriteRenderer', field 'border': the widths of a "
+     "border may not be negative, got [2,0,-2,0]"},
+    {"a border of two widths", R"({"type": "SpriteRenderer", "border": [2, 2]})",
+     "test.json: object 'Board', component 'SpriteRenderer', field 'border': expected [left, "
+     "bottom, right, top], got [2,2]"},
+    {"a border of words", R"({"type": "SpriteRenderer", "border": ["2", 2, 2, 2]})",
+     "test.json: object 'Board', component 'SpriteRenderer', field 'border': expected [left, "
+     "bottom, right, top], got [\"2\",2,2,2]"},
+    {"a border of one number", R"({"type": "SpriteRenderer", "border": 20})",
+     "test.json: object 'Board', component 'SpriteRenderer', field 'border': expected [left, "
+     "bottom, right, top], got 20"},
+    {"a border wider than its sprite",
+     R"({"type": "SpriteRenderer", "sprite": "sprites/bar.svg", "border": [40, 2, 30, 2]})",
+     "test.json: object 'Board', component 'SpriteRenderer': field 'border': its left and right "
+     "widths (40 + 30) are more than the width of 'sprites/bar.svg' (68)"},
+    {"a border taller than its sprite",
+     R"({"type": "SpriteRenderer", "sprite": "sprites/bar.svg", "border": [2, 2.5, 2, 2]})",
+     "test.json: object 'Board', component 'SpriteRenderer': field 'border': its bottom and top "
+     "widths (2.5 + 2) are more than the height of 'sprites/bar.svg' (4)"},
     {"error in a child",
      R"({"objects": [{"name": "Menu", "children": [{"name": "Button", "components": [{"type": "UIButton", "rect": [0, 0, -5, 10]}]}]}]})",
      "test.json: object 'Menu/Button', component 'UIButton', field 'rect': width and height may "

@@ -56,11 +56,23 @@ void paint::giveBack() {
 #endif
 }
 
-paint::SpriteKey Painter::Impl::rasterKey(const DrawItem& item) const {
+paint::SpriteKey Painter::Impl::rasterKey(const DrawItem& item) {
   if (item.kind != DrawItem::Kind::Sprite || !item.sprite) return {};
-  if (!item.sprite->svg) return {item.sprite, 0, 0};
-  return {item.sprite, quantise(std::fabs(item.size.x) * pxScale),
-          quantise(std::fabs(item.size.y) * pxScale)};
+  SpriteRef s = item.sprite;
+  if (!s->svg) return {s, 0, 0};
+  const float w = std::fabs(item.size.x) * pxScale, h = std::fabs(item.size.y) * pxScale;
+  if (!item.border.none()) {
+    // Sliced: one raster for every length of a bar, its own shape at its drawn thickness.
+    const OwnSize& own = ownOf(s);
+    if (own.w > 0 && own.h > 0) {
+      const bool wide = own.h <= own.w;
+      const int side = quantise(wide ? h : w);
+      const float along = (wide ? own.w / own.h : own.h / own.w) * static_cast<float>(side);
+      const int length = std::clamp(static_cast<int>(std::lround(along)), 1, kMaxTextureSide);
+      return wide ? SpriteKey{s, length, side} : SpriteKey{s, side, length};
+    }
+  }
+  return {s, quantise(w), quantise(h)};
 }
 
 SDL_Texture* Painter::Impl::upload(SDL_Surface* s) {

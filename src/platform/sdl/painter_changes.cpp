@@ -40,6 +40,8 @@ PixelRect Painter::Impl::boundsOf(const DrawItem& item, const SDL_Rect& clip, bo
       if (e && item.sprite->svg) texW = texH = 0;  // copied texel for texel
       // Filled as a quad: a turned one is a stretched one-texel picture.
       if (e && e->uniform && std::fmod(item.angle, 360.0f) != 0) texW = texH = 1;
+      // Sliced: whole when a piece is stretched (-1: stretched, whatever the size).
+      if (e && sliced(item, *e)) texW = texH = slicesOf(item, *e).stretched() ? -1 : 0;
     }
     d = {item.center.x - aw / 2, item.center.y - ah / 2, aw, ah};
     pivot = {aw / 2, ah / 2};
@@ -71,11 +73,11 @@ PixelRect Painter::Impl::boundsOf(const DrawItem& item, const SDL_Rect& clip, bo
 
 // Whether `now` would show as `shown` does to within a pixel of the output: the same
 // pictures in the same order, the same 8-bit colours, an SVG sprite at the same raster
-// size on the same whole pixels, anything else moved, grown or turned by less than one
-// output pixel at its rim.
+// size on the same whole pixels, an upright sliced one in the same pieces on the same
+// pixels, anything else moved, grown or turned by less than one output pixel at its rim.
 bool Painter::Impl::looksSame(const DrawItem& a, const DrawItem& b) {
   if (a.kind != b.kind || a.sprite != b.sprite || a.ui != b.ui || a.bold != b.bold ||
-      a.anchor != b.anchor || a.text != b.text)
+      a.anchor != b.anchor || !(a.border == b.border) || a.text != b.text)
     return false;
   if (drawable(a) && drawable(b) && offView(a) && offView(b)) return true;
   for (auto [x, y] : {std::pair(a.color.r, b.color.r), std::pair(a.color.g, b.color.g),
@@ -99,19 +101,24 @@ bool Painter::Impl::looksSame(const DrawItem& a, const DrawItem& b) {
     const float bw = std::fabs(b.size.x) * s, bh = std::fabs(b.size.y) * s;
     if ((a.size.x < 0) != (b.size.x < 0) || (a.size.y < 0) != (b.size.y < 0)) return false;
     const bool upright = std::fmod(a.angle, 360.0f) == 0 && std::fmod(b.angle, 360.0f) == 0;
-    if (a.kind == DrawItem::Kind::Sprite && a.sprite && a.sprite->svg && upright) {
-      // Copied texel for texel on whole pixels: the same raster at the same place is
-      // the same picture, however the size and centre wobble in between.
+    if (a.kind == DrawItem::Kind::Sprite && a.sprite && (a.sprite->svg || !a.border.none()) &&
+        upright) {
+      // Copied texel for texel on whole pixels, or in slices placed on whole pixels: the
+      // same raster at the same place is the same picture, however the size and centre
+      // wobble in between.
       const SpriteKey key = rasterKey(a);
       if (!(key == rasterKey(b))) return false;
       const Entry* e = touch(key);
       if (!e) return false;
-      const SDL_Point texels{e->w, e->h};
-      const SDL_FRect pa =
-          snapped({offX + a.center.x * s - aw / 2, offY + a.center.y * s - ah / 2, aw, ah}, texels);
-      const SDL_FRect pb =
-          snapped({offX + b.center.x * s - bw / 2, offY + b.center.y * s - bh / 2, bw, bh}, texels);
-      return pa.x == pb.x && pa.y == pb.y;
+      if (sliced(a, *e)) return slicesOf(a, *e) == slicesOf(b, *e);
+      if (a.sprite->svg) {
+        const SDL_Point texels{e->w, e->h};
+        const SDL_FRect pa = snapped(
+            {offX + a.center.x * s - aw / 2, offY + a.center.y * s - ah / 2, aw, ah}, texels);
+        const SDL_FRect pb = snapped(
+            {offX + b.center.x * s - bw / 2, offY + b.center.y * s - bh / 2, bw, bh}, texels);
+        return pa.x == pb.x && pa.y == pb.y;
+      }
     }
     if (std::fabs(aw - bw) >= 1 || std::fabs(ah - bh) >= 1) return false;
     rim = std::hypot(aw, ah) / 2;

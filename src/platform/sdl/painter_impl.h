@@ -72,6 +72,12 @@ inline SDL_FRect snapped(SDL_FRect d, SDL_Point texels) {
 // Gives the pages of freed pictures back to the system, which glibc would keep.
 void giveBack();
 
+// One axis of a copy cut to the screen: the whole texels that cover the visible span
+// [lo, hi] of the destination [at, at + len], and the destination span those texels fill
+// exactly.
+void clipAxis(float at, float len, float lo, float hi, int texels, bool flipped, int& srcAt,
+              int& srcLen, float& outAt, float& outLen);
+
 // A sprite's raster in the cache: the sprite at w by h output pixels.
 struct SpriteKey {
   SpriteRef sprite = nullptr;  // nullptr: the item has no sprite raster
@@ -143,12 +149,32 @@ struct Entry {
   size_t sourceSize = 0;
 };
 
+// One axis of a sliced sprite as drawn: up to three spans of the raster's texels (the
+// near edge, the middle, the far edge) and the whole output pixels each fills.
+struct SliceAxis {
+  struct Span {
+    int from = 0, texels = 0;  // in the raster
+    int at = 0, len = 0;       // in the output
+    friend bool operator==(const Span&, const Span&) = default;
+  };
+  Span spans[3];  // the first `count`; the others stay empty
+  int count = 0;
+  bool stretched = false;  // some span is not copied texel for texel
+  friend bool operator==(const SliceAxis&, const SliceAxis&) = default;
+};
+struct Slices {
+  SliceAxis x, y;
+  bool stretched() const { return x.stretched || y.stretched; }
+  friend bool operator==(const Slices&, const Slices&) = default;
+};
+
 }  // namespace paint
 
 struct Painter::Impl {
   using SpriteKey = paint::SpriteKey;
   using Entry = paint::Entry;
   using Master = paint::Master;
+  using Slices = paint::Slices;
 
   SDL_Renderer* renderer = nullptr;
   Report report;
@@ -223,8 +249,9 @@ struct Painter::Impl {
 
   // painter_cache.cpp: the rasters kept.
   /// The raster a sprite item is drawn from, for the current layout: its drawn size in
-  /// output pixels, quantised (0 by 0 for a PNG); no sprite for an item of another kind.
-  SpriteKey rasterKey(const DrawItem& item) const;
+  /// output pixels, quantised (0 by 0 for a PNG); for a sliced SVG, its own shape at the
+  /// scale its shorter side is drawn at. No sprite for an item of another kind.
+  SpriteKey rasterKey(const DrawItem& item);
   const Entry& sprite(const SpriteKey& key);
   const Entry& store(const SpriteKey& key, SpriteRef s, SDL_Surface* surface, Entry e);
   const Entry* touch(const SpriteKey& key);
@@ -261,6 +288,13 @@ struct Painter::Impl {
   bool surelyOffView(const DrawItem& item) const;
   bool offView(const DrawItem& item);
   void clearTo(const Color& bg, const SDL_Rect* area);
+
+  // painter_sliced.cpp: sliced sprites.
+  /// Whether the item is drawn from `e` in slices (a border, and a picture, not a colour).
+  static bool sliced(const DrawItem& item, const Entry& e);
+  /// Where the slices of a sliced item go, for the current layout.
+  Slices slicesOf(const DrawItem& item, const Entry& e);
+  void drawSliced(const DrawItem& item, const Entry& e);
 
   // painter_changes.cpp: bounds and likeness of items, for repairs.
   PixelRect boundsOf(const DrawItem& item, const SDL_Rect& clip, bool* whole = nullptr);

@@ -13,12 +13,8 @@ namespace gt {
 
 using namespace paint;
 
-namespace {
-
-// One axis of the cut: the whole texels that cover the visible span [lo, hi] of the
-// destination [at, at + len], and the destination span those texels fill exactly.
-void clipAxis(float at, float len, float lo, float hi, int texels, bool flipped, int& srcAt,
-              int& srcLen, float& outAt, float& outLen) {
+void paint::clipAxis(float at, float len, float lo, float hi, int texels, bool flipped, int& srcAt,
+                     int& srcLen, float& outAt, float& outLen) {
   float u0 = (std::max(at, lo) - at) / len, u1 = (std::min(at + len, hi) - at) / len;
   if (flipped) std::tie(u0, u1) = std::pair(1 - u1, 1 - u0);
   srcAt = std::clamp(static_cast<int>(std::floor(u0 * texels)), 0, texels - 1);
@@ -28,8 +24,6 @@ void clipAxis(float at, float len, float lo, float hi, int texels, bool flipped,
   outAt = at + v0 * len;
   outLen = (v1 - v0) * len;
 }
-
-}  // namespace
 
 void Painter::Impl::drawItem(const DrawItem& item) {
   if (!drawable(item)) return;
@@ -59,6 +53,10 @@ void Painter::Impl::drawSprite(const DrawItem& item) {
       q.sprite = nullptr;
       q.color = item.color * e.fill;
       drawSprite(q);
+      return;
+    }
+    if (sliced(item, e)) {
+      drawSliced(item, e);
       return;
     }
     t = e.texture;

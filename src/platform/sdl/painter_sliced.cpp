@@ -1,0 +1,161 @@
+// Sliced sprites: one raster at the picture's own shape, drawn in up to nine pieces.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/sdl/painter_impl.h"
+
+namespace gt {
+
+using namespace paint;
+
+namespace {
+
+// One axis of a sliced picture of `texels`, with edges of `lo` and `hi` texels, drawn over
+// [at, at + len] output pixels. `exact`: copied texel for texel on whole pixels, centred
+// (an SVG's shorter side, rasterised at the length it is drawn). Otherwise the ends run
+// from the whole pixels nearest the two ends: the edges keep their texels and the middle
+// stretches, or, when the length is shorter than both edges, the edges shrink to share it.
+SliceAxis sliceAxis(int texels, int lo, int hi, float at, float len, bool exact, bool flipped) {
+  SliceAxis a;
+  const auto span = [&](int from, int n, int to, int out) {
+    if (n > 0 && out > 0) a.spans[a.count++] = {from, n, to, out};
+  };
+  if (exact) {
+    span(0, texels,
+         static_cast<int>(std::floor(at + (len - static_cast<float>(texels)) / 2 + 0.5f)), texels);
+    return a;
+  }
+  const int x0 = static_cast<int>(std::floor(at + 0.5f));
+  const int x3 = static_cast<int>(std::floor(at + len + 0.5f));
+  const int d = x3 - x0;
+  lo = std::clamp(lo, 0, texels);
+  hi = std::clamp(hi, 0, texels - lo);
+  if (d == texels) {
+    span(0, texels, x0, d);
+  } else if (lo + hi == 0) {
+    span(0, texels, x0, d);
+    a.stretched = true;
+  } else if (d > lo + hi) {
+    // Edges that cover the whole picture leave the middle a texel of the larger one.
+    if (lo + hi == texels) (lo >= hi ? lo : hi) -= 1;
+    span(0, lo, x0, lo);
+    span(lo, texels - lo - hi, x0 + lo, d - lo - hi);
+    span(texels - hi, hi, x3 - hi, hi);
+    a.stretched = true;
+  } else {
+    const int near = static_cast<int>(std::lround(static_cast<double>(d) * lo / (lo + hi)));
+    span(0, lo, x0, near);
+    span(texels - hi, hi, x0 + near, d - near);
+    a.stretched = true;
+  }
+  if (flipped)  // mirrored inside [x0, x3): the far edge comes first
+    for (int i = 0; i < a.count; ++i) a.spans[i].at = x0 + x3 - (a.spans[i].at + a.spans[i].len);
+  return a;
+}
+
+// A piece of a turned item one pixel longer towards the piece after it in the raster
+// (before it on the screen when mirrored), taking one texel more where the raster has it.
+void overlapNext(int& from, int& texels, float& at, float& len, bool next, int size, bool flipped) {
+  if (!next) return;
+  if (from + texels < size) ++texels;
+  len += 1;
+  if (flipped) at -= 1;
+}
+
+int texelsOf(float border, int texels, float own) {
+  return static_cast<int>(std::lround(border * static_cast<float>(texels) / own));
+}
+
+}  // namespace
+
+bool Painter::Impl::sliced(const DrawItem& item, const Entry& e) {
+  return item.kind == DrawItem::Kind::Sprite && item.sprite && !item.border.none() && e.texture &&
+         !e.uniform && e.w > 0 && e.h > 0;
+}
+
+paint::Slices Painter::Impl::slicesOf(const DrawItem& item, const Entry& e) {
+  // The picture's own units: an SVG's declared size, a PNG's pixels.
+  float ownW = static_cast<float>(e.w), ownH = static_cast<float>(e.h);
+  bool exactX = false, exactY = false;
+  if (item.sprite->svg) {
+    const OwnSize& own = ownOf(item.sprite);
+    if (own.w > 0 && own.h > 0) {
+      ownW = own.w;
+      ownH = own.h;
+      (own.h <= own.w ? exactY : exactX) = true;
+    }
+  }
+  const float w = std::fabs(item.size.x) * pxScale, h = std::fabs(item.size.y) * pxScale;
+  const float x = offX + item.center.x * pxScale - w / 2;
+  const float y = offY + item.center.y * pxScale - h / 2;
+  const Border& b = item.border;
+  Slices s;
+  s.x = sliceAxis(e.w, texelsOf(b.left, e.w, ownW), texelsOf(b.right, e.w, ownW), x, w, exactX,
+                  item.size.x < 0);
+  // Rows run down the screen: the top edge comes first.
+  s.y = sliceAxis(e.h, texelsOf(b.top, e.h, ownH), texelsOf(b.bottom, e.h, ownH), y, h, exactY,
+                  item.size.y < 0);
+  return s;
+}
+
+void Painter::Impl::drawSliced(const DrawItem& item, const Entry& e) {
+  const Slices s = slicesOf(item, e);
+  const float cx = offX + item.center.x * pxScale, cy = offY + item.center.y * pxScale;
+  const float x0 = view.x, y0 = view.y, x1 = view.x + view.w, y1 = view.y + view.h;
+  const float limit = 2 * std::max(view.w, view.h);
+  const bool turned = std::fmod(item.angle, 360.0f) != 0;
+  if (turned) {
+    const float r = std::hypot(item.size.x, item.size.y) * pxScale / 2 + 2;
+    if (cx + r < x0 || cx - r > x1 || cy + r < y0 || cy - r > y1) return;
+    if (2 * r > limit) {
+      once("a turned picture of " + std::to_string(static_cast<int>(std::fabs(item.size.x))) + "x" +
+           std::to_string(static_cast<int>(std::fabs(item.size.y))) +
+           " pixels is too large to draw; skipped");
+      return;
+    }
+  }
+  tint(e.texture, item.color);
+  SDL_SetTextureBlendMode(e.texture,
+                          e.opaque && item.color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  const int flip =
+      (item.size.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (item.size.y < 0 ? SDL_FLIP_VERTICAL : 0);
+  const auto how = static_cast<SDL_RendererFlip>(flip);
+  for (int j = 0; j < s.y.count; ++j) {
+    const SliceAxis::Span& row = s.y.spans[j];
+    for (int i = 0; i < s.x.count; ++i) {
+      const SliceAxis::Span& col = s.x.spans[i];
+      SDL_Rect src{col.from, row.from, col.texels, row.texels};
+      SDL_FRect dst{static_cast<float>(col.at), static_cast<float>(row.at),
+                    static_cast<float>(col.len), static_cast<float>(row.len)};
+      if (turned) {
+        // Turned copies land on whole pixels each: a piece reaches a pixel (and a texel)
+        // into the next one, or a seam of background would show between them.
+        overlapNext(src.x, src.w, dst.x, dst.w, i + 1 < s.x.count, e.w, flip & SDL_FLIP_HORIZONTAL);
+        overlapNext(src.y, src.h, dst.y, dst.h, j + 1 < s.y.count, e.h, flip & SDL_FLIP_VERTICAL);
+        const SDL_FPoint pivot{cx - dst.x, cy - dst.y};
+        SDL_RenderCopyExF(renderer, e.texture, &src, &dst, -item.angle, &pivot, how);
+        continue;
+      }
+      if (dst.x > x1 || dst.y > y1 || dst.x + dst.w < x0 || dst.y + dst.h < y0) continue;
+      if (dst.w > limit || dst.h > limit) {
+        // The software renderer cannot stretch to tens of thousands of pixels: the piece
+        // is cut to the whole texels that cover the screen first.
+        SDL_FRect cut = dst;
+        int at = 0, n = 0;
+        clipAxis(dst.x, dst.w, x0, x1, src.w, flip & SDL_FLIP_HORIZONTAL, at, n, cut.x, cut.w);
+        src.x += at;
+        src.w = n;
+        clipAxis(dst.y, dst.h, y0, y1, src.h, flip & SDL_FLIP_VERTICAL, at, n, cut.y, cut.h);
+        src.y += at;
+        src.h = n;
+        dst = cut;
+      }
+      SDL_RenderCopyExF(renderer, e.texture, &src, &dst, 0, nullptr, how);
+    }
+  }
+}
+
+}  // namespace gt
