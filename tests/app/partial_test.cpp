@@ -191,8 +191,8 @@ TEST(ChangedItems, TheRastersOfTheBasesItemsGoAndComeBackWithTheirPixels) {
   // in at the start, and a sparkle that moves every frame. The base takes the two that
   // never changed, and their rasters go; the gems' stay, for the frames they move again.
   // When the frame changes, the base goes and the rasters are made again: every frame
-  // keeps the pixels of a full redraw. A backdrop alone makes no base: the picture would
-  // cost what its raster does.
+  // keeps the pixels of a full redraw, also one drawn whole over the base. A backdrop
+  // alone makes no base: the picture would cost what its raster does.
   const Sprite backdrop{"test/backdrop.svg",
                         {},
                         "<svg xmlns='http://www.w3.org/2000/svg' width='60' height='100'>"
@@ -224,7 +224,16 @@ TEST(ChangedItems, TheRastersOfTheBasesItemsGoAndComeBackWithTheirPixels) {
     if (f <= 2)  // the gems still falling in
       for (size_t g = 2; g < 8; ++g) now.items[g].center.y += 3;
     if (f == 16) now.items[1].size = {310, 310};  // the frame changes after all
-    part.painter->drawChanges(list, now);
+    const uint64_t made = part.painter->stats().rasterised;
+    if (f == 13) {
+      // A frame drawn whole (a burst over most of the screen) starts from the base: the
+      // backdrop's raster is not made again for it, only to go once more.
+      part.painter->draw(now);
+      EXPECT_EQ(part.painter->stats().rasterised, made) << "nothing rasterised anew";
+      EXPECT_EQ(part.painter->stats().baseItems, 2u);
+    } else {
+      part.painter->drawChanges(list, now);
+    }
     full.painter->draw(now);
     ASSERT_EQ(full.differs(part), "") << "frame " << f;
     const Painter::Stats st = part.painter->stats();

@@ -70,12 +70,21 @@ void Painter::draw(const DrawList& list) {
   Impl& m = *impl_;
   ++m.frame;
   const SDL_Rect clip = m.layout(list);
-  m.prefetch(list);
-  // The whole output takes the background (the bars beside a letterboxed screen too);
-  // the items are kept inside the screen.
-  m.clearTo(list.background, nullptr);
+  // A base layer that holds the list's leading items is their picture: the frame starts
+  // from it, and their rasters, which the base let go, are not made again for a frame
+  // drawn whole (a burst over most of the screen) only to be let go once more.
+  const size_t under = m.software && m.baseHolds(list, clip) ? m.base.items.size() : 0;
+  m.prefetch(list, under);
+  if (under) {
+    SDL_RenderSetClipRect(m.renderer, nullptr);
+    SDL_RenderCopy(m.renderer, m.base.texture, nullptr, nullptr);
+  } else {
+    // The whole output takes the background (the bars beside a letterboxed screen too);
+    // the items are kept inside the screen.
+    m.clearTo(list.background, nullptr);
+  }
   SDL_RenderSetClipRect(m.renderer, &clip);
-  for (const DrawItem& item : list.items) m.drawItem(item);
+  for (size_t i = under; i < list.items.size(); ++i) m.drawItem(list.items[i]);
   m.evict();
 }
 

@@ -272,7 +272,7 @@ struct Painter::Impl {
   SDL_Surface* sized(SpriteRef s, int w, int h);
   void masterSize(const OwnSize& own, int w, int h, int& mw, int& mh) const;
   SDL_Surface* scaleDown(SDL_Surface* master, int w, int h);
-  void prefetch(const DrawList& list);
+  void prefetch(const DrawList& list, size_t from = 0);  // from: items before it are not drawn
   static size_t masterBytes(const Master& m);
   void dropMaster(Master& m);
 

@@ -172,13 +172,14 @@ SDL_Surface* Painter::Impl::scaleDown(SDL_Surface* master, int w, int h) {
 // one after the other, the same pixels, in a fraction of the time where there are
 // several cores. Only fresh sprites take part: a sprite whose sizes have begun to
 // share a master is left to sprite(), which keeps masters.
-void Painter::Impl::prefetch(const DrawList& list) {
+void Painter::Impl::prefetch(const DrawList& list, size_t from) {
   constexpr long kParallelFrom = 256 * 256;  // pixels in all: fewer are not worth threads
   if (threads < 2) return;
   std::vector<RasterJob>& jobs = jobsSpare;
   jobs.clear();
   long pixels = 0;
-  for (const DrawItem& item : list.items) {
+  for (size_t i = from; i < list.items.size(); ++i) {
+    const DrawItem& item = list.items[i];
     if (item.kind != DrawItem::Kind::Sprite || !item.sprite || !item.sprite->svg ||
         !drawable(item) || offView(item))
       continue;
