@@ -148,6 +148,7 @@ void ParticleBurst::describe(TypeBuilder<ParticleBurst>& t) {
       .field("endSize", &ParticleBurst::endSize)
       .field("lifetime", &ParticleBurst::lifetime)
       .field("spin", &ParticleBurst::spin)
+      .field("upright", &ParticleBurst::upright)
       .field("color", &ParticleBurst::color)
       .field("endColor", &ParticleBurst::endColor)
       .field("sprite", &ParticleBurst::sprite)
@@ -223,6 +224,7 @@ void ParticleBurst::emit() {
     p.velocity = {std::cos(dir) * v, std::sin(dir) * v};
     p.offset = p.velocity * rng.range(0.0f, 0.08f);
     p.angle = rng.range(0.0f, 360.0f);
+    if (upright) p.angle = 0;
     p.spin = spin * rng.range(0.5f, 1.5f) * (rng.range(0, 2) == 0 ? -1.0f : 1.0f);
     p.scale = rng.range(0.6f, 1.25f);
     particles_.push_back(p);

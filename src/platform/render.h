@@ -72,6 +72,10 @@ class ParticleBurst : public Renderer {
   float endSize = 0;
   float lifetime = 0.8f;
   float spin = 0;  ///< degrees per second
+  /// Particles start upright rather than each at a random angle: for round ones, which
+  /// look the same at any angle, and are copied faster upright where copies turn in
+  /// software. (The random angle is drawn either way, so the random stream is the same.)
+  bool upright = false;
   Color endColor{1, 1, 1, 0};
   SpriteRef sprite = nullptr;
   bool loop = false;

@@ -274,6 +274,35 @@ TEST_F(BurstTest, GravityPullsEveryParticleDownByTheSameAmount) {
   }
 }
 
+TEST_F(BurstTest, UprightParticlesTakeTheSameRandomFlightsUnturned) {
+  // Two runs of one seed: the upright burst's particles fly exactly as the other's (the
+  // random stream is the same) and only their angles differ.
+  auto flight = [this](bool upright) {
+    Engine e{EngineConfig{{}, 11}};
+    e.log().setEcho(false);
+    auto& b = e.objects().create("B")->add<ParticleBurst>(*burst);
+    b.spin = 0;
+    b.upright = upright;
+    for (int i = 0; i < 20; ++i) e.frame(kFrame);
+    std::vector<DrawItem> out;
+    b.draw(e.camera(), out);
+    return std::pair(out, e.random().range(0.0f, 1.0f));
+  };
+  const auto [turned, nextTurned] = flight(false);
+  const auto [upright, nextUpright] = flight(true);
+  ASSERT_EQ(turned.size(), 16u);
+  ASSERT_EQ(upright.size(), turned.size());
+  int differ = 0;
+  for (size_t i = 0; i < turned.size(); ++i) {
+    EXPECT_EQ(upright[i].center, turned[i].center);
+    EXPECT_EQ(upright[i].size, turned[i].size);
+    EXPECT_EQ(upright[i].angle, 0.0f);
+    differ += turned[i].angle != 0;
+  }
+  EXPECT_GT(differ, 8) << "the others start at random angles";
+  EXPECT_EQ(nextUpright, nextTurned) << "the random stream goes on alike";
+}
+
 TEST_F(BurstTest, ALoopingBurstStartsAgainAndSeedsDecideTheLayout) {
   burst->loop = true;
   frames(1);
