@@ -23,16 +23,17 @@ TEST(SessionBus, OnlyANoBusAtAllIsDisabled) {
     std::optional<std::string> want;
   };
   const Case cases[] = {
-      {nullptr, nullptr, noSocket, "disabled:"},             // no session at all
-      {nullptr, "", noSocket, "disabled:"},                  // an empty runtime folder
-      {nullptr, "/run/user/1000", noSocket, "disabled:"},    // a folder without a bus
-      {nullptr, "/run/user/1000", userBusAt, std::nullopt},  // the user's bus: used
+      {nullptr, nullptr, noSocket, "disabled:"},                // no session at all
+      {nullptr, "", noSocket, "disabled:"},                     // an empty runtime folder
+      {nullptr, "/run/user/1000", noSocket, "disabled:"},       // a folder without a bus
+      {nullptr, "/run/user/1000", userBusAt, std::nullopt},     // the user's bus: used
       {"unix:path=/tmp/bus", nullptr, noSocket, std::nullopt},  // the session's address
-      {"", nullptr, noSocket, std::nullopt},                 // set, if empty: left alone
+      {"", nullptr, noSocket, std::nullopt},                    // set, if empty: left alone
   };
   for (const Case& c : cases)
     EXPECT_EQ(sessionBusOverride(c.address, c.runtimeDir, c.exists), c.want)
-        << (c.address ? c.address : "(unset)") << " / " << (c.runtimeDir ? c.runtimeDir : "(unset)");
+        << (c.address ? c.address : "(unset)") << " / "
+        << (c.runtimeDir ? c.runtimeDir : "(unset)");
 }
 
 }  // namespace

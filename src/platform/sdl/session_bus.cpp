@@ -11,8 +11,7 @@ std::optional<std::string> sessionBusOverride(const char* address, const char* r
                                               bool (*busExists)(const std::string& path)) {
   if (address) return std::nullopt;  // the session's own choice, even an empty one
   // D-Bus's library looks here before it would launch a bus: a user bus is used as it is.
-  if (runtimeDir && *runtimeDir && busExists(std::string(runtimeDir) + "/bus"))
-    return std::nullopt;
+  if (runtimeDir && *runtimeDir && busExists(std::string(runtimeDir) + "/bus")) return std::nullopt;
   return std::string("disabled:");
 }
 
