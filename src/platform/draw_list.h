@@ -1,7 +1,9 @@
 // What one frame draws: a flat list the renderer can compare with the last frame's.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,15 @@ enum class TextAnchor {
   BottomLeft,
   BottomRight
 };
+
+/// Where a text's anchor lies along its width and its height, as shares of them: 0 at
+/// the left or the top, 0.5 in the middle, 1 at the right or the bottom.
+constexpr Vec2 anchorShare(TextAnchor a) {
+  constexpr Vec2 kShares[] = {{0.5f, 0.5f}, {0, 0.5f}, {1, 0.5f}, {0.5f, 0}, {0.5f, 1},
+                              {0, 0},       {1, 0},    {0, 1},    {1, 1}};
+  static_assert(std::size(kShares) == static_cast<size_t>(TextAnchor::BottomRight) + 1);
+  return kShares[static_cast<size_t>(a)];
+}
 
 /// One drawn thing, already placed in logical screen pixels (origin top-left, y down).
 struct DrawItem {

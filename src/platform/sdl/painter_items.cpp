@@ -147,35 +147,8 @@ const paint::Entry* Painter::Impl::placeText(const DrawItem& item, SDL_FRect& ds
   const float k = item.fontPx / static_cast<float>(px);  // logical pixels per texel
   const float w = e.w * k, h = e.h * k, pad = e.pad * k;
   const float gw = w - 2 * pad, gh = h - 3 * pad;  // the glyphs without outline and shadow
-  float x0 = item.center.x - gw / 2, y0 = item.center.y - gh / 2;
-  switch (item.anchor) {
-    case TextAnchor::Left:
-    case TextAnchor::TopLeft:
-    case TextAnchor::BottomLeft:
-      x0 = item.center.x;
-      break;
-    case TextAnchor::Right:
-    case TextAnchor::TopRight:
-    case TextAnchor::BottomRight:
-      x0 = item.center.x - gw;
-      break;
-    default:
-      break;
-  }
-  switch (item.anchor) {
-    case TextAnchor::Top:
-    case TextAnchor::TopLeft:
-    case TextAnchor::TopRight:
-      y0 = item.center.y;
-      break;
-    case TextAnchor::Bottom:
-    case TextAnchor::BottomLeft:
-    case TextAnchor::BottomRight:
-      y0 = item.center.y - gh;
-      break;
-    default:
-      break;
-  }
+  const Vec2 share = anchorShare(item.anchor);
+  const float x0 = item.center.x - gw * share.x, y0 = item.center.y - gh * share.y;
   dst = {x0 - pad, y0 - pad, w, h};
   pivot = {item.center.x - dst.x, item.center.y - dst.y};
   return &e;

@@ -21,18 +21,10 @@ constexpr std::array<std::array<int, 2>, 8> kOutlineOffsets{
     {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}}};
 
 int wrappedAlign(TextAnchor a) {
-  switch (a) {
-    case TextAnchor::Left:
-    case TextAnchor::TopLeft:
-    case TextAnchor::BottomLeft:
-      return TTF_WRAPPED_ALIGN_LEFT;
-    case TextAnchor::Right:
-    case TextAnchor::TopRight:
-    case TextAnchor::BottomRight:
-      return TTF_WRAPPED_ALIGN_RIGHT;
-    default:
-      return TTF_WRAPPED_ALIGN_CENTER;
-  }
+  const float x = anchorShare(a).x;
+  return x == 0   ? TTF_WRAPPED_ALIGN_LEFT
+         : x == 1 ? TTF_WRAPPED_ALIGN_RIGHT
+                  : TTF_WRAPPED_ALIGN_CENTER;
 }
 
 }  // namespace
