@@ -9,11 +9,11 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "common/wav_file.h"
 #include "platform/log.h"
 #include "platform/sdl/sdl_audio.h"
 
@@ -31,23 +31,7 @@ struct Clip {
     clip = {"sounds/tick.wav", "tick", dir / "tick.wav"};
     const uint32_t rate = 44100;
     std::vector<int16_t> samples(rate / 10, 1000);
-    const auto bytes = static_cast<uint32_t>(samples.size() * 2);
-    std::ofstream o(clip.file, std::ios::binary);
-    auto u32 = [&o](uint32_t v) { o.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&o](uint16_t v) { o.write(reinterpret_cast<const char*>(&v), 2); };
-    o.write("RIFF", 4);
-    u32(36 + bytes);
-    o.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(rate);
-    u32(rate * 2);
-    u16(2);
-    u16(16);
-    o.write("data", 4);
-    u32(bytes);
-    o.write(reinterpret_cast<const char*>(samples.data()), bytes);
+    gt::sound_testing::writeWav(clip.file, rate, samples);
   }
   ~Clip() { fs::remove_all(dir); }
 };

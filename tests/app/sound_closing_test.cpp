@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -115,9 +114,7 @@ TEST_F(SoundClosing, AClipAfterAQuietCloseOpensAfreshAndIsHeard) {
       EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), static_cast<Uint32>(SDL_INIT_AUDIO));
       ASSERT_TRUE(playsOut(*device)) << "the clip ends by itself";
     }  // closed: the file is complete
-    std::ifstream in(raw, std::ios::binary);
-    std::vector<int16_t> out;
-    for (int16_t v = 0; in.read(reinterpret_cast<char*>(&v), sizeof v);) out.push_back(v);
+    const std::vector<int16_t> out = sound_testing::readRaw(raw);
     const auto first = std::find_if(out.begin(), out.end(), [](int16_t v) { return v != 0; });
     ASSERT_GE(out.end() - first, static_cast<std::ptrdiff_t>(ramp.size())) << "the ramp was heard";
     for (size_t i = 0; i < ramp.size(); ++i)

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/wav_file.h"
 #include "platform/audio.h"
 #include "platform/log.h"
 
@@ -19,33 +20,20 @@ namespace gt::sound_testing {
 
 namespace fs = std::filesystem;
 
-// A 16-bit mono WAV of these samples.
-inline void writeWav(const fs::path& f, uint32_t rate, const std::vector<int16_t>& samples) {
-  const auto bytes = static_cast<uint32_t>(samples.size() * 2);
-  std::ofstream o(f, std::ios::binary);
-  auto u32 = [&o](uint32_t v) { o.write(reinterpret_cast<const char*>(&v), 4); };
-  auto u16 = [&o](uint16_t v) { o.write(reinterpret_cast<const char*>(&v), 2); };
-  o.write("RIFF", 4);
-  u32(36 + bytes);
-  o.write("WAVEfmt ", 8);
-  u32(16);
-  u16(1);
-  u16(1);
-  u32(rate);
-  u32(rate * 2);
-  u16(2);
-  u16(16);
-  o.write("data", 4);
-  u32(bytes);
-  for (int16_t v : samples) u16(static_cast<uint16_t>(v));
-}
-
 // A quiet WAV long enough (10 s) that nothing ends by itself while a test looks.
 inline void writeWav(const fs::path& f) {
   const uint32_t rate = 22050;
   std::vector<int16_t> samples(rate * 10);
   for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>(i % 64);
   writeWav(f, rate, samples);
+}
+
+// The samples SDL's "disk" driver wrote to `raw` (16-bit, as the device was opened).
+inline std::vector<int16_t> readRaw(const fs::path& raw) {
+  std::ifstream in(raw, std::ios::binary);
+  std::vector<int16_t> out;
+  for (int16_t v = 0; in.read(reinterpret_cast<char*>(&v), sizeof v);) out.push_back(v);
+  return out;
 }
 
 class EnvVar {
