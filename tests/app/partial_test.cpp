@@ -186,6 +186,16 @@ TEST(ChangedItems, AStillSceneUnderAMovingItemIsRepairedFromItsBaseLayer) {
   }
 }
 
+// A backdrop with a shape on it, drawn larger than the screen in the tests below.
+Sprite backdropSprite() {
+  return {"test/backdrop.svg",
+          {},
+          "<svg xmlns='http://www.w3.org/2000/svg' width='60' height='100'>"
+          "<rect width='60' height='100' fill='#204080'/>"
+          "<circle cx='30' cy='40' r='25' fill='#80c0ff'/></svg>",
+          true};
+}
+
 TEST(ChangedItems, TheRastersOfTheBasesItemsGoAndComeBackWithTheirPixels) {
   // A backdrop larger than the screen and a frame over it that never change, gems that fell
   // in at the start, and a sparkle that moves every frame. The base takes the two that
@@ -193,12 +203,7 @@ TEST(ChangedItems, TheRastersOfTheBasesItemsGoAndComeBackWithTheirPixels) {
   // When the frame changes, the base goes and the rasters are made again: every frame
   // keeps the pixels of a full redraw, also one drawn whole over the base. A backdrop
   // alone makes no base: the picture would cost what its raster does.
-  const Sprite backdrop{"test/backdrop.svg",
-                        {},
-                        "<svg xmlns='http://www.w3.org/2000/svg' width='60' height='100'>"
-                        "<rect width='60' height='100' fill='#204080'/>"
-                        "<circle cx='30' cy='40' r='25' fill='#80c0ff'/></svg>",
-                        true};
+  const Sprite backdrop = backdropSprite();
   const Sprite gem{"test/gem.svg",
                    {},
                    "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
@@ -259,12 +264,7 @@ TEST(ChangedItems, AGrowingSlicedBarDrawnInPartEqualsAFullRedraw) {
   // along it, so that repairs cut it; on a screen of its own size and on a scaled one.
   // Frames the painter finds to look the same as the last are not drawn, as the window
   // does: the picture still shown must then be that of the new frame.
-  const Sprite backdrop{"test/backdrop.svg",
-                        {},
-                        "<svg xmlns='http://www.w3.org/2000/svg' width='60' height='100'>"
-                        "<rect width='60' height='100' fill='#204080'/>"
-                        "<circle cx='30' cy='40' r='25' fill='#80c0ff'/></svg>",
-                        true};
+  const Sprite backdrop = backdropSprite();
   // Stripes across its middle, which a stretch cut by a clip would shift.
   const Sprite bar{"test/bar.svg",
                    {},
