@@ -394,7 +394,10 @@ TEST_F(ScaledPainterTest, TheCacheStaysWithinItsBudgetAndKeepsWhatTheFrameDraws)
     const float side = 20 + 4 * frame;  // a new size every frame, as a scale tween makes
     l.items.push_back(sprite(&halves, {100, 100}, {side, side / 2}));
     painter.draw(l);
-    EXPECT_LE(painter.stats().bytes, 200u * 1024 + static_cast<size_t>(9 * side * side)) << frame;
+    // The textures let go and kept for the next rasters count too.
+    const Painter::Stats st = painter.stats();
+    EXPECT_LE(st.bytes + st.spareBytes, 200u * 1024 + static_cast<size_t>(9 * side * side))
+        << frame;
     // The larger rasters those sizes are scaled from stay a few seconds, outside the
     // budget: a few ladder steps' worth (each a quarter larger than the last).
     const float raster = 4 * (2 * side) * side;
@@ -409,6 +412,46 @@ TEST_F(ScaledPainterTest, TheCacheStaysWithinItsBudgetAndKeepsWhatTheFrameDraws)
   l.items[0] = sprite(&halves, {100, 100}, {20, 10});
   for (int frame = 0; frame < 480; ++frame) painter.draw(l);
   EXPECT_EQ(painter.stats().masterBytes, 0u);
+}
+
+// A pulse makes a new size every frame and lets go of an old one: the new raster is written
+// into the texture let go, which is larger than it, or was last copied without blending (an
+// opaque picture), or held a text. Each frame must still have the pixels of the same frame
+// drawn by a painter that made everything afresh.
+TEST_F(ScaledPainterTest, RastersWrittenIntoTexturesLetGoDrawAsFreshOnes) {
+  Painter painter(renderer, nullptr);
+  auto drawsAsFresh = [&](const DrawList& l, const std::string& what) {
+    painter.draw(l);
+    const Picture drawn = fromSurface(surface);
+    Painter fresh(renderer, nullptr);
+    fresh.draw(l);
+    EXPECT_TRUE(drawn.px == fromSurface(surface).px) << what;
+  };
+  painter.setBudget(1024 * 1024);  // a few of the sizes: older ones go every frame
+  for (int step = 0; step < 24; ++step) {
+    const float k = 1 + 0.04f * static_cast<float>(step < 12 ? step : 24 - step);  // out, back
+    DrawList l = list();
+    l.items = {sprite(&halves, {100, 80}, {120 * k, 60 * k}), text("gemtap", {100, 150}, 24 * k)};
+    drawsAsFresh(l, "pulse step " + std::to_string(step));
+  }
+  EXPECT_GT(painter.stats().recycled, 10u) << "the sizes went into textures let go";
+  // An opaque picture (copied without blending), let go, and a text written into its texture.
+  Sprite box = halves;
+  box.path = "test/box.svg";
+  DrawList l = list();
+  painter.setBudget(1);  // no raster nor spare left
+  painter.draw(l);
+  EXPECT_EQ(painter.stats().spareBytes, 0u);
+  painter.setBudget(1024 * 1024);
+  l.items = {sprite(&box, {100, 100}, {100, 50})};
+  drawsAsFresh(l, "the opaque box");
+  painter.setBudget(200 * 1024);  // room for the box's texture as a spare, not as a raster
+  l.items.clear();
+  painter.draw(l);
+  const uint64_t before = painter.stats().recycled;
+  l.items = {text("gemta", {100, 100}, 30)};
+  drawsAsFresh(l, "the text in the box's texture");
+  EXPECT_EQ(painter.stats().recycled, before + 1);
 }
 
 TEST_F(ScaledPainterTest, MastersKeepTheSpritesShapeAndStayWithinAScreen) {
@@ -486,12 +529,16 @@ TEST_F(ScaledPainterTest, RastersMadeTogetherHaveThePixelsOfRastersMadeOneByOne)
   l.items = {sprite(&halves, {100, 100}, {190, 95}), sprite(&tall, {60, 140}, {70, 140}, 0),
              sprite(&wide, {120, 60}, {125, 62.5f}), sprite(&white, {150, 150}, {80, 80}),
              sprite(&halves, {40, 40}, {30, 15})};
+  // Budgets that hold every raster: the work done is compared, not what was evicted.
+  constexpr size_t kRoomy = 16u << 20;
   Painter together(renderer, nullptr);
+  together.setBudget(kRoomy);
   together.draw(l);
   const Picture made = fromSurface(surface);
   const Painter::Stats first = together.stats();
 
   Painter alone(renderer, nullptr);
+  alone.setBudget(kRoomy);
   for (const DrawItem& item : l.items) {  // one raster a frame: nothing to share
     DrawList one = l;
     one.items = {item};

@@ -62,6 +62,7 @@ Painter::~Painter() {
   for (auto& [k, e] : impl_->texts)
     if (e.texture) SDL_DestroyTexture(e.texture);
   for (auto& [k, m] : impl_->masters) impl_->dropMaster(m);
+  impl_->dropSpares(UINT64_MAX);
   impl_->dropBase();
   if (impl_->white) SDL_DestroyTexture(impl_->white);
 }
@@ -98,6 +99,7 @@ void Painter::rest() {
   m.restedAt = m.frame;
   // The base stays: it stands in for the rasters of the items it holds, and a paused game
   // needs it again the moment it goes on.
+  m.dropSpares(UINT64_MAX);
   giveBack();  // what the last frames freed
 }
 
@@ -109,6 +111,8 @@ Painter::Stats Painter::stats() const {
   s.masterBytes = impl_->masterTotal;
   s.rasterised = impl_->rasterised;
   s.scaled = impl_->scaled;
+  s.recycled = impl_->recycled;
+  s.spareBytes = impl_->spareBytes;
   s.baseItems = impl_->base.items.size();
   return s;
 }

@@ -58,9 +58,11 @@ class Painter {
     uint64_t rasterised = 0;  ///< SVG rasterisations so far
     uint64_t scaled = 0;      ///< sprite rasters scaled from a larger one instead
     size_t baseItems = 0;     ///< items the base layer holds (repairs copy them at once)
+    uint64_t recycled = 0;    ///< rasters written into the texture of one let go
+    size_t spareBytes = 0;    ///< of textures let go, kept for the next rasters
   };
   Stats stats() const;
-  /// The cache's byte budget (tests lower it to see eviction); by default two screens of
+  /// The cache's byte budget (tests lower it to see eviction); by default one screen of
   /// the output's pixels.
   void setBudget(size_t bytes);
   /// Nothing will be drawn for a while (a paused game, a still menu): gives the memory

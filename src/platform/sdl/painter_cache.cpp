@@ -33,21 +33,6 @@ constexpr uint64_t kMasterIdle = 360;
 // Rasters of at most 96 by 96 pixels stay through the budget's evictions.
 constexpr size_t kSmallRaster = 96 * 96 * 4;
 
-// Whether a picture has no transparent pixel at all (a backdrop, a panel filling its
-// box): such copies skip blending, which is most of a software frame's cost.
-bool opaque(SDL_Surface* s) {
-  if (!s->format->Amask) return true;
-  if (s->format->BytesPerPixel != 4 || SDL_MUSTLOCK(s)) return false;
-  const Uint32 mask = s->format->Amask;
-  for (int y = 0; y < s->h; ++y) {
-    const Uint32* row =
-        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
-    for (int x = 0; x < s->w; ++x)
-      if ((row[x] & mask) != mask) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 void paint::giveBack() {
@@ -104,26 +89,24 @@ const paint::Entry& Painter::Impl::sprite(const SpriteKey& key) {
     e.h = key.h;
     return sprites[key] = std::move(e);
   }
-  return store(key, s, s->svg ? sized(s, key.w, key.h) : decode(s, 0, 0), std::move(e));
+  if (!s->svg) return store(key, s, decode(s, 0, 0), std::move(e));
+  SDL_Surface* from = nullptr;
+  SDL_Surface* made = sized(s, key.w, key.h, &from);
+  if (from) fillScaled(e, from, key.w, key.h, whoOf(s));
+  return store(key, s, made, std::move(e));
 }
 
-// Keeps a raster just made (taking the surface) as the sprite's entry for `key`.
+// Keeps a raster just made (taking the surface, when there is one: else `e` has its
+// texture already) as the sprite's entry for `key`.
 const paint::Entry& Painter::Impl::store(const SpriteKey& key, SpriteRef s, SDL_Surface* surface,
                                          Entry e) {
-  if (surface) {
-    e.texture = upload(surface);
-    e.opaque = opaque(surface);
-    e.w = surface->w;
-    e.h = surface->h;
-    SDL_FreeSurface(surface);
-  }
+  if (surface) fill(e, surface, whoOf(s));
   if (!e.texture)
     once("sprite '" + s->path + "': cannot decode the picture (" +
          (!s->svg || declaredSvgSize(s->bytes)
               ? std::string(IMG_GetError())
               : "its <svg> element gives no width and height nor a viewBox") +
          "); not drawn");
-  e.bytes = static_cast<size_t>(e.w) * e.h * 4;
   bytes += e.bytes;
   return sprites[key] = std::move(e);
 }
@@ -147,15 +130,10 @@ const paint::Entry& Painter::Impl::textTexture(const std::string& s, int px, boo
   Entry e;
   e.lastUsed = e.lastDrawn = frame;
   std::string error;
-  if (SDL_Surface* surface = text.render(s, px, bold, anchor, &e.pad, &error)) {
-    e.texture = upload(surface);
-    e.w = surface->w;
-    e.h = surface->h;
-    SDL_FreeSurface(surface);
-  } else if (!error.empty()) {
+  if (SDL_Surface* surface = text.render(s, px, bold, anchor, &e.pad, &error))
+    fill(e, surface, whoOf(s));
+  else if (!error.empty())
     once(error);
-  }
-  e.bytes = static_cast<size_t>(e.w) * e.h * 4;
   bytes += e.bytes;
   return texts.emplace(TextKey{s, px, bold, anchor}, std::move(e)).first->second;
 }
@@ -175,12 +153,8 @@ void Painter::Impl::forgetRasters() {
   for (auto& [k, m] : masters) dropMaster(m);
   masters.clear();
   for (auto& [s, own] : ownSizes) own.sizes = 0;
-}
-
-void Painter::Impl::drop(Entry& e) {
-  if (e.texture) SDL_DestroyTexture(e.texture);
-  e.texture = nullptr;
-  bytes -= e.bytes;
+  dropSpares(UINT64_MAX);
+  rooms.clear();
 }
 
 // Frees entries idle for long, and the least recently used ones while over budget.
@@ -215,8 +189,11 @@ void Painter::Impl::evict() {
     evictIdle(sprites, frame);
     evictIdle(texts, frame);
     evictMasters(frame);
+    dropSpares(UINT64_MAX);
+    rooms.clear();
     giveBack();
   }
+  ageSpares();
   if (frame % kSweepEvery == 0 && frame > kMaxIdle) {
     evictIdle(sprites, frame - kMaxIdle, true);
     evictIdle(texts, frame - kMaxIdle, true);
@@ -242,13 +219,25 @@ void Painter::Impl::evict() {
     }
     evictMasters(cut);
   }
+  // The spares live within the budget too: the entries keep room for the largest
+  // texture they hold to wait as a spare, so that a pulse's next size is written into
+  // the texture of the last size let go.
   const size_t cap = limit();
-  if (bytes <= cap) return;
-  // Over cap: free whole frames' worth of entries, least recently used first, until
-  // a quarter of the cap is free again; entries of the current frame always stay, and
-  // so do small ones (a sparkle's sizes: made again each time its burst comes back,
-  // they cost more than they weigh), which go only once long undrawn.
-  // (Small ones stay while they hold no more than a quarter of the budget.)
+  size_t largest = 0;
+  for (auto& [k, e] : sprites) largest = std::max(largest, e.bytes);
+  for (auto& [k, e] : texts) largest = std::max(largest, e.bytes);
+  const size_t room = cap > largest ? cap - largest : 0;
+  if (bytes > room) evictOver(room);
+  trimSpares(cap);
+}
+
+// Frees whole frames' worth of entries, least recently used first, until they hold no
+// more than `room` (what goes waits as spares); entries of the current frame stay, and
+// so do small ones (a sparkle's sizes: made again each time its burst comes back, they
+// cost more than they weigh), which go only once long undrawn. (Small ones stay while
+// they hold no more than a quarter of the budget.)
+void Painter::Impl::evictOver(size_t room) {
+  const size_t cap = limit();
   size_t small = 0;
   for (auto& [k, e] : sprites) small += e.bytes <= kSmallRaster ? e.bytes : 0;
   for (auto& [k, e] : texts) small += e.bytes <= kSmallRaster ? e.bytes : 0;
@@ -260,7 +249,7 @@ void Painter::Impl::evict() {
   for (auto& [k, e] : texts)
     if (e.bytes > keepUpTo) ages.push_back({e.lastUsed, e.bytes});
   std::sort(ages.begin(), ages.end());
-  const size_t target = bytes - cap * 3 / 4;
+  const size_t target = bytes - room;
   size_t freed = 0;
   uint64_t cut = 0;
   for (auto [age, size] : ages) {

@@ -201,9 +201,21 @@ struct Painter::Impl {
   std::vector<PixelRect> changed, where;
   std::vector<char> whole;
   std::vector<std::pair<uint64_t, size_t>> agesSpare;  // evict()'s list, storage kept
+  // Raster textures let go, kept a few frames for the next raster that fits in one: a
+  // pulse's sizes come and go by the frame, and a texture written in place costs no
+  // memory fresh from the system (page by page, zeroed) and no copy.
+  struct Spare {
+    SDL_Texture* texture;
+    int w, h;
+    uint64_t since;  // the frame it was let go in
+  };
+  std::vector<Spare> spares;
+  size_t spareBytes = 0;
+  std::unordered_map<uint64_t, SDL_Point> rooms;  // the largest texture made for each
   uint64_t rasterised = 0;
   uint64_t scaled = 0;
-  unsigned threads = 1;  // for prefetch(): the machine's cores, at most four
+  uint64_t recycled = 0;  // rasters written into a spare
+  unsigned threads = 1;   // for prefetch(): the machine's cores, at most four
   std::vector<RasterJob> jobsSpare;
   uint32_t scene = 0;
   bool sceneChanged = false;
@@ -259,22 +271,36 @@ struct Painter::Impl {
   const Entry* touchText(const std::string& s, int px, bool bold, TextAnchor anchor);
   SDL_Texture* upload(SDL_Surface* s);
   void forgetRasters();
-  void drop(Entry& e);
   template <class Map>
   void evictIdle(Map& map, uint64_t olderThan, bool drawn = false, size_t keepUpTo = 0);
   void evictMasters(uint64_t olderThan);
   size_t limit() const;
   void evict();
+  void evictOver(size_t room);
 
   // painter_ladder.cpp: SVG rasters at a size, and a frame's worth made at once.
   SDL_Surface* decode(SpriteRef s, int w, int h, bool count = true);
   OwnSize& ownOf(SpriteRef s);
-  SDL_Surface* sized(SpriteRef s, int w, int h);
+  /// The raster of w by h, or nullptr with `*scaleFrom` set: a kept master to scale it
+  /// from (or copy, at its own size).
+  SDL_Surface* sized(SpriteRef s, int w, int h, SDL_Surface** scaleFrom);
   void masterSize(const OwnSize& own, int w, int h, int& mw, int& mh) const;
   SDL_Surface* scaleDown(SDL_Surface* master, int w, int h);
   void prefetch(const DrawList& list, size_t from = 0);  // from: items before it are not drawn
   static size_t masterBytes(const Master& m);
   void dropMaster(Master& m);
+
+  // painter_textures.cpp: rasters written into textures, spares kept.
+  SDL_Texture* rasterTexture(int w, int h, uint64_t who, size_t& bytesHeld);
+  void fill(Entry& e, SDL_Surface* s, uint64_t who);
+  void copyInto(Entry& e, SDL_Surface* argb, uint64_t who);
+  void fillScaled(Entry& e, SDL_Surface* from, int w, int h, uint64_t who);
+  static uint64_t whoOf(SpriteRef s) { return reinterpret_cast<uintptr_t>(s); }
+  static uint64_t whoOf(std::string_view text) { return std::hash<std::string_view>()(text) | 1; }
+  void drop(Entry& e);
+  void dropSpares(uint64_t olderThan);
+  void trimSpares(size_t cap);
+  void ageSpares();
 
   // painter_items.cpp: one item drawn.
   void drawItem(const DrawItem& item);
@@ -282,8 +308,8 @@ struct Painter::Impl {
   void drawText(const DrawItem& item);
   void fillQuad(const DrawItem& item, float aw, float ah);
   void tint(SDL_Texture* t, Color c);
-  void copy(SDL_Texture* t, SDL_FRect dst, float angle, const SDL_FPoint* pivot, int flip,
-            const SDL_Point* texels = nullptr);
+  void copy(SDL_Texture* t, SDL_Point size, SDL_FRect dst, float angle, const SDL_FPoint* pivot,
+            int flip, bool snap = false);
   const Entry* placeText(const DrawItem& item, SDL_FRect& dst, SDL_FPoint& pivot);
   bool surelyOffView(const DrawItem& item) const;
   bool offView(const DrawItem& item);

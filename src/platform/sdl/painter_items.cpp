@@ -43,7 +43,8 @@ void Painter::Impl::drawSprite(const DrawItem& item) {
   if (aw * pxScale < 0.5f || ah * pxScale < 0.5f) return;
   SDL_Texture* t = white;
   bool solid = true;
-  SDL_Point texels{0, 0};
+  SDL_Point size{1, 1};  // of the raster in its texture
+  bool snap = false;
   if (item.kind == DrawItem::Kind::Sprite) {
     if (!item.sprite || offView(item)) return;  // nothing rasterised for what is not seen
     const Entry& e = sprite(rasterKey(item));
@@ -61,7 +62,8 @@ void Painter::Impl::drawSprite(const DrawItem& item) {
     }
     t = e.texture;
     solid = e.opaque;
-    if (item.sprite->svg) texels = {e.w, e.h};
+    size = {e.w, e.h};
+    snap = item.sprite->svg;
   }
   if (!t) return;
   if (item.kind == DrawItem::Kind::Quad && std::fmod(item.angle, 360.0f) == 0) {
@@ -73,7 +75,7 @@ void Painter::Impl::drawSprite(const DrawItem& item) {
   SDL_FRect dst{item.center.x - aw / 2, item.center.y - ah / 2, aw, ah};
   int flip =
       (item.size.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (item.size.y < 0 ? SDL_FLIP_VERTICAL : 0);
-  copy(t, dst, item.angle, nullptr, flip, texels.x > 0 ? &texels : nullptr);
+  copy(t, size, dst, item.angle, nullptr, flip, snap);
 }
 
 // An upright quad is a filled rectangle: SDL's software renderer copies a stretched
@@ -93,19 +95,21 @@ void Painter::Impl::fillQuad(const DrawItem& item, float aw, float ah) {
   SDL_RenderFillRectF(renderer, &cut);
 }
 
-// Copies a texture into `dst` (logical pixels), turned about `pivot` (logical pixels
-// from the destination's corner; the centre when null). Whatever lies off the screen
+// Copies the raster in the top-left `size` texels of a texture into `dst` (logical
+// pixels), turned about `pivot` (logical pixels from the destination's corner; the
+// centre when null). Whatever lies off the screen
 // is culled, and a destination far larger than the screen is cut to the visible part
 // first: the software renderer cannot stretch to tens of thousands of pixels.
 //
-// With `texels` (an SVG raster, made at the drawn size in steps) the picture is copied
+// With `snap` (an SVG raster, made at the drawn size in steps) the picture is copied
 // texel for texel on whole pixels, centred where asked: never stretched, so a copy cut
 // by a clip gives the same pixels as a whole one, and a wobble of less than a pixel
 // draws the same picture.
-void Painter::Impl::copy(SDL_Texture* t, SDL_FRect dst, float angle, const SDL_FPoint* pivot,
-                         int flip, const SDL_Point* texels) {
+void Painter::Impl::copy(SDL_Texture* t, SDL_Point size, SDL_FRect dst, float angle,
+                         const SDL_FPoint* pivot, int flip, bool snap) {
   SDL_FRect d{offX + dst.x * pxScale, offY + dst.y * pxScale, dst.w * pxScale, dst.h * pxScale};
-  if (texels) d = snapped(d, *texels);
+  if (snap) d = snapped(d, size);
+  const SDL_Rect all{0, 0, size.x, size.y};
   SDL_FPoint pv{pivot ? pivot->x * pxScale : d.w / 2, pivot ? pivot->y * pxScale : d.h / 2};
   const float x0 = view.x, y0 = view.y, x1 = view.x + view.w, y1 = view.y + view.h;
   const float limit = 2 * std::max(view.w, view.h);
@@ -118,17 +122,16 @@ void Painter::Impl::copy(SDL_Texture* t, SDL_FRect dst, float angle, const SDL_F
            std::to_string(static_cast<int>(dst.h)) + " pixels is too large to draw; skipped");
       return;
     }
-    SDL_RenderCopyExF(renderer, t, nullptr, &d, -angle, &pv, how);
+    SDL_RenderCopyExF(renderer, t, &all, &d, -angle, &pv, how);
     return;
   }
   if (d.x > x1 || d.y > y1 || d.x + d.w < x0 || d.y + d.h < y0) return;
   if (d.w <= limit && d.h <= limit) {
-    SDL_RenderCopyExF(renderer, t, nullptr, &d, 0, nullptr, how);
+    SDL_RenderCopyExF(renderer, t, &all, &d, 0, nullptr, how);
     return;
   }
-  int tw = 1, th = 1;
-  SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
-  SDL_Rect src{0, 0, tw, th};
+  const int tw = size.x, th = size.y;
+  SDL_Rect src = all;
   SDL_FRect cut = d;
   clipAxis(d.x, d.w, x0, x1, tw, flip & SDL_FLIP_HORIZONTAL, src.x, src.w, cut.x, cut.w);
   clipAxis(d.y, d.h, y0, y1, th, flip & SDL_FLIP_VERTICAL, src.y, src.h, cut.y, cut.h);
@@ -160,7 +163,7 @@ void Painter::Impl::drawText(const DrawItem& item) {
   const Entry* e = placeText(item, dst, pivot);
   if (!e) return;
   tint(e->texture, item.color);
-  copy(e->texture, dst, item.angle, &pivot, SDL_FLIP_NONE);
+  copy(e->texture, {e->w, e->h}, dst, item.angle, &pivot, SDL_FLIP_NONE);
 }
 
 // Whether a text lies wholly outside the screen by a measure taken without its raster

@@ -101,8 +101,10 @@ Painter::Impl::OwnSize& Painter::Impl::ownOf(SpriteRef s) {
 }
 
 // An SVG sprite's raster at w by h: small ones and those on the ladder straight from
-// the SVG, others scaled down from the master raster of the next ladder size up.
-SDL_Surface* Painter::Impl::sized(SpriteRef s, int w, int h) {
+// the SVG, others scaled down from the master raster of the next ladder size up (a kept
+// master is handed back in `scaleFrom`, for the raster to be scaled straight into its
+// texture).
+SDL_Surface* Painter::Impl::sized(SpriteRef s, int w, int h, SDL_Surface** scaleFrom) {
   // (prefetch() makes the same pictures for fresh sprites: change both together.)
   if (std::max(w, h) <= kLadderFrom) return decode(s, w, h);
   OwnSize* own = &ownOf(s);
@@ -141,8 +143,8 @@ SDL_Surface* Painter::Impl::sized(SpriteRef s, int w, int h) {
   }
   Master& m = found->second;
   m.lastUsed = frame;
-  if (mw == w && mh == h) return SDL_DuplicateSurface(m.surface);
-  return scaleDown(m.surface, w, h);
+  *scaleFrom = m.surface;
+  return nullptr;
 }
 
 // The size of the master a sprite's raster of w by h above kLadderFrom is scaled from.

@@ -1,0 +1,206 @@
+// Texture memory: rasters written into textures, and textures let go kept a moment for the next.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/sdl/painter_impl.h"
+
+namespace gt {
+
+using namespace paint;
+
+namespace {
+
+// A spare is taken for a raster only when it is at most this much larger (in area): a
+// pulse's next size is a step away from the size just let go, and a spare much larger
+// than its raster would hold memory the budget does not see.
+constexpr int64_t kSpareSlackPercent = 200;
+// Frames a spare waits for a raster before it goes: a pulse lets go of a size and asks
+// for the next within a few steps.
+constexpr uint64_t kSpareFrames = 30;
+// Large rasters get textures a little larger than themselves, rounded up to this many
+// texels on each side, so that a growing pulse's next size fits the texture of the size
+// let go before it. (What the budget counts is the texture.)
+constexpr int kLargeRound = 32;
+constexpr int64_t kLargeFrom = 96 * 96;  // texels in a raster rounded so
+
+int roomFor(int v, int64_t area) {
+  return area > kLargeFrom ? (v + kLargeRound - 1) / kLargeRound * kLargeRound : v;
+}
+
+bool opaquePixels(SDL_Surface* s) {
+  const Uint32 mask = s->format->Amask;
+  if (!mask) return true;
+  for (int y = 0; y < s->h; ++y) {
+    const Uint32* row =
+        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w; ++x)
+      if ((row[x] & mask) != mask) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// A texture of at least w by h whose top-left w by h will hold a raster of `who` (a
+// sprite, a text; 0: no one in particular): a spare that fits, else a new one. A new one
+// is as large as the largest made for `who` (when not much larger), so that every size
+// of a pulse fits the texture of any other. Rasters are ARGB8888 (what the software
+// renderer blends from) and streaming, so that they can be written in place.
+SDL_Texture* Painter::Impl::rasterTexture(int w, int h, uint64_t who, size_t& bytesHeld) {
+  const int64_t want = static_cast<int64_t>(w) * h;
+  auto best = spares.end();
+  for (auto it = spares.begin(); it != spares.end(); ++it) {
+    const int64_t area = static_cast<int64_t>(it->w) * it->h;
+    if (it->w < w || it->h < h || area * 100 > want * kSpareSlackPercent) continue;
+    if (best == spares.end() || area < static_cast<int64_t>(best->w) * best->h) best = it;
+  }
+  if (best != spares.end()) {
+    SDL_Texture* t = best->texture;
+    bytesHeld = static_cast<size_t>(best->w) * best->h * 4;
+    spareBytes -= bytesHeld;
+    spares.erase(best);
+    ++recycled;
+    // As a new one: its last raster may have been copied untinted without blending.
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(t, 255, 255, 255);
+    SDL_SetTextureAlphaMod(t, 255);
+    return t;
+  }
+  int tw = std::min(roomFor(w, want), kMaxTextureSide);
+  int th = std::min(roomFor(h, want), kMaxTextureSide);
+  if (who) {
+    SDL_Point& room = rooms[who];
+    if (static_cast<int64_t>(room.x) * room.y * 100 <= want * kSpareSlackPercent) {
+      tw = std::max(tw, room.x);
+      th = std::max(th, room.y);
+    }
+    room = {std::max(room.x, tw), std::max(room.y, th)};
+  }
+  SDL_Texture* t =
+      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, tw, th);
+  if (t) {
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+  }
+  bytesHeld = static_cast<size_t>(tw) * th * 4;
+  return t;
+}
+
+// The entry's raster from a picture made for it (taken, and freed).
+void Painter::Impl::fill(Entry& e, SDL_Surface* s, uint64_t who) {
+  if (!s) return;
+  SDL_Surface* argb = s;
+  if (s->format->format != SDL_PIXELFORMAT_ARGB8888)
+    argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+  if (argb) {
+    copyInto(e, argb, who);
+    if (e.texture && !s->format->Amask) e.opaque = true;
+  }
+  if (argb && argb != s) SDL_FreeSurface(argb);
+  SDL_FreeSurface(s);
+}
+
+// The entry's raster: the pixels of `argb` (ARGB8888, kept by the caller) copied into the
+// top-left of a texture.
+void Painter::Impl::copyInto(Entry& e, SDL_Surface* argb, uint64_t who) {
+  if (SDL_MUSTLOCK(argb)) return;
+  size_t held = 0;
+  SDL_Texture* t = rasterTexture(argb->w, argb->h, who, held);
+  if (!t) return;
+  const SDL_Rect area{0, 0, argb->w, argb->h};
+  if (SDL_UpdateTexture(t, &area, argb->pixels, argb->pitch) != 0) {
+    SDL_DestroyTexture(t);
+    return;
+  }
+  e.texture = t;
+  e.w = argb->w;
+  e.h = argb->h;
+  e.bytes = held;
+  e.opaque = opaquePixels(argb);
+}
+
+// The entry's raster scaled from `from` (ARGB8888, kept by the caller) to w by h straight
+// into the texture: no picture between, so a pulse's new size costs the scaling only.
+void Painter::Impl::fillScaled(Entry& e, SDL_Surface* from, int w, int h, uint64_t who) {
+  if (from->w == w && from->h == h) {
+    copyInto(e, from, who);  // its own size: a copy (a scaling to it is not sure to be one)
+    return;
+  }
+  size_t held = 0;
+  SDL_Texture* t = rasterTexture(w, h, who, held);
+  if (!t) return;
+  const SDL_Rect area{0, 0, w, h};
+  void* pixels = nullptr;
+  int pitch = 0;
+  bool ok = false;
+  if (SDL_LockTexture(t, &area, &pixels, &pitch) == 0) {
+    if (SDL_Surface* into =
+            SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, pitch, SDL_PIXELFORMAT_ARGB8888)) {
+      ok = SDL_SoftStretchLinear(from, nullptr, into, nullptr) == 0;
+      if (ok) e.opaque = opaquePixels(into);
+      SDL_FreeSurface(into);
+    }
+    SDL_UnlockTexture(t);
+  }
+  if (!ok) {
+    SDL_DestroyTexture(t);
+    return;
+  }
+  ++scaled;
+  e.texture = t;
+  e.w = w;
+  e.h = h;
+  e.bytes = held;
+}
+
+// Lets go of an entry's texture: a raster's is kept a moment as a spare for the next
+// raster of about its size (evict() keeps the spares within the budget); any other is
+// destroyed.
+void Painter::Impl::drop(Entry& e) {
+  bytes -= e.bytes;
+  SDL_Texture* t = e.texture;
+  e.texture = nullptr;
+  if (!t) return;
+  Uint32 format = 0;
+  int access = 0, w = 0, h = 0;
+  const size_t size = e.bytes;
+  if (SDL_QueryTexture(t, &format, &access, &w, &h) == 0 && access == SDL_TEXTUREACCESS_STREAMING) {
+    spares.push_back({t, w, h, frame});
+    spareBytes += size;
+    return;
+  }
+  SDL_DestroyTexture(t);
+}
+
+// Destroys the spares let go before frame `olderThan` (every one: UINT64_MAX).
+void Painter::Impl::dropSpares(uint64_t olderThan) {
+  for (auto it = spares.begin(); it != spares.end();) {
+    if (it->since < olderThan) {
+      spareBytes -= static_cast<size_t>(it->w) * it->h * 4;
+      SDL_DestroyTexture(it->texture);
+      it = spares.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+// Destroys the oldest spares while the rasters and the spares together hold more than `cap`.
+void Painter::Impl::trimSpares(size_t cap) {
+  while (!spares.empty() && bytes + spareBytes > cap) {
+    auto oldest =
+        std::min_element(spares.begin(), spares.end(),
+                         [](const Spare& a, const Spare& b) { return a.since < b.since; });
+    spareBytes -= static_cast<size_t>(oldest->w) * oldest->h * 4;
+    SDL_DestroyTexture(oldest->texture);
+    spares.erase(oldest);
+  }
+}
+
+void Painter::Impl::ageSpares() {
+  if (frame > kSpareFrames) dropSpares(frame - kSpareFrames);
+}
+
+}  // namespace gt
