@@ -454,6 +454,57 @@ TEST_F(ScaledPainterTest, RastersWrittenIntoTexturesLetGoDrawAsFreshOnes) {
   EXPECT_EQ(painter.stats().recycled, before + 1);
 }
 
+// A picture drawn stretched (a PNG at another size; a text between its size steps) is scaled
+// by the painter into a kept texture, not by SDL into a picture made for every copy: the
+// pixels are SDL's own, plain and tinted translucent, at whole and fractional places.
+TEST_F(ScaledPainterTest, AStretchedCopyHasThePixelsOfSDLsOwn) {
+  SDL_Surface* art = SDL_CreateRGBSurfaceWithFormat(0, 37, 23, 32, SDL_PIXELFORMAT_ARGB8888);
+  ASSERT_NE(art, nullptr);
+  for (int y = 0; y < art->h; ++y)
+    for (int x = 0; x < art->w; ++x)
+      static_cast<Uint32*>(art->pixels)[y * art->pitch / 4 + x] =
+          SDL_MapRGBA(art->format, static_cast<Uint8>(x * 7), static_cast<Uint8>(y * 11), 200,
+                      static_cast<Uint8>((x + y) % 2 ? 255 : 120));
+  std::vector<char> png(64 * 1024);
+  SDL_RWops* rw = SDL_RWFromMem(png.data(), static_cast<int>(png.size()));
+  ASSERT_EQ(IMG_SavePNG_RW(art, rw, 0), 0);
+  png.resize(static_cast<size_t>(SDL_RWtell(rw)));
+  SDL_RWclose(rw);
+  Sprite picture{"test/art.png", {}, std::string(png.begin(), png.end()), false};
+  SDL_Texture* sdls = SDL_CreateTextureFromSurface(renderer, art);
+  ASSERT_NE(sdls, nullptr);
+  SDL_SetTextureScaleMode(sdls, SDL_ScaleModeLinear);
+  SDL_SetTextureBlendMode(sdls, SDL_BLENDMODE_BLEND);
+
+  struct Case {
+    Vec2 centre, size;  // logical; the output is twice as large
+    Color color;
+  } cases[] = {{{100, 100}, {61, 40}, {1, 1, 1, 1}},
+               {{73.7f, 121.7f}, {90.6f, 17.2f}, {1, 1, 1, 1}},
+               {{100, 100}, {140, 90}, {0.5f, 1, 0.25f, 0.5f}}};
+  const auto byte = [](float v) { return static_cast<Uint8>(v * 255.0f + 0.5f); };
+  Painter painter(renderer, nullptr);
+  for (const Case& c : cases) {
+    DrawList l = list();
+    l.items = {sprite(&picture, c.centre, c.size, 0, c.color)};
+    painter.draw(l);
+    const Picture ours = fromSurface(surface);
+
+    SDL_RenderSetClipRect(renderer, nullptr);
+    SDL_SetRenderDrawColor(renderer, kBackground.r, kBackground.g, kBackground.b, 255);
+    SDL_RenderClear(renderer);
+    SDL_SetTextureColorMod(sdls, byte(c.color.r), byte(c.color.g), byte(c.color.b));
+    SDL_SetTextureAlphaMod(sdls, byte(c.color.a));
+    const SDL_FRect d{2 * (c.centre.x - c.size.x / 2), 2 * (c.centre.y - c.size.y / 2),
+                      2 * c.size.x, 2 * c.size.y};
+    SDL_RenderCopyF(renderer, sdls, nullptr, &d);
+    SDL_RenderFlush(renderer);
+    EXPECT_TRUE(ours.px == fromSurface(surface).px) << c.size.x << "x" << c.size.y;
+  }
+  SDL_DestroyTexture(sdls);
+  SDL_FreeSurface(art);
+}
+
 TEST_F(ScaledPainterTest, MastersKeepTheSpritesShapeAndStayWithinAScreen) {
   Painter painter(renderer, nullptr);
   DrawList l = list();  // 200 by 200 logical on 400 by 400 output pixels

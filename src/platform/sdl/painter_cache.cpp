@@ -190,6 +190,7 @@ void Painter::Impl::evict() {
     evictIdle(texts, frame);
     evictMasters(frame);
     dropSpares(UINT64_MAX);
+    dropStretched();
     rooms.clear();
     giveBack();
   }

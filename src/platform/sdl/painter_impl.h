@@ -212,6 +212,7 @@ struct Painter::Impl {
   std::vector<Spare> spares;
   size_t spareBytes = 0;
   std::unordered_map<uint64_t, SDL_Point> rooms;  // the largest texture made for each
+  Spare stretched{};  // what stretchCopy() scales into (since: last used)
   uint64_t rasterised = 0;
   uint64_t scaled = 0;
   uint64_t recycled = 0;  // rasters written into a spare
@@ -300,6 +301,8 @@ struct Painter::Impl {
   void drop(Entry& e);
   void dropSpares(uint64_t olderThan);
   void trimSpares(size_t cap);
+  bool stretchCopy(SDL_Texture* t, SDL_Point size, const SDL_FRect& d);
+  void dropStretched();
   void ageSpares();
 
   // painter_items.cpp: one item drawn.

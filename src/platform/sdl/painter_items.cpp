@@ -127,7 +127,9 @@ void Painter::Impl::copy(SDL_Texture* t, SDL_Point size, SDL_FRect dst, float an
   }
   if (d.x > x1 || d.y > y1 || d.x + d.w < x0 || d.y + d.h < y0) return;
   if (d.w <= limit && d.h <= limit) {
-    SDL_RenderCopyExF(renderer, t, &all, &d, 0, nullptr, how);
+    const bool stretch = static_cast<int>(d.w) != size.x || static_cast<int>(d.h) != size.y;
+    if (!stretch || how != SDL_FLIP_NONE || !stretchCopy(t, size, d))
+      SDL_RenderCopyExF(renderer, t, &all, &d, 0, nullptr, how);
     return;
   }
   const int tw = size.x, th = size.y;

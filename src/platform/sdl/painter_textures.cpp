@@ -53,7 +53,13 @@ SDL_Texture* Painter::Impl::rasterTexture(int w, int h, uint64_t who, size_t& by
   auto best = spares.end();
   for (auto it = spares.begin(); it != spares.end(); ++it) {
     const int64_t area = static_cast<int64_t>(it->w) * it->h;
-    if (it->w < w || it->h < h || area * 100 > want * kSpareSlackPercent) continue;
+    // A small raster (a star, a dot: the pictures that are turned and flipped) takes only
+    // a texture of its own size. SDL's software renderer turns or flips a copy of part of
+    // a texture through a temporary picture, but a whole texture straight.
+    const bool fits = want > kLargeFrom
+                          ? it->w >= w && it->h >= h && area * 100 <= want * kSpareSlackPercent
+                          : it->w == w && it->h == h;
+    if (!fits) continue;
     if (best == spares.end() || area < static_cast<int64_t>(best->w) * best->h) best = it;
   }
   if (best != spares.end()) {
@@ -174,6 +180,63 @@ void Painter::Impl::drop(Entry& e) {
   SDL_DestroyTexture(t);
 }
 
+// A stretched upright copy on the software renderer: the raster is scaled into a kept
+// texture, which is then copied texel for texel with the raster's blending and tint. SDL
+// would scale into a picture made and freed for every copy (and, cut by a clip, place
+// the texels by the clip). The pixels are those of SDL's own copy uncut: the destination
+// in whole pixels as SDL truncates it, scaled bilinearly the same way. False when it was
+// not done (SDL's copy then goes ahead).
+bool Painter::Impl::stretchCopy(SDL_Texture* t, SDL_Point size, const SDL_FRect& d) {
+  const SDL_Rect out{static_cast<int>(d.x), static_cast<int>(d.y), static_cast<int>(d.w),
+                     static_cast<int>(d.h)};
+  if (!software || out.w <= 0 || out.h <= 0 || out.w > kMaxTextureSide || out.h > kMaxTextureSide)
+    return false;
+  if (stretched.w < out.w || stretched.h < out.h) {
+    if (stretched.texture) SDL_DestroyTexture(stretched.texture);
+    const int w = std::max(out.w, stretched.w), h = std::max(out.h, stretched.h);
+    stretched = {
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h), w,
+        h, frame};
+    if (!stretched.texture) {
+      stretched = {};
+      return false;
+    }
+  }
+  stretched.since = frame;
+  const SDL_Rect from{0, 0, size.x, size.y}, into{0, 0, out.w, out.h};
+  void *src = nullptr, *dst = nullptr;
+  int srcPitch = 0, dstPitch = 0;
+  // (Locking a texture that a queued copy reads sends the queue first.)
+  if (SDL_LockTexture(t, &from, &src, &srcPitch) != 0) return false;
+  bool ok = false;
+  if (SDL_LockTexture(stretched.texture, &into, &dst, &dstPitch) == 0) {
+    SDL_Surface* a = SDL_CreateRGBSurfaceWithFormatFrom(src, size.x, size.y, 32, srcPitch,
+                                                        SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* b = SDL_CreateRGBSurfaceWithFormatFrom(dst, out.w, out.h, 32, dstPitch,
+                                                        SDL_PIXELFORMAT_ARGB8888);
+    ok = a && b && SDL_SoftStretchLinear(a, nullptr, b, nullptr) == 0;
+    SDL_FreeSurface(a);
+    SDL_FreeSurface(b);
+    SDL_UnlockTexture(stretched.texture);
+  }
+  SDL_UnlockTexture(t);
+  if (!ok) return false;
+  Uint8 r = 255, g = 255, b = 255, a = 255;
+  SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+  SDL_GetTextureColorMod(t, &r, &g, &b);
+  SDL_GetTextureAlphaMod(t, &a);
+  SDL_GetTextureBlendMode(t, &blend);
+  SDL_SetTextureColorMod(stretched.texture, r, g, b);
+  SDL_SetTextureAlphaMod(stretched.texture, a);
+  SDL_SetTextureBlendMode(stretched.texture, blend);
+  return SDL_RenderCopy(renderer, stretched.texture, &into, &out) == 0;
+}
+
+void Painter::Impl::dropStretched() {
+  if (stretched.texture) SDL_DestroyTexture(stretched.texture);
+  stretched = {};
+}
+
 // Destroys the spares let go before frame `olderThan` (every one: UINT64_MAX).
 void Painter::Impl::dropSpares(uint64_t olderThan) {
   for (auto it = spares.begin(); it != spares.end();) {
@@ -201,6 +264,7 @@ void Painter::Impl::trimSpares(size_t cap) {
 
 void Painter::Impl::ageSpares() {
   if (frame > kSpareFrames) dropSpares(frame - kSpareFrames);
+  if (stretched.texture && stretched.since + kSpareFrames < frame) dropStretched();
 }
 
 }  // namespace gt
