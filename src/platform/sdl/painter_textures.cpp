@@ -24,6 +24,7 @@ constexpr uint64_t kSpareFrames = 30;
 // let go before it. (What the budget counts is the texture.)
 constexpr int kLargeRound = 32;
 constexpr int64_t kLargeFrom = 96 * 96;  // texels in a raster rounded so
+constexpr size_t kRoomsAtMost = 256;     // sprites and texts whose largest texture is known
 
 int roomFor(int v, int64_t area) {
   return area > kLargeFrom ? (v + kLargeRound - 1) / kLargeRound * kLargeRound : v;
@@ -76,7 +77,10 @@ SDL_Texture* Painter::Impl::rasterTexture(int w, int h, uint64_t who, size_t& by
   }
   int tw = std::min(roomFor(w, want), kMaxTextureSide);
   int th = std::min(roomFor(h, want), kMaxTextureSide);
-  if (who) {
+  // (A small raster takes only a spare of its own size: it needs no room. The record is
+  // only a guide, so it simply starts again when many texts have passed through it.)
+  if (who && want > kLargeFrom) {
+    if (rooms.size() >= kRoomsAtMost) rooms.clear();
     SDL_Point& room = rooms[who];
     if (static_cast<int64_t>(room.x) * room.y * 100 <= want * kSpareSlackPercent) {
       tw = std::max(tw, room.x);
