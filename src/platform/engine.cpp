@@ -316,6 +316,7 @@ void Engine::frame(float realSeconds) {
   carryOutSceneRequest();
   inFrame_ = true;
   // 2. load and start steps
+  frameVersion_ = objects_.version();
   startNewComponents();
   // 3. UI events, frame steps
   dispatchUI();
@@ -332,9 +333,11 @@ void Engine::frame(float realSeconds) {
 }
 
 float Engine::idleSeconds() {
-  // New objects start in their first frame, and the ones that went may have been drawn.
-  const bool objectsChanged = objects_.version() != idleAskedAt_;
-  idleAskedAt_ = objects_.version();
+  // Objects that came or went since the last frame began its start step: new ones start
+  // in the next frame, and the frame steps and waits below do not know them yet. What
+  // came or went in the frames before it was started, and stepped, in it (a window that
+  // woke for several steps at once asks after the last).
+  const bool objectsChanged = objects_.version() != frameVersion_;
   if (objectsChanged || requested_ || quit_ || !input_.current().empty() ||
       physics_->bodyCount() > 0)
     return 0;

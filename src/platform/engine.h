@@ -1,6 +1,7 @@
 // The engine: every service of the platform and the frame loop that ties them together.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -152,7 +153,7 @@ class Engine {
   std::string spareText() const;
   /// Real seconds after this frame over which later frames, given no input, draw
   /// nothing new, as far as the engine can tell: 0 when the next frame may (this frame
-  /// took input or asked for a scene, objects came or went since the last question, a
+  /// took input or asked for a scene, objects came or went since the frame began its start step, a
   /// tween or a body moves, a routine waits for the next frame, or a component's frame
   /// step says so: Component::idleSeconds), else the time to the first tween step,
   /// routine, repeating call or delayed destroy due, or kForever. Game-time waits never
@@ -196,7 +197,9 @@ class Engine {
   };
   std::optional<SceneRequest> requested_;
   uint32_t scenesLoaded_ = 0;
-  uint64_t idleAskedAt_ = 0;  // the object store's version at the last idleSeconds()
+  // The object store's version as the last frame's start step began (none yet: never a
+  // version): objects that came or went after it may wait to start, or be drawn.
+  uint64_t frameVersion_ = UINT64_MAX;
   bool quit_ = false;
   bool inFrame_ = false;
   std::vector<FieldOverride> standing_;

@@ -137,7 +137,28 @@ TEST_F(Idle, InputNewObjectsAndASceneRequestAskForTheNextFrame) {
   EXPECT_EQ(settled(), kForever);
   engine.objects().create("B");
   EXPECT_EQ(engine.idleSeconds(), 0) << "a new object starts in the next frame";
-  EXPECT_EQ(engine.idleSeconds(), kForever) << "once seen, it no longer counts";
+  EXPECT_EQ(engine.idleSeconds(), 0) << "asked again: it has still not started";
+  engine.frame(kFrame);
+  EXPECT_EQ(engine.idleSeconds(), kForever) << "started in that frame";
+}
+
+// A window that wakes for several steps asks only after the last. Objects a repeating call
+// made in an earlier step were started (and stepped) in the steps after it: they keep
+// nothing awake. Made in the last step, they need the next frame to start.
+TEST_F(Idle, ObjectsMadeInAStepBeforeTheLastWereStartedInTheSteps) {
+  int made = 0;
+  quiet->invokeRepeating(
+      [&] {
+        engine.objects().create("Sparkle " + std::to_string(made++))->add<SpriteRenderer>();
+      },
+      0.1f, 0.5f);
+  for (int i = 0; i < 9; ++i) engine.frame(kFrame);  // the call runs in the sixth
+  ASSERT_EQ(made, 1);
+  const float idle = engine.idleSeconds();
+  EXPECT_GT(idle, 0) << "the sparkle started three steps ago";
+  EXPECT_NEAR(idle, 0.5f - 3 * kFrame, kFrame) << "the next call is what comes next";
+  while (made < 2) engine.frame(kFrame);
+  EXPECT_EQ(engine.idleSeconds(), 0) << "made in the last step: it starts in the next";
 }
 
 TEST_F(Idle, ARoutineWaitingForInputResumesOnlyInFramesThatTookSome) {
