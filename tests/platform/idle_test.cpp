@@ -148,9 +148,7 @@ TEST_F(Idle, InputNewObjectsAndASceneRequestAskForTheNextFrame) {
 TEST_F(Idle, ObjectsMadeInAStepBeforeTheLastWereStartedInTheSteps) {
   int made = 0;
   quiet->invokeRepeating(
-      [&] {
-        engine.objects().create("Sparkle " + std::to_string(made++))->add<SpriteRenderer>();
-      },
+      [&] { engine.objects().create("Sparkle " + std::to_string(made++))->add<SpriteRenderer>(); },
       0.1f, 0.5f);
   for (int i = 0; i < 9; ++i) engine.frame(kFrame);  // the call runs in the sixth
   ASSERT_EQ(made, 1);
