@@ -196,6 +196,15 @@ Sprite backdropSprite() {
           true};
 }
 
+// A sprite item of the tests below.
+DrawItem sprite(SpriteRef s, Vec2 c, Vec2 size) {
+  DrawItem d;
+  d.sprite = s;
+  d.center = c;
+  d.size = size;
+  return d;
+}
+
 TEST(ChangedItems, TheRastersOfTheBasesItemsGoAndComeBackWithTheirPixels) {
   // A backdrop larger than the screen and a frame over it that never change, gems that fell
   // in at the start, and a sparkle that moves every frame. The base takes the two that
@@ -209,13 +218,6 @@ TEST(ChangedItems, TheRastersOfTheBasesItemsGoAndComeBackWithTheirPixels) {
                    "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
                    "<circle cx='5' cy='5' r='4' fill='#ff8000' fill-opacity='0.8'/></svg>",
                    true};
-  auto sprite = [](SpriteRef s, Vec2 c, Vec2 size) {
-    DrawItem d;
-    d.sprite = s;
-    d.center = c;
-    d.size = size;
-    return d;
-  };
   DrawList list;
   list.background = {0.1f, 0.1f, 0.2f, 1};
   list.items = {sprite(&backdrop, {270, 480}, {600, 1000}), sprite(&gem, {270, 480}, {300, 300})};
@@ -275,13 +277,6 @@ TEST(ChangedItems, AGrowingSlicedBarDrawnInPartEqualsAFullRedraw) {
                    "<rect x='14' y='6' width='652' height='9' rx='4.5' fill='#fff' "
                    "opacity='0.5'/></svg>",
                    true};
-  auto sprite = [](SpriteRef s, Vec2 c, Vec2 size) {
-    DrawItem d;
-    d.sprite = s;
-    d.center = c;
-    d.size = size;
-    return d;
-  };
   for (const auto& [w, h] : {std::pair(540, 960), std::pair(611, 1087)}) {
     SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
     DrawList list;

@@ -114,11 +114,7 @@ TEST_F(SoundClosing, AClipAfterAQuietCloseOpensAfreshAndIsHeard) {
       EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), static_cast<Uint32>(SDL_INIT_AUDIO));
       ASSERT_TRUE(playsOut(*device)) << "the clip ends by itself";
     }  // closed: the file is complete
-    const std::vector<int16_t> out = sound_testing::readRaw(raw);
-    const auto first = std::find_if(out.begin(), out.end(), [](int16_t v) { return v != 0; });
-    ASSERT_GE(out.end() - first, static_cast<std::ptrdiff_t>(ramp.size())) << "the ramp was heard";
-    for (size_t i = 0; i < ramp.size(); ++i)
-      ASSERT_EQ(first[static_cast<std::ptrdiff_t>(i)], ramp[i] / 2) << "sample " << i;
+    ASSERT_TRUE(sound_testing::heardHalfRamp(sound_testing::readRaw(raw), ramp));
     EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
   }
 }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -34,6 +36,23 @@ inline std::vector<int16_t> readRaw(const fs::path& raw) {
   std::vector<int16_t> out;
   for (int16_t v = 0; in.read(reinterpret_cast<char*>(&v), sizeof v);) out.push_back(v);
   return out;
+}
+
+// Whether the first sound in `out` is `ramp` at half volume (the tests' mixer setting);
+// `after`: where the samples after it start.
+inline ::testing::AssertionResult heardHalfRamp(
+    const std::vector<int16_t>& out, const std::vector<int16_t>& ramp,
+    std::vector<int16_t>::const_iterator* after = nullptr) {
+  const auto first = std::find_if(out.begin(), out.end(), [](int16_t v) { return v != 0; });
+  if (out.end() - first < static_cast<std::ptrdiff_t>(ramp.size()))
+    return ::testing::AssertionFailure() << "the ramp was not heard";
+  for (size_t i = 0; i < ramp.size(); ++i)
+    if (first[static_cast<std::ptrdiff_t>(i)] != ramp[i] / 2)
+      return ::testing::AssertionFailure()
+             << "sample " << i << ": " << first[static_cast<std::ptrdiff_t>(i)] << ", not "
+             << ramp[i] / 2;
+  if (after) *after = first + static_cast<std::ptrdiff_t>(ramp.size());
+  return ::testing::AssertionSuccess();
 }
 
 class EnvVar {

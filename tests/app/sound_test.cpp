@@ -152,11 +152,8 @@ TEST_F(SoundDevice, TheClipsReachTheDeviceAtTheirVolumeAndLength) {
     }
   }  // closed: the file is complete
   const std::vector<int16_t> out = sound_testing::readRaw(raw);
-  const auto first = std::find_if(out.begin(), out.end(), [](int16_t v) { return v != 0; });
-  ASSERT_GE(out.end() - first, static_cast<std::ptrdiff_t>(ramp.size())) << "the ramp was heard";
-  for (size_t i = 0; i < ramp.size(); ++i)
-    ASSERT_EQ(first[static_cast<std::ptrdiff_t>(i)], ramp[i] / 2) << "sample " << i;
-  const auto after = first + static_cast<std::ptrdiff_t>(ramp.size());
+  std::vector<int16_t>::const_iterator after;
+  ASSERT_TRUE(sound_testing::heardHalfRamp(out, ramp, &after));
   const auto next = std::find_if(after, out.end(), [](int16_t v) { return v != 0; });
   ASSERT_NE(next, out.end()) << "the second clip was heard";
   EXPECT_GT(next - after, 100) << "silence between the clips";
