@@ -153,12 +153,12 @@ class Engine {
   std::string spareText() const;
   /// Real seconds after this frame over which later frames, given no input, draw
   /// nothing new, as far as the engine can tell: 0 when the next frame may (this frame
-  /// took input or asked for a scene, objects came or went since the frame began its start step, a
-  /// tween or a body moves, a routine waits for the next frame, or a component's frame
-  /// step says so: Component::idleSeconds), else the time to the first tween step,
-  /// routine, repeating call or delayed destroy due, or kForever. Game-time waits never
-  /// come while the time scale is 0. A window at rest sleeps that long between the
-  /// frames it draws.
+  /// took input or asked for a scene, objects came or went since the last frame began
+  /// its start step, a tween or a body moves, a routine waits for the next frame, or a
+  /// component's frame step says so: Component::idleSeconds), else the time to the first
+  /// tween step, routine, repeating call or delayed destroy due, or kForever. Game-time
+  /// waits never come while the time scale is 0. A window at rest sleeps that long
+  /// between the frames it draws.
   float idleSeconds();
 
  private:

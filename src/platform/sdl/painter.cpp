@@ -62,8 +62,7 @@ Painter::~Painter() {
   for (auto& [k, e] : impl_->texts)
     if (e.texture) SDL_DestroyTexture(e.texture);
   for (auto& [k, m] : impl_->masters) impl_->dropMaster(m);
-  impl_->dropSpares(UINT64_MAX);
-  impl_->dropStretched();
+  impl_->dropKept();
   impl_->dropBase();
   if (impl_->white) SDL_DestroyTexture(impl_->white);
 }
@@ -100,8 +99,7 @@ void Painter::rest() {
   m.restedAt = m.frame;
   // The base stays: it stands in for the rasters of the items it holds, and a paused game
   // needs it again the moment it goes on.
-  m.dropSpares(UINT64_MAX);
-  m.dropStretched();
+  m.dropKept();
   giveBack();  // what the last frames freed
 }
 

@@ -153,7 +153,7 @@ void Painter::Impl::forgetRasters() {
   for (auto& [k, m] : masters) dropMaster(m);
   masters.clear();
   for (auto& [s, own] : ownSizes) own.sizes = 0;
-  dropSpares(UINT64_MAX);
+  dropKept();
   rooms.clear();
 }
 
@@ -189,8 +189,7 @@ void Painter::Impl::evict() {
     evictIdle(sprites, frame);
     evictIdle(texts, frame);
     evictMasters(frame);
-    dropSpares(UINT64_MAX);
-    dropStretched();
+    dropKept();
     rooms.clear();
     giveBack();
   }

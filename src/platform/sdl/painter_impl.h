@@ -303,6 +303,7 @@ struct Painter::Impl {
   void trimSpares(size_t cap);
   bool stretchCopy(SDL_Texture* t, SDL_Point size, const SDL_FRect& d);
   void dropStretched();
+  void dropKept();
   void ageSpares();
 
   // painter_items.cpp: one item drawn.

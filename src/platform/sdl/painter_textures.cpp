@@ -241,6 +241,12 @@ void Painter::Impl::dropStretched() {
   stretched = {};
 }
 
+// Every spare and the stretched copies' texture: what is kept only to save making it.
+void Painter::Impl::dropKept() {
+  dropSpares(UINT64_MAX);
+  dropStretched();
+}
+
 // Destroys the spares let go before frame `olderThan` (every one: UINT64_MAX).
 void Painter::Impl::dropSpares(uint64_t olderThan) {
   for (auto it = spares.begin(); it != spares.end();) {
