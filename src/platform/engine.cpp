@@ -293,7 +293,7 @@ void Engine::appHidden() {
     if (c->gameObject().activeInHierarchy() && c->enabled()) c->onAppHidden();
 }
 
-void Engine::runDelayedDestroys() {
+bool Engine::runDelayedDestroys() {
   double now = clock_.time();
   // The due ones are requested in the order they were asked for; the rest keep theirs.
   size_t kept = 0;
@@ -303,8 +303,10 @@ void Engine::runDelayedDestroys() {
     else
       objects_.requestDestroy(delayed_[i].object);
   }
+  const bool any = kept < delayed_.size();
   delayed_.resize(kept);
   objects_.flush();
+  return any;
 }
 
 void Engine::frame(float realSeconds) {
@@ -322,13 +324,16 @@ void Engine::frame(float realSeconds) {
   dispatchUI();
   updateComponents();
   // 4. routines and repeating calls
+  const bool stillSoFar = objects_.version() == frameVersion_ && !objects_.destroysPending();
   scheduler_.run();
   // 5. tweens
   tweens_.advance(clock_.deltaTime());
   // 6. physics
   physics_->step(clock_.deltaTime());
   // 7. destroys
-  runDelayedDestroys();
+  const bool timedDestroys = runDelayedDestroys();
+  const bool decorated = stillSoFar && scheduler_.ranOnlyDecoration() && !timedDestroys;
+  quietVersion_ = decorated ? objects_.version() : frameVersion_;
   inFrame_ = false;
 }
 
@@ -337,7 +342,7 @@ float Engine::idleSeconds() {
   // in the next frame, and the frame steps and waits below do not know them yet. What
   // came or went in the frames before it was started, and stepped, in it (a window that
   // woke for several steps at once asks after the last).
-  const bool objectsChanged = objects_.version() != frameVersion_;
+  const bool objectsChanged = objects_.version() != quietVersion_;
   if (objectsChanged || requested_ || quit_ || !input_.current().empty() ||
       physics_->bodyCount() > 0)
     return 0;
@@ -345,8 +350,13 @@ float Engine::idleSeconds() {
   const double now = clock_.time();
   for (const DelayedDestroy& d : delayed_)
     idle = std::min(idle, static_cast<float>(std::max(d.at - now, 0.0)));
-  // The components that stepped in the last frame (those with a frame step); none was
-  // added or removed since (the store's version would have moved).
+  // The components with a frame step that run now: those of the last frame's steps, unless
+  // a decorating call made or let go objects since (then the list is walked again; what it
+  // made is not started yet and answers from the next frame).
+  if (scratch_.updateActivity != objects_.activity()) {
+    runningComponents(scratch_.update, true);
+    scratch_.updateActivity = objects_.activity();
+  }
   for (const Component* c : scratch_.update) {
     if (!(idle > 0)) break;
     idle = std::min(idle, c->idleSeconds());

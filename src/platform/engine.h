@@ -170,7 +170,7 @@ class Engine {
   /// storage reused); with `stepping`, only those whose type has a frame step (or is not
   /// registered).
   void runningComponents(std::vector<Component*>& out, bool stepping) const;
-  void runDelayedDestroys();
+  bool runDelayedDestroys();  // true when a timed destroy came due
   bool instantiate(std::string_view fileName, std::string_view json,
                    const std::vector<FieldOverride>& overrides, std::string* error);
 
@@ -200,6 +200,10 @@ class Engine {
   // The object store's version as the last frame's start step began (none yet: never a
   // version): objects that came or went after it may wait to start, or be drawn.
   uint64_t frameVersion_ = UINT64_MAX;
+  // The version objects that came or went after frameVersion_ are measured from: past
+  // what the last frame's decorating calls alone made and let go (sparkles), which show on
+  // their beat with the rest of their rate rather than ask for a frame of their own.
+  uint64_t quietVersion_ = UINT64_MAX;
   bool quit_ = false;
   bool inFrame_ = false;
   std::vector<FieldOverride> standing_;

@@ -196,6 +196,8 @@ class ObjectStore {
   /// Carries out the requested destroys: components are torn down (their routines and
   /// tweens end), slots get a new generation.
   void flush();
+  /// Whether objects wait for flush() to go.
+  bool destroysPending() const { return !pending_.empty(); }
   /// Destroys every object at once (scene change).
   void clear();
 

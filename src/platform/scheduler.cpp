@@ -140,10 +140,12 @@ void Scheduler::run() {
   std::sort(due.begin(), due.end(), [](const Due& a, const Due& b) {
     return a.time != b.time ? a.time < b.time : a.order < b.order;
   });
+  onlyDecoration_ = true;
   for (const Due& d : due) {
     // An earlier item of this batch may have ended this one (its component went away).
     if (!entries_.live(d.index, d.generation)) continue;
     Entry& e = entries_[d.index];
+    if (e.handle || !(e.shownOnBeat > 0)) onlyDecoration_ = false;
     if (e.handle) {
       Routine::Handle h = e.handle;
       h.resume();

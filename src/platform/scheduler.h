@@ -35,6 +35,9 @@ class Scheduler {
   void forget(Component* owner);
   /// Step 4 of the frame: resumes the due routines and runs the due repeating calls.
   void run();
+  /// Whether every entry the last run() ran was a call marked `shownOnBeat` (none ran
+  /// counts too): what changed in it may wait for its beat to be seen.
+  bool ranOnlyDecoration() const { return onlyDecoration_; }
   void clear();
   size_t routineCount() const;
   /// Seconds of game time until the first routine or repeating call is due: 0 when one
@@ -72,6 +75,7 @@ class Scheduler {
   const Input& input_;
   Slots<Entry> entries_;
   uint64_t nextOrder_ = 1;
+  bool onlyDecoration_ = true;
   // The storage of run()'s list of due entries, lent to each run so that a frame
   // allocates nothing for it.
   std::vector<Due> dueSpare_;

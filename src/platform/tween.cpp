@@ -384,9 +384,13 @@ float Tweens::idleSeconds() const {
     };
     const double now = t.stepBegan + t.elapsed;
     const TweenValue shown = valueAt(gridElapsed(def, t.stepBegan, t.elapsed));
-    // The step's end by default: the next step, or the end value, begins there.
-    float next = def.seconds - t.elapsed;
     const double base = beatAt(now, def.steps);
+    // The step's end by default, on the grid too: its end value, or the next step of a
+    // sequence, shows from the first grid step at or after it. A step begun between two
+    // grid steps (a hint shown at a tap's moment) ends between two as well, and what the
+    // last hair of it changes waits for the grid with everything else of its rate.
+    const double end = -beatAt(-(t.stepBegan + def.seconds), def.steps) / def.steps;
+    float next = static_cast<float>(end - now);
     for (int r = 1; r <= kLookAhead; ++r) {
       const double at = (base + r) / def.steps;  // the r-th grid step from now
       const float into = static_cast<float>(at - t.stepBegan);

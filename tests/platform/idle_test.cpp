@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "support.h"
@@ -20,6 +21,15 @@ class Quiet : public Component {
   static void describe(TypeBuilder<Quiet>&) {}
 };
 
+// A component with a frame step that never needs the next frame (a sparkle's own clock).
+class Twinkle : public Component {
+ public:
+  static void describe(TypeBuilder<Twinkle>&) {}
+  void onUpdate() override { ++steps; }
+  float idleSeconds() const override { return kForever; }
+  int steps = 0;
+};
+
 // An engine with one object: a sprite and a component without a frame step.
 struct Rig {
   Engine engine;
@@ -29,6 +39,7 @@ struct Rig {
     engine.log().setEcho(false);
     engine.components().add<Probe>("Probe");
     engine.components().add<Quiet>("Quiet");
+    engine.components().add<Twinkle>("Twinkle");
     a = engine.objects().create("A");
     a->add<SpriteRenderer>();
     quiet = &a->add<Quiet>();
@@ -108,6 +119,67 @@ TEST(IdleTable, EachThingThatMayChangeThePictureBoundsTheSleep) {
     EXPECT_GE(idle, c.low) << c.what;
     EXPECT_LE(idle, c.high) << c.what;
   }
+}
+
+// The game times at which a window at rest wakes over `frames` frames: it runs every frame
+// (the steps it catches up on waking), but asks when to wake only after the last of them.
+std::vector<double> wakesOver(Engine& engine, int frames) {
+  std::vector<double> woken;
+  double wakeAt = 0;
+  for (int f = 0; f < frames; ++f) {
+    engine.frame(kFrame);
+    const double now = engine.clock().time();
+    if (now + 1e-4 < wakeAt) continue;
+    woken.push_back(now);
+    wakeAt = now + engine.idleSeconds();
+  }
+  return woken;
+}
+
+// The wakes that fall off the beats of `steps` a second (beyond a hair), as text.
+std::string offBeat(const std::vector<double>& woken, double steps, double from) {
+  std::string off;
+  for (double t : woken)
+    if (t >= from && std::fabs(t * steps - std::round(t * steps)) > 1e-2)
+      off += std::to_string(t) + " ";
+  return off;
+}
+
+TEST_F(Idle, DecorationOfOneRateWakesAWindowAtRestOnItsBeatsAlone) {
+  // The board at rest: sparkles every 0.21 s from 1 s shown on ten beats a second, some
+  // due a hair before a beat; and a pulse of two 0.6 s halves in ten steps a second,
+  // begun between two beats, whose halves end off the beats. Neither wakes the window
+  // between two beats: what they change waits for the next.
+  for (int late = 0; late < 6; ++late) {  // made this many frames after the first
+    Rig board;
+    for (int f = 0; f < late; ++f) board.engine.frame(kFrame);
+    Obj sparkle;
+    board.quiet->invokeRepeating(
+        [&] {
+          if (sparkle) board.engine.destroy(sparkle);
+          sparkle = board.engine.objects().create("Sparkle");
+          sparkle->add<SpriteRenderer>();
+          sparkle->add<Twinkle>();  // stepped, and gone with its sparkle
+        },
+        1.0f, 0.21f, 10);
+    board.engine.idleSeconds();
+    const std::vector<double> calls = wakesOver(board.engine, 1200);
+    EXPECT_EQ(offBeat(calls, 10, 1.0), "") << "the sparkles, made " << late << " frames late";
+    EXPECT_GE(calls.size(), 90u) << "a wake for each set at least";
+    ASSERT_TRUE(sparkle);
+    EXPECT_GT(sparkle->get<Twinkle>()->steps, 0) << "a sparkle is started and stepped";
+  }
+  Rig other;
+  for (int f = 0; f < 2; ++f) other.engine.frame(kFrame);  // a third of a beat past one
+  auto half = [&](float to) {
+    return TweenSpec{other.a, TweenProp::LocalScale, toValue(Vec3{to, to, 1}),
+                     0.6f,    Ease::OutQuart,        10};
+  };
+  other.engine.tweens().sequence({half(1.15f), half(1.0f)});
+  other.engine.idleSeconds();
+  const std::vector<double> pulse = wakesOver(other.engine, 300);
+  EXPECT_EQ(offBeat(pulse, 10, 0.2), "") << "the pulse";
+  EXPECT_GE(pulse.size(), 20u) << "a wake for each step it shows";
 }
 
 TEST_F(Idle, ADecoratingCallRunsOnTimeAndIsShownOnTheBeatAfter) {
