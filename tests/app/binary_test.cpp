@@ -141,9 +141,9 @@ TEST_F(Binary, AWindowRunOfFewFramesShowsItsLastFrame) {
   // A run of --frames N ends on a frame that is drawn, however short: the window's sleep
   // at rest must not end the run before its picture.
   for (const char* frames : {"1", "2"}) {
-    Outcome r = run(std::string("--scene MainMenu --mute --verbose --frames ") + frames + " " +
-                        prefs(),
-                    "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy");
+    Outcome r =
+        run(std::string("--scene MainMenu --mute --verbose --frames ") + frames + " " + prefs(),
+            "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy");
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err.find("window: drew 0 "), std::string::npos) << frames << ": " << r.err;
     EXPECT_NE(r.err.find(std::string(" of ") + frames + " frames"), std::string::npos) << r.err;

@@ -1,13 +1,12 @@
 // A folder under the test temp dir, named for the process, removed with its contents at exit.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <system_error>
-
-#include <gtest/gtest.h>
 
 namespace gt::testing {
 

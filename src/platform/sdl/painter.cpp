@@ -49,10 +49,13 @@ Painter::Painter(SDL_Renderer* renderer, Report report) : impl_(std::make_unique
       SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   if (SDL_Window* w = SDL_RenderGetWindow(renderer); w && impl_->software)
     if (SDL_Surface* out = SDL_GetWindowSurface(w)) impl_->outputFormat = out->format->format;
-  if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888)) {
-    SDL_FillRect(s, nullptr, 0xffffffffu);
-    impl_->white = impl_->upload(s);
-    SDL_FreeSurface(s);
+  // Streaming, as the rasters are: a turned quad's texel is read to make its turned raster.
+  impl_->white =
+      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 1, 1);
+  const Uint32 opaqueWhite = 0xffffffffu;
+  if (impl_->white && SDL_UpdateTexture(impl_->white, nullptr, &opaqueWhite, 4) == 0) {
+    SDL_SetTextureBlendMode(impl_->white, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(impl_->white, SDL_ScaleModeLinear);
   }
 }
 
@@ -114,6 +117,10 @@ Painter::Stats Painter::stats() const {
   s.recycled = impl_->recycled;
   s.spareBytes = impl_->spareBytes;
   s.baseItems = impl_->base.items.size();
+  s.turnedRasters = impl_->turned.size();
+  s.turnedBytes = impl_->turnedBytes;
+  s.turnedMade = impl_->turnedMade;
+  s.turnedReused = impl_->turnedReused;
   return s;
 }
 

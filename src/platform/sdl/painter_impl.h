@@ -168,6 +168,33 @@ struct Slices {
   friend bool operator==(const Slices&, const Slices&) = default;
 };
 
+// A turned copy: where SDL's software renderer puts a copy of w by h turned by an angle
+// (degrees, clockwise) about a pivot: the box of the turned texel centres, in whole pixels
+// from the destination's corner, as SDL finds it (so that a turned raster lands where
+// SDL's own turned copy would).
+struct Turn {
+  SDL_Rect box{};
+  double cos = 1, sin = 0;
+  int quarter = -1;  // 0..3: a whole number of quarter turns; -1: any other angle
+};
+
+// What decides a turned raster's pixels: the source texels, the size they are scaled to,
+// the turn, the flip and the tint.
+struct TurnKey {
+  SDL_Texture* source = nullptr;
+  SDL_Rect src{};
+  int w = 0, h = 0;
+  double angle = 0;
+  float pivotX = 0, pivotY = 0;
+  int flip = 0;
+  Uint32 tint = 0;  // colour and alpha modulation, a byte each
+  friend bool operator==(const TurnKey& a, const TurnKey& b) {
+    return a.source == b.source && SDL_RectEquals(&a.src, &b.src) && a.w == b.w && a.h == b.h &&
+           a.angle == b.angle && a.pivotX == b.pivotX && a.pivotY == b.pivotY && a.flip == b.flip &&
+           a.tint == b.tint;
+  }
+};
+
 }  // namespace paint
 
 struct Painter::Impl {
@@ -252,6 +279,20 @@ struct Painter::Impl {
   size_t survivors = kAll;
   uint64_t restedAt = 0;  // the frame rest() last let go after
 
+  // Turned rasters on the software renderer (painter_turned.cpp), kept a few frames:
+  // SDL turns a picture anew at every turned copy, though a sparkle stays the same.
+  struct Turned {
+    paint::TurnKey key;
+    SDL_Texture* texture;
+    size_t bytes;
+    uint64_t lastUsed;
+  };
+  std::vector<Turned> turned;
+  size_t turnedBytes = 0;
+  uint64_t turnedMade = 0, turnedReused = 0;
+  Spare scratch{};                 // what a turned raster too large to keep is made in
+  std::vector<Uint32> turnSource;  // texels scaled to the copy's size before the turn
+
   void once(const std::string& message) {
     if (reported.insert(message).second && report) report(message);
   }
@@ -305,6 +346,15 @@ struct Painter::Impl {
   void dropStretched();
   void dropKept();
   void ageSpares();
+
+  // painter_turned.cpp: turned copies from kept turned rasters.
+  bool turnedCopy(SDL_Texture* t, const SDL_Rect& src, const SDL_FRect& d, double angle,
+                  SDL_FPoint pivot, int flip);
+  bool makeTurned(SDL_Texture* t, const SDL_Rect& src, int w, int h, const paint::Turn& turn,
+                  SDL_FPoint pivot, int flip, const Uint8 tint[4], SDL_Texture* into);
+  void trimTurned();
+  void dropTurned(SDL_Texture* source);  // nullptr: every one
+  void ageTurned();
 
   // painter_items.cpp: one item drawn.
   void drawItem(const DrawItem& item);

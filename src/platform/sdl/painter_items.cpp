@@ -122,7 +122,8 @@ void Painter::Impl::copy(SDL_Texture* t, SDL_Point size, SDL_FRect dst, float an
            std::to_string(static_cast<int>(dst.h)) + " pixels is too large to draw; skipped");
       return;
     }
-    SDL_RenderCopyExF(renderer, t, &all, &d, -angle, &pv, how);
+    if (!turnedCopy(t, all, d, -angle, pv, flip))
+      SDL_RenderCopyExF(renderer, t, &all, &d, -angle, &pv, how);
     return;
   }
   if (d.x > x1 || d.y > y1 || d.x + d.w < x0 || d.y + d.h < y0) return;

@@ -136,7 +136,8 @@ void Painter::Impl::drawSliced(const DrawItem& item, const Entry& e) {
         overlapNext(src.x, src.w, dst.x, dst.w, i + 1 < s.x.count, e.w, flip & SDL_FLIP_HORIZONTAL);
         overlapNext(src.y, src.h, dst.y, dst.h, j + 1 < s.y.count, e.h, flip & SDL_FLIP_VERTICAL);
         const SDL_FPoint pivot{cx - dst.x, cy - dst.y};
-        SDL_RenderCopyExF(renderer, e.texture, &src, &dst, -item.angle, &pivot, how);
+        if (!turnedCopy(e.texture, src, dst, -item.angle, pivot, flip))
+          SDL_RenderCopyExF(renderer, e.texture, &src, &dst, -item.angle, &pivot, how);
         continue;
       }
       if (dst.x > x1 || dst.y > y1 || dst.x + dst.w < x0 || dst.y + dst.h < y0) continue;

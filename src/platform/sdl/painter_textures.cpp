@@ -173,6 +173,7 @@ void Painter::Impl::drop(Entry& e) {
   SDL_Texture* t = e.texture;
   e.texture = nullptr;
   if (!t) return;
+  dropTurned(t);  // its turned rasters would show the next raster written into it
   Uint32 format = 0;
   int access = 0, w = 0, h = 0;
   const size_t size = e.bytes;
@@ -241,10 +242,12 @@ void Painter::Impl::dropStretched() {
   stretched = {};
 }
 
-// Every spare and the stretched copies' texture: what is kept only to save making it.
+// Every spare, the stretched copies' texture and the turned rasters: what is kept only to
+// save making it.
 void Painter::Impl::dropKept() {
   dropSpares(UINT64_MAX);
   dropStretched();
+  dropTurned(nullptr);
 }
 
 // Destroys the spares let go before frame `olderThan` (every one: UINT64_MAX).
@@ -275,6 +278,7 @@ void Painter::Impl::trimSpares(size_t cap) {
 void Painter::Impl::ageSpares() {
   if (frame > kSpareFrames) dropSpares(frame - kSpareFrames);
   if (stretched.texture && stretched.since + kSpareFrames < frame) dropStretched();
+  ageTurned();
 }
 
 }  // namespace gt
