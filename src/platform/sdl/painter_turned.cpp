@@ -17,7 +17,7 @@ namespace {
 // Frames a turned raster waits unused before it goes: a sparkle lives a few frames, and
 // a repair that touches it again soon after copies it once more.
 constexpr uint64_t kTurnedFrames = 30;
-constexpr size_t kTurnedAtMost = 64;             // turned rasters kept at once
+constexpr size_t kTurnedAtMost = 64;              // turned rasters kept at once
 constexpr size_t kTurnedLargest = 256 * 256 * 4;  // larger ones are made for the copy only
 
 Turn turnOf(int w, int h, double angle, SDL_FPoint pivot) {
@@ -51,9 +51,7 @@ Turn turnOf(int w, int h, double angle, SDL_FPoint pivot) {
 inline Uint32 unpremultiply(float a, float r, float g, float b, const float tint[4]) {
   if (a <= 0.5f / 255) return 0;
   const float k = 1.0f / a;
-  const auto byte = [](float v) {
-    return static_cast<Uint32>(std::clamp(v, 0.0f, 255.0f) + 0.5f);
-  };
+  const auto byte = [](float v) { return static_cast<Uint32>(std::clamp(v, 0.0f, 255.0f) + 0.5f); };
   return byte(a * tint[3]) << 24 | byte(r * k * tint[0]) << 16 | byte(g * k * tint[1]) << 8 |
          byte(b * k * tint[2]);
 }
@@ -73,10 +71,18 @@ void turnRaster(const Uint32* from, int pitch, int w, int h, const Turn& turn, S
       for (int x = 0; x < turn.box.w; ++x) {
         int sx = 0, sy = 0;
         switch (turn.quarter) {  // clockwise quarter turns, the picture flipped first
-          case 0: sx = x, sy = y; break;
-          case 1: sx = y, sy = h - 1 - x; break;
-          case 2: sx = w - 1 - x, sy = h - 1 - y; break;
-          default: sx = w - 1 - y, sy = x; break;
+          case 0:
+            sx = x, sy = y;
+            break;
+          case 1:
+            sx = y, sy = h - 1 - x;
+            break;
+          case 2:
+            sx = w - 1 - x, sy = h - 1 - y;
+            break;
+          default:
+            sx = w - 1 - y, sy = x;
+            break;
         }
         if (fx) sx = w - 1 - sx;
         if (fy) sy = h - 1 - sy;
@@ -236,9 +242,9 @@ bool Painter::Impl::makeTurned(SDL_Texture* t, const SDL_Rect& src, int w, int h
 void Painter::Impl::trimTurned() {
   const size_t cap = limit() / 4;
   while (turned.size() > kTurnedAtMost || turnedBytes > cap) {
-    auto oldest = std::min_element(turned.begin(), turned.end(), [](const Turned& a, const Turned& b) {
-      return a.lastUsed < b.lastUsed;
-    });
+    auto oldest =
+        std::min_element(turned.begin(), turned.end(),
+                         [](const Turned& a, const Turned& b) { return a.lastUsed < b.lastUsed; });
     if (oldest == turned.end() || (oldest->lastUsed >= frame && turned.size() <= kTurnedAtMost))
       break;
     turnedBytes -= oldest->bytes;
