@@ -119,6 +119,51 @@ void BM_DrawFrame_MovingTurned(benchmark::State& s) {
   drawFrames(s, true, true);
 }
 
+// A quiet game frame: the board at rest with 3 turned sparkles (the same each frame),
+// repaired where a small item changes beside each sparkle, as a window does ~10 times a
+// second. SDL's software renderer turned each sparkle anew at every repair.
+void BM_QuietFrame_ThreeTurnedSparkles(benchmark::State& state) {
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+  {
+    Painter painter(renderer, nullptr);
+    DrawList shown = boardFrame(0, false);
+    shown.items.resize(1 + 63 + 1);  // backdrop, gems, floor
+    static const SpriteRef spark = load("spark.svg");
+    for (int i = 0; i < 3; ++i) {
+      DrawItem d;
+      d.sprite = spark;
+      d.center = {120.0f + 150 * i, 300.0f + 200 * i};
+      d.size = {36, 36};
+      d.angle = 17.0f + 41 * i;
+      d.color = {1, 1, 1, 0.95f};
+      shown.items.push_back(d);
+      d.angle = 0;  // a small upright dot beside it that blinks
+      d.size = {6, 6};
+      d.center.x += 8;
+      shown.items.push_back(d);
+    }
+    painter.draw(shown);
+    std::vector<double> us;
+    int f = 0;
+    for (auto _ : state) {
+      DrawList now = shown;
+      for (size_t i = 66; i < now.items.size(); i += 2) now.items[i].color.a = ++f % 2 ? 0.5f : 1;
+      const auto start = std::chrono::steady_clock::now();
+      painter.drawChanges(shown, now);
+      SDL_RenderPresent(renderer);
+      us.push_back(
+          std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+              .count());
+      shown = std::move(now);
+    }
+    reportPercentiles(state, us);
+    state.counters["turnedMade"] = static_cast<double>(painter.stats().turnedMade);
+  }
+  SDL_DestroyRenderer(renderer);
+  SDL_FreeSurface(surface);
+}
+
 // A full-screen picture: opaque and untinted it is copied, fading (alpha below 1) it is
 // blended through the software renderer's slow path.
 void fullScreen(benchmark::State& state, float alpha) {
@@ -183,6 +228,10 @@ BENCHMARK(BM_DrawFrame_Moving)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_DrawFrame_MovingTurned)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_QuietFrame_ThreeTurnedSparkles)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

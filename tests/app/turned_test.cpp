@@ -86,9 +86,9 @@ class TurnedTest : public ::testing::Test {
     for (int y = 0; y < kH; ++y)
       for (int x = 0; x < kW; ++x)
         static_cast<Uint32*>(mirrored->pixels)[y * mirrored->pitch / 4 + x] =
-            static_cast<const Uint32*>(art->pixels)[(flip & SDL_FLIP_VERTICAL ? kH - 1 - y : y) *
-                                                        art->pitch / 4 +
-                                                    (flip & SDL_FLIP_HORIZONTAL ? kW - 1 - x : x)];
+            static_cast<const Uint32*>(
+                art->pixels)[(flip & SDL_FLIP_VERTICAL ? kH - 1 - y : y) * art->pitch / 4 +
+                             (flip & SDL_FLIP_HORIZONTAL ? kW - 1 - x : x)];
     SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, mirrored);
     SDL_FreeSurface(mirrored);
     EXPECT_NE(t, nullptr);
@@ -146,7 +146,8 @@ std::string alike(const std::vector<Uint32>& ours, const std::vector<Uint32>& th
       for (int j = -2; j <= 2 && inside; ++j)
         for (int i = -2; i <= 2 && inside; ++i) inside = at(theirs, x + i, y + j) != kBackground;
       if (!inside) continue;
-      if (channelGap(at(ours, x, y), at(theirs, x, y)) > tol) return "pixel " + std::to_string(x) + "," + std::to_string(y);
+      if (channelGap(at(ours, x, y), at(theirs, x, y)) > tol)
+        return "pixel " + std::to_string(x) + "," + std::to_string(y);
     }
   return {};
 }
@@ -157,8 +158,8 @@ TEST_F(TurnedTest, ATurnedTintedPictureLooksLikeSDLsOwnTurnedCopy) {
   struct Case {
     float angle;
     int flip;
-  } cases[] = {{45, 0}, {90, 0}, {180, 0}, {-30, 0}, {-90, SDL_FLIP_VERTICAL},
-               {30, SDL_FLIP_HORIZONTAL}};
+  } cases[] = {
+      {45, 0}, {90, 0}, {180, 0}, {-30, 0}, {-90, SDL_FLIP_VERTICAL}, {30, SDL_FLIP_HORIZONTAL}};
   const Vec2 centre{100.3f, 99.6f};
   for (const Color tint : {Color{1, 1, 1, 1}, Color{0.5f, 1, 0.75f, 0.9f}})
     for (const Case& c : cases) {
@@ -190,7 +191,10 @@ TEST_F(TurnedTest, AKeptTurnedRasterIsReusedOnlyForTheSameTurnAndTint) {
     const char* what;
     std::function<void(DrawItem&)> change;
   } cases[] = {
-      {"a new tint", [](DrawItem& d) { d.color = {1, 0.5f, 0.5f, 0.95f}; }},
+      {"a new tint",
+       [](DrawItem& d) {
+         d.color = {1, 0.5f, 0.5f, 0.95f};
+       }},
       {"a new alpha", [](DrawItem& d) { d.color.a = 0.5f; }},
       {"a new angle", [](DrawItem& d) { d.angle += 7; }},
       {"a flip", [](DrawItem& d) { d.size.x = -d.size.x; }},

@@ -94,37 +94,44 @@ void turnRaster(const Uint32* from, int pitch, int w, int h, const Turn& turn, S
     return;
   }
   const double c = turn.cos, s = turn.sin;
+  const float du = static_cast<float>(fx ? -c : c), dv = static_cast<float>(fy ? s : -s);
+  const float right = static_cast<float>(w - 1), bottom = static_cast<float>(h - 1);
   for (int y = 0; y < turn.box.h; ++y) {
-    const double py = turn.box.y + y + 0.5 - pivot.y;
-    for (int x = 0; x < turn.box.w; ++x) {
-      const double px = turn.box.x + x + 0.5 - pivot.x;
-      // The texel coordinates (centres on whole numbers) this pixel's centre comes from.
-      float u = static_cast<float>(c * px + s * py + pivot.x - 0.5);
-      float v = static_cast<float>(-s * px + c * py + pivot.y - 0.5);
-      if (fx) u = static_cast<float>(w - 1) - u;
-      if (fy) v = static_cast<float>(h - 1) - v;
-      Uint32& o = out[y * outPitch + x];
-      o = 0;
+    const double py = turn.box.y + y + 0.5 - pivot.y, px = turn.box.x + 0.5 - pivot.x;
+    // The texel coordinates (centres on whole numbers) the row's first pixel centre comes
+    // from, and the step to the next pixel.
+    float u = static_cast<float>(c * px + s * py + pivot.x - 0.5);
+    float v = static_cast<float>(-s * px + c * py + pivot.y - 0.5);
+    if (fx) u = right - u;
+    if (fy) v = bottom - v;
+    Uint32* o = out + y * outPitch;
+    for (int x = 0; x < turn.box.w; ++x, u += du, v += dv) {
+      o[x] = 0;
       if (!(u > -1 && v > -1 && u < static_cast<float>(w) && v < static_cast<float>(h))) continue;
-      const int x0 = static_cast<int>(std::floor(u)), y0 = static_cast<int>(std::floor(v));
+      const int x0 = static_cast<int>(u + 1) - 1, y0 = static_cast<int>(v + 1) - 1;  // floor
       const float ex = u - static_cast<float>(x0), ey = v - static_cast<float>(y0);
-      float a = 0, r = 0, g = 0, b = 0;
-      for (int j = 0; j < 2; ++j) {
-        const int ty = y0 + j;
-        if (ty < 0 || ty >= h) continue;
-        const float wy = j ? ey : 1 - ey;
-        for (int i = 0; i < 2; ++i) {
-          const int tx = x0 + i;
-          if (tx < 0 || tx >= w) continue;
-          const Uint32 p = texel(tx, ty);
-          const float wa = (i ? ex : 1 - ex) * wy * static_cast<float>(p >> 24);
-          a += wa;
-          r += wa * static_cast<float>((p >> 16) & 255);
-          g += wa * static_cast<float>((p >> 8) & 255);
-          b += wa * static_cast<float>(p & 255);
-        }
+      Uint32 p00 = 0, p01 = 0, p10 = 0, p11 = 0;  // transparent past the edges
+      if (x0 >= 0 && y0 >= 0 && x0 < w - 1 && y0 < h - 1) {
+        const Uint32* row = from + y0 * pitch + x0;
+        p00 = row[0], p01 = row[1], p10 = row[pitch], p11 = row[pitch + 1];
+      } else {
+        const bool l = x0 >= 0, r = x0 + 1 < w, t = y0 >= 0, b = y0 + 1 < h;
+        if (t && l) p00 = texel(x0, y0);
+        if (t && r) p01 = texel(x0 + 1, y0);
+        if (b && l) p10 = texel(x0, y0 + 1);
+        if (b && r) p11 = texel(x0 + 1, y0 + 1);
       }
-      o = unpremultiply(a, r, g, b, k);
+      const float w00 = (1 - ex) * (1 - ey) * static_cast<float>(p00 >> 24);
+      const float w01 = ex * (1 - ey) * static_cast<float>(p01 >> 24);
+      const float w10 = (1 - ex) * ey * static_cast<float>(p10 >> 24);
+      const float w11 = ex * ey * static_cast<float>(p11 >> 24);
+      const auto sum = [&](int shift) {
+        return w00 * static_cast<float>((p00 >> shift) & 255) +
+               w01 * static_cast<float>((p01 >> shift) & 255) +
+               w10 * static_cast<float>((p10 >> shift) & 255) +
+               w11 * static_cast<float>((p11 >> shift) & 255);
+      };
+      o[x] = unpremultiply(w00 + w01 + w10 + w11, sum(16), sum(8), sum(0), k);
     }
   }
 }
