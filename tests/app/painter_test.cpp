@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <set>
 #include <string>
 
 #include "platform/sdl/offscreen.h"
@@ -427,12 +428,23 @@ TEST_F(ScaledPainterTest, RastersWrittenIntoTexturesLetGoDrawAsFreshOnes) {
     fresh.draw(l);
     EXPECT_TRUE(drawn.px == fromSurface(surface).px) << what;
   };
+  // A pulsing text is drawn from a raster its earlier sizes chose: its pixels are those of
+  // a painter shown the same frames, whose budget keeps every size (nothing recycled).
+  Painter twin(renderer, nullptr);
+  twin.setBudget(size_t{1} << 30);
   painter.setBudget(1024 * 1024);  // a few of the sizes: older ones go every frame
   for (int step = 0; step < 24; ++step) {
     const float k = 1 + 0.04f * static_cast<float>(step < 12 ? step : 24 - step);  // out, back
     DrawList l = list();
-    l.items = {sprite(&halves, {100, 80}, {120 * k, 60 * k}), text("gemtap", {100, 150}, 24 * k)};
+    // A score changing with the pulse: a new raster every step, still texts' sizes.
+    l.items = {sprite(&halves, {100, 80}, {120 * k, 60 * k}),
+               text(std::to_string(1000 + 7 * step), {100, 30}, 20 + static_cast<float>(step))};
     drawsAsFresh(l, "pulse step " + std::to_string(step));
+    l.items.push_back(text("gemtap", {100, 150}, 24 * k));
+    painter.draw(l);
+    const Picture drawn = fromSurface(surface);
+    twin.draw(l);
+    EXPECT_TRUE(drawn.px == fromSurface(surface).px) << "pulse step " << step << " with its text";
   }
   EXPECT_GT(painter.stats().recycled, 10u) << "the sizes went into textures let go";
   // An opaque picture (copied without blending), let go, and a text written into its texture.
@@ -658,6 +670,105 @@ TEST_F(ScaledPainterTest, ATextMadeAfterOtherSizesHasThePixelsOfOneMadeAlone) {
     }
   EXPECT_FALSE(alone[0].px == alone[3].px) << "the two weights are two fonts";
   EXPECT_FALSE(alone[0].px == alone[2].px) << "two sizes are two pictures";
+}
+
+// A title pulsing about its size (0.85 to 1.17 of it, as the menu's logo does) and a
+// countdown growing to four times its size are scaled from a few rasters of larger steps,
+// not rendered at each step. A frame drawn in part has the pixels of the same frame drawn
+// whole; the still texts beside them, one of the same string, keep rasters of their own
+// size (the pixels of a painter that drew nothing before), and so does the title once it
+// has stood still for a while.
+TEST_F(ScaledPainterTest, ATextChangingSizeIsScaledFromOneRasterAndStillTextsKeepTheirOwn) {
+  // Two outputs in the pixels a window's base layer is drawn in (see Painter::Impl::Base).
+  SDL_Surface* wholeSurface =
+      SDL_CreateRGBSurfaceWithFormat(0, 400, 400, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* partSurface =
+      SDL_CreateRGBSurfaceWithFormat(0, 400, 400, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* freshSurface =
+      SDL_CreateRGBSurfaceWithFormat(0, 400, 400, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* freshRenderer = SDL_CreateSoftwareRenderer(freshSurface);
+  SDL_Renderer* wholeRenderer = SDL_CreateSoftwareRenderer(wholeSurface);
+  SDL_Renderer* partRenderer = SDL_CreateSoftwareRenderer(partSurface);
+  ASSERT_NE(wholeRenderer, nullptr);
+  ASSERT_NE(partRenderer, nullptr);
+  {
+    Painter whole(wholeRenderer, nullptr), part(partRenderer, nullptr);
+    auto still = [&](DrawList& l) {
+      l.items.push_back(text("Best score", {100, 170}, 20));
+      l.items.push_back(text("gemtap", {40, 30}, 20));  // the title's string, small and still
+      l.items.push_back(text("gemtap", {150, 30}, 24));
+    };
+    struct Case {
+      const char* what;
+      float from, to;
+      bool pulse;  // else a growth
+      uint64_t rendersAtMost;
+    } cases[] = {
+        // Its own size first, the first swing's raster, the one that holds the whole pulse.
+        {"a pulse", 64, 64, true, 3},
+        // Each raster holds half as much again as the step it was made at.
+        {"a countdown", 20, 80, false, 5},
+    };
+    DrawList shown = list();
+    still(shown);
+    whole.draw(shown);
+    part.draw(shown);
+    for (const Case& c : cases) {
+      const uint64_t before = whole.stats().textRendered;
+      std::set<int> steps;
+      for (int f = 0; f < 48; ++f) {
+        const float t = static_cast<float>(f) / 24;
+        const float px = c.pulse ? c.from * (1.01f + 0.16f * std::sin(t * 3.14159f * 2))
+                                 : c.from + (c.to - c.from) * std::min(1.0f, t);
+        steps.insert(static_cast<int>(std::lround(px * 2 / 4)));
+        DrawList now = list();
+        still(now);
+        now.items.push_back(text("gemtap", {100, 100}, px));
+        whole.draw(now);
+        part.drawChanges(shown, now);
+        const Picture a = fromSurface(wholeSurface), b = fromSurface(partSurface);
+        size_t at = 0;
+        while (at < a.px.size() && a.px[at] == b.px[at]) ++at;
+        ASSERT_TRUE(a.px == b.px) << c.what << ", frame " << f << " drawn in part, pixel "
+                                  << at / 4 % 400 << "," << at / 4 / 400;
+        shown = std::move(now);
+      }
+      const uint64_t renders = whole.stats().textRendered - before;
+      EXPECT_LE(renders, c.rendersAtMost) << c.what << " over " << steps.size() << " steps";
+      EXPECT_GT(steps.size(), 2 * c.rendersAtMost) << c.what << " changes size often";
+      // The still texts and the pulsing title's one raster: one each.
+      EXPECT_EQ(whole.stats().textTextures, 4u) << c.what;
+      // The still texts have the pixels of rasters of their own size.
+      DrawList alone = list();
+      still(alone);
+      whole.draw(alone);
+      Painter fresh(freshRenderer, nullptr);
+      fresh.draw(alone);
+      EXPECT_TRUE(fromSurface(wholeSurface).px == fromSurface(freshSurface).px)
+          << "still texts beside " << c.what;
+      whole.draw(alone);
+      shown = alone;
+      part.draw(shown);
+    }
+    // The title, still at last, is drawn at its own size again after a while.
+    DrawList l = list();
+    still(l);
+    l.items.push_back(text("gemtap", {100, 100}, 64));
+    for (int f = 0; f < 300; ++f) {
+      l.items[0].center.x = 100.0f + static_cast<float>(f % 2);  // something else changes
+      whole.draw(l);
+    }
+    Painter fresh(freshRenderer, nullptr);
+    fresh.draw(l);
+    EXPECT_TRUE(fromSurface(wholeSurface).px == fromSurface(freshSurface).px)
+        << "the title, still for long";
+  }
+  SDL_DestroyRenderer(wholeRenderer);
+  SDL_DestroyRenderer(partRenderer);
+  SDL_DestroyRenderer(freshRenderer);
+  SDL_FreeSurface(freshSurface);
+  SDL_FreeSurface(wholeSurface);
+  SDL_FreeSurface(partSurface);
 }
 
 TEST_F(ScaledPainterTest, ATextParkedOffTheScreenKeepsNoRaster) {

@@ -71,7 +71,12 @@ Painter::~Painter() {
 }
 
 void Painter::draw(const DrawList& list) {
-  Impl& m = *impl_;
+  impl_->noteTexts(list);
+  impl_->drawWhole(list);
+}
+
+void Painter::Impl::drawWhole(const DrawList& list) {
+  Impl& m = *this;
   ++m.frame;
   const SDL_Rect clip = m.layout(list);
   // A base layer that holds the list's leading items is their picture: the frame starts
@@ -116,6 +121,7 @@ Painter::Stats Painter::stats() const {
   s.scaled = impl_->scaled;
   s.recycled = impl_->recycled;
   s.spareBytes = impl_->spareBytes;
+  s.textRendered = impl_->textRendered;
   s.baseItems = impl_->base.items.size();
   s.turnedRasters = impl_->turned.size();
   s.turnedBytes = impl_->turnedBytes;

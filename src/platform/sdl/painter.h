@@ -20,7 +20,9 @@ class TextRaster;
 /// Sprites are rasterised from their SVG at the pixel size they are drawn (PNGs are
 /// decoded once and scaled), and kept in a cache by sprite and size; entries not used
 /// for a while, or the oldest ones when the cache passes its byte budget, are freed.
-/// Texts are rendered white with a dark outline and tinted when drawn. A sprite that
+/// Texts are rendered white with a dark outline and tinted when drawn, each at its own
+/// size; a large text whose size keeps changing (a pulse, a growing countdown) is scaled
+/// from one larger raster of it instead, so that its steps cost no rendering each. A sprite that
 /// cannot be decoded, or a missing font, is reported once through `report` and skipped.
 class Painter {
  public:
@@ -64,6 +66,7 @@ class Painter {
     size_t turnedBytes = 0;     ///< of those
     uint64_t turnedMade = 0;    ///< turned rasters made so far
     uint64_t turnedReused = 0;  ///< turned copies drawn from a kept turned raster
+    uint64_t textRendered = 0;  ///< texts rendered by the font so far
   };
   Stats stats() const;
   /// The cache's byte budget (tests lower it to see eviction); by default one screen of

@@ -130,6 +130,7 @@ const paint::Entry& Painter::Impl::textTexture(const std::string& s, int px, boo
   Entry e;
   e.lastUsed = e.lastDrawn = frame;
   std::string error;
+  ++textRendered;
   if (SDL_Surface* surface = text.render(s, px, bold, anchor, &e.pad, &error))
     fill(e, surface, whoOf(s));
   else if (!error.empty())
@@ -138,16 +139,12 @@ const paint::Entry& Painter::Impl::textTexture(const std::string& s, int px, boo
   return texts.emplace(TextKey{s, px, bold, anchor}, std::move(e)).first->second;
 }
 
-const paint::Entry* Painter::Impl::touchText(const std::string& s, int px, bool bold,
-                                             TextAnchor anchor) {
-  auto it = texts.find(TextKey{s, px, bold, anchor});
-  if (it == texts.end()) return nullptr;
-  it->second.lastUsed = frame;
-  return &it->second;
-}
-
-// Lets go of every sprite raster and master (texts keep: their sizes do not ladder).
+// Lets go of every sprite raster and master (texts keep: their sizes do not ladder; what
+// is known of their sizes goes, being in the old scale's steps).
 void Painter::Impl::forgetRasters() {
+  motions.clear();
+  picks.clear();
+  picksBefore.clear();
   for (auto& [k, e] : sprites) drop(e);
   sprites.clear();
   for (auto& [k, m] : masters) dropMaster(m);
@@ -189,11 +186,14 @@ void Painter::Impl::evict() {
     evictIdle(sprites, frame);
     evictIdle(texts, frame);
     evictMasters(frame);
+    sweepMotions(true);
     dropKept();
     rooms.clear();
     giveBack();
   }
   ageSpares();
+  dropOutgrown();
+  if (frame % kSweepEvery == 0) sweepMotions(false);
   if (frame % kSweepEvery == 0 && frame > kMaxIdle) {
     evictIdle(sprites, frame - kMaxIdle, true);
     evictIdle(texts, frame - kMaxIdle, true);

@@ -16,14 +16,15 @@ using namespace paint;
 // `whole`, when given, is set for an item whose picture is stretched on the way: SDL's
 // software renderer places the texels of a stretched copy differently when a clip cuts
 // it, so such an item must be drawn wholly inside a region or not at all.
-PixelRect Painter::Impl::boundsOf(const DrawItem& item, const SDL_Rect& clip, bool* whole) {
+PixelRect Painter::Impl::boundsOf(const DrawItem& item, const SDL_Rect& clip, bool* whole,
+                                  bool shown) {
   if (whole) *whole = false;
   if (!drawable(item)) return {};
   SDL_FRect d;  // logical pixels
   SDL_FPoint pivot;
   int texW = 0, texH = 0;  // the raster's size; 0: a quad, one colour however stretched
   if (item.kind == DrawItem::Kind::Text) {
-    const Entry* e = placeText(item, d, pivot);
+    const Entry* e = placeText(item, d, pivot, shown).entry;
     if (!e) return {};
     texW = e->w;
     texH = e->h;
@@ -89,13 +90,18 @@ bool Painter::Impl::looksSame(const DrawItem& a, const DrawItem& b) {
   if (a.kind == DrawItem::Kind::Text) {
     const float want = a.fontPx * s, other = b.fontPx * s;
     if (!(want >= 1) || !(other >= 1)) return (want >= 1) == (other >= 1);
+    // The same step is the same raster (a text's raster, of its own step or of a larger
+    // one it is scaled from, depends on its step alone until the next frame is noted),
+    // drawn at a size its rim shows as within a pixel.
     const int px = textPx(want);
     if (px != textPx(other)) return false;
-    const Entry* e = touchText(a.text, px, a.bold, a.anchor);
+    const TextPick pick = findText(a, px, true);
+    const Entry* e = pick.entry;
     if (!e) return false;
-    const float grow = std::fabs(a.fontPx - b.fontPx) * s / static_cast<float>(px);
+    const float texel = s / static_cast<float>(pick.px);  // output pixels per point of size
+    const float grow = std::fabs(a.fontPx - b.fontPx) * texel;
     if (grow * static_cast<float>(std::max(e->w, e->h)) >= 1) return false;
-    rim = std::hypot(static_cast<float>(e->w), static_cast<float>(e->h)) * a.fontPx * s / px;
+    rim = std::hypot(static_cast<float>(e->w), static_cast<float>(e->h)) * a.fontPx * texel;
   } else {
     const float aw = std::fabs(a.size.x) * s, ah = std::fabs(a.size.y) * s;
     const float bw = std::fabs(b.size.x) * s, bh = std::fabs(b.size.y) * s;
@@ -174,6 +180,7 @@ const Damage& Painter::drawChanges(const DrawList& shown, const DrawList& now) {
   Damage& damage = m.damage;
   damage.full = false;
   damage.rects.clear();
+  m.noteTexts(now);
   size_t prefix = 0;
   while (prefix < shown.items.size() && prefix < now.items.size() &&
          shown.items[prefix] == now.items[prefix])
@@ -189,12 +196,15 @@ const Damage& Painter::drawChanges(const DrawList& shown, const DrawList& now) {
     if (shown.scene == now.scene) m.survivors = std::min(m.survivors, prefix);
     std::vector<PixelRect>& changed = m.changed;
     changed.clear();
-    forEachChange(shown.items, now.items,
-                  [&](const DrawItem& item) { changed.push_back(m.boundsOf(item, clip)); });
+    const DrawItem* const was = shown.items.data();
+    const DrawItem* const wasEnd = was + shown.items.size();
+    forEachChange(shown.items, now.items, [&](const DrawItem& item) {
+      changed.push_back(m.boundsOf(item, clip, nullptr, &item >= was && &item < wasEnd));
+    });
     mergeDamageInto(damage, changed, m.outW, m.outH);
   }
   if (damage.full) {
-    draw(now);
+    m.drawWhole(now);
     return damage;
   }
   if (damage.rects.empty()) return damage;
@@ -225,7 +235,7 @@ const Damage& Painter::drawChanges(const DrawList& shown, const DrawList& now) {
       mergeDamageInto(damage, m.changed, m.outW, m.outH);
     }
     if (damage.full) {
-      draw(now);
+      m.drawWhole(now);
       return damage;
     }
   }

@@ -55,6 +55,21 @@ inline int textPx(float want) {
   return std::min(quantise(want), 512);
 }
 
+// A text whose size step keeps changing (a pulsing title, a growing countdown) is drawn
+// from one raster of a larger step, scaled down to each size. Bilinear scaling stays
+// sharp down to two thirds: each output pixel still reads the texels next to it, and
+// the outline, a twenty-fourth of the size, loses less than a pixel. Two thirds also
+// holds the menu's whole pulse (0.83 to 1.17 of the title's size) in one raster; three
+// quarters would not.
+constexpr int kTextSteppedFrom = 32;  // smaller texts are always made at their own size
+inline bool textCovers(int raster, int px) {
+  return raster >= px && px * 3 >= raster * 2;
+}
+// The largest text step at most `px` (above kTextSteppedFrom).
+inline int textStepBelow(int px) {
+  return std::min(px / 4 * 4, 512);
+}
+
 // Anything not finite or fully transparent draws nothing.
 inline bool drawable(const DrawItem& item) {
   return finite(item.center) && finite(item.size) && finite(item.angle) && finite(item.fontPx) &&
@@ -125,6 +140,18 @@ struct TextKeyEqual {
   }
 };
 
+// What the painter knows of a large text item's sizes (the n-th item of a string, weight
+// and anchor in the list): the step it was last drawn at, and, while its step keeps
+// changing, the raster it is drawn from (`grown`) and the span of steps that raster was
+// chosen to hold.
+struct TextMotion {
+  int lastPx = 0;
+  uint64_t lastPass = 0;   // 0: never noted
+  uint64_t changedAt = 0;  // the pass its step last moved to a near one
+  int lo = 0, hi = 0;      // steps seen since the span last started
+  int grown = 0;           // 0: drawn at its own size
+};
+
 // A large raster on the ladder that an SVG sprite's smaller sizes are scaled from.
 struct Master {
   SDL_Surface* surface = nullptr;
@@ -147,6 +174,12 @@ struct Entry {
   uint64_t lastDrawn = 0;
   std::string path;  // the sprite's path and size when made, to catch a reused address
   size_t sourceSize = 0;
+};
+
+// A text's raster for one item: the entry and the step it was made at.
+struct TextPick {
+  const Entry* entry = nullptr;
+  int px = 0;
 };
 
 // One axis of a sliced sprite as drawn: up to three spans of the raster's texels (the
@@ -210,6 +243,17 @@ struct Painter::Impl {
   std::unordered_map<SpriteKey, Entry, paint::SpriteKeyHash> sprites;
   std::unordered_map<paint::TextKey, Entry, paint::TextKeyHash, paint::TextKeyEqual> texts;
   std::unordered_map<SpriteKey, Master, paint::SpriteKeyHash> masters;
+  // Large text items' sizes, keyed with the item's place among those of its string in
+  // px; `pass` moves on with every list noted.
+  std::unordered_map<paint::TextKey, paint::TextMotion, paint::TextKeyHash, paint::TextKeyEqual>
+      motions;
+  // The step each large text of the last list noted is drawn from, by text and its own
+  // step; and the same for the list before it (what the frame shown drew).
+  std::unordered_map<paint::TextKey, int, paint::TextKeyHash, paint::TextKeyEqual> picks,
+      picksBefore;
+  uint64_t pass = 0;
+  bool outgrown = false;  // some text took a new raster: evict() lets its others go
+  uint64_t textRendered = 0;
   struct OwnSize {
     float w, h;
     std::string path;
@@ -300,6 +344,7 @@ struct Painter::Impl {
   // painter.cpp: the logical screen placed in the output: scale, letterbox offset, the
   // items' clip.
   SDL_Rect layout(const DrawList& list);
+  void drawWhole(const DrawList& list);
 
   // painter_cache.cpp: the rasters kept.
   /// The raster a sprite item is drawn from, for the current layout: its drawn size in
@@ -310,7 +355,19 @@ struct Painter::Impl {
   const Entry& store(const SpriteKey& key, SpriteRef s, SDL_Surface* surface, Entry e);
   const Entry* touch(const SpriteKey& key);
   const Entry& textTexture(const std::string& s, int px, bool bold, TextAnchor anchor);
-  const Entry* touchText(const std::string& s, int px, bool bold, TextAnchor anchor);
+
+  // painter_text_sizes.cpp: which raster a text is drawn from.
+  /// Notes the steps of the list's large texts (before anything of it is drawn or bounded):
+  /// which keep changing size, and the raster each such text is drawn from.
+  void noteTexts(const DrawList& list);
+  /// The raster an item of text at step `px` is drawn from, made when missing. `shown`:
+  /// the item is of the frame drawn before, and gets the raster it was drawn from then.
+  paint::TextPick textFor(const DrawItem& item, int px, bool shown = false);
+  /// The same, without making anything (entry nullptr when it is not there); `touch`
+  /// keeps it from going stale.
+  paint::TextPick findText(const DrawItem& item, int px, bool touch);
+  void dropOutgrown();
+  void sweepMotions(bool sceneChanged);
   SDL_Texture* upload(SDL_Surface* s);
   void forgetRasters();
   template <class Map>
@@ -364,7 +421,8 @@ struct Painter::Impl {
   void tint(SDL_Texture* t, Color c);
   void copy(SDL_Texture* t, SDL_Point size, SDL_FRect dst, float angle, const SDL_FPoint* pivot,
             int flip, bool snap = false);
-  const Entry* placeText(const DrawItem& item, SDL_FRect& dst, SDL_FPoint& pivot);
+  paint::TextPick placeText(const DrawItem& item, SDL_FRect& dst, SDL_FPoint& pivot,
+                            bool shown = false);
   bool surelyOffView(const DrawItem& item) const;
   bool offView(const DrawItem& item);
   void clearTo(const Color& bg, const SDL_Rect* area);
@@ -377,7 +435,8 @@ struct Painter::Impl {
   void drawSliced(const DrawItem& item, const Entry& e);
 
   // painter_changes.cpp: bounds and likeness of items, for repairs.
-  PixelRect boundsOf(const DrawItem& item, const SDL_Rect& clip, bool* whole = nullptr);
+  PixelRect boundsOf(const DrawItem& item, const SDL_Rect& clip, bool* whole = nullptr,
+                     bool shown = false);
   bool looksSame(const DrawItem& a, const DrawItem& b);
 
   // painter_base.cpp: the base layer.

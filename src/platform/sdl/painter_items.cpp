@@ -141,29 +141,29 @@ void Painter::Impl::copy(SDL_Texture* t, SDL_Point size, SDL_FRect dst, float an
   SDL_RenderCopyExF(renderer, t, &src, &cut, 0, nullptr, how);
 }
 
-// Where a text's raster goes (logical pixels) and the point it turns about; false when
-// it draws nothing.
-const paint::Entry* Painter::Impl::placeText(const DrawItem& item, SDL_FRect& dst,
-                                             SDL_FPoint& pivot) {
+// Where a text's raster goes (logical pixels) and the point it turns about; no entry when
+// it draws nothing. `shown`: the item is of the frame drawn before (see textFor).
+paint::TextPick Painter::Impl::placeText(const DrawItem& item, SDL_FRect& dst, SDL_FPoint& pivot,
+                                         bool shown) {
   const float want = item.fontPx * pxScale;
-  if (item.text.empty() || !(want >= 1) || surelyOffView(item)) return nullptr;
-  const int px = textPx(want);
-  const Entry& e = textTexture(item.text, px, item.bold, item.anchor);
-  if (!e.texture) return nullptr;
-  const float k = item.fontPx / static_cast<float>(px);  // logical pixels per texel
+  if (item.text.empty() || !(want >= 1) || surelyOffView(item)) return {};
+  const TextPick pick = textFor(item, textPx(want), shown);
+  const Entry& e = *pick.entry;
+  if (!e.texture) return {};
+  const float k = item.fontPx / static_cast<float>(pick.px);  // logical pixels per texel
   const float w = e.w * k, h = e.h * k, pad = e.pad * k;
   const float gw = w - 2 * pad, gh = h - 3 * pad;  // the glyphs without outline and shadow
   const Vec2 share = anchorShare(item.anchor);
   const float x0 = item.center.x - gw * share.x, y0 = item.center.y - gh * share.y;
   dst = {x0 - pad, y0 - pad, w, h};
   pivot = {item.center.x - dst.x, item.center.y - dst.y};
-  return &e;
+  return pick;
 }
 
 void Painter::Impl::drawText(const DrawItem& item) {
   SDL_FRect dst;
   SDL_FPoint pivot;
-  const Entry* e = placeText(item, dst, pivot);
+  const Entry* e = placeText(item, dst, pivot).entry;
   if (!e) return;
   tint(e->texture, item.color);
   copy(e->texture, {e->w, e->h}, dst, item.angle, &pivot, SDL_FLIP_NONE);
@@ -206,13 +206,12 @@ bool Painter::Impl::offView(const DrawItem& item) {
   if (item.kind == DrawItem::Kind::Text) {
     const float want = item.fontPx * pxScale;
     if (!(want >= 1) || surelyOffView(item)) return true;
-    const int px = textPx(want);
     // Looked up without keeping it: a text's raster stays for being drawn, not for
     // being found off the screen.
-    const auto it = texts.find(TextKey{item.text, px, item.bold, item.anchor});
-    if (it == texts.end()) return false;
-    const Entry* e = &it->second;
-    r = std::hypot(static_cast<float>(e->w), static_cast<float>(e->h)) * want / px;
+    const TextPick pick = findText(item, textPx(want), false);
+    if (!pick.entry) return false;
+    const Entry* e = pick.entry;
+    r = std::hypot(static_cast<float>(e->w), static_cast<float>(e->h)) * want / pick.px;
   } else {
     r = std::hypot(item.size.x, item.size.y) * pxScale / 2;
   }
