@@ -1,4 +1,4 @@
-// Which raster a text is drawn from: its own size, or one larger raster for a text that keeps changing size.
+// Which raster a text is drawn from: its own size, or a larger one while its size keeps changing.
 #include <algorithm>
 #include <set>
 #include <string>
