@@ -771,6 +771,28 @@ TEST_F(ScaledPainterTest, ATextChangingSizeIsScaledFromOneRasterAndStillTextsKee
   SDL_FreeSurface(partSurface);
 }
 
+TEST_F(ScaledPainterTest, AGrowingTextShowsAnewOnceAnEdgeHasMovedAWholePixel) {
+  // The growth of a text before its picture counts as changed: a centred one grows by two
+  // pixels, one at each edge, a text anchored at its left edge by one, all at its right.
+  auto firstChange = [&](TextAnchor a) {
+    Painter painter(renderer, nullptr);
+    DrawList shown = list();
+    shown.items = {text("gemtap", {200, 100}, 40, a)};
+    painter.draw(shown);
+    for (float grow = 0.005f; grow < 4; grow += 0.005f) {
+      DrawList now = shown;
+      now.items[0].fontPx += grow;
+      if (!painter.looksSame(shown, now)) return grow;
+    }
+    return 0.0f;
+  };
+  const float centred = firstChange(TextAnchor::Center), left = firstChange(TextAnchor::Left),
+              corner = firstChange(TextAnchor::TopRight);
+  ASSERT_GT(left, 0) << "a text that grows shows anew at last";
+  EXPECT_NEAR(centred / left, 2, 0.1) << centred << " against " << left;
+  EXPECT_NEAR(corner, left, 0.01) << "anchored at a corner: all the growth at the far edges";
+}
+
 TEST_F(ScaledPainterTest, ATextParkedOffTheScreenKeepsNoRaster) {
   for (const bool inPart : {false, true}) {
     SCOPED_TRACE(inPart ? "frames drawn in part" : "frames drawn whole");

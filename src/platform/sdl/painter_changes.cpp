@@ -99,8 +99,13 @@ bool Painter::Impl::looksSame(const DrawItem& a, const DrawItem& b) {
     const Entry* e = pick.entry;
     if (!e) return false;
     const float texel = s / static_cast<float>(pick.px);  // output pixels per point of size
+    // The rim moves by its share of the growth on each side of the anchor: a centred text
+    // shows anew once it has grown by two pixels, one at each edge.
     const float grow = std::fabs(a.fontPx - b.fontPx) * texel;
-    if (grow * static_cast<float>(std::max(e->w, e->h)) >= 1) return false;
+    const Vec2 share = anchorShare(a.anchor);
+    const float reach = std::max(std::max(share.x, 1 - share.x) * static_cast<float>(e->w),
+                                 std::max(share.y, 1 - share.y) * static_cast<float>(e->h));
+    if (grow * reach >= 1) return false;
     rim = std::hypot(static_cast<float>(e->w), static_cast<float>(e->h)) * a.fontPx * texel;
   } else {
     const float aw = std::fabs(a.size.x) * s, ah = std::fabs(a.size.y) * s;

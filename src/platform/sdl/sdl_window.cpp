@@ -316,12 +316,14 @@ void SdlWindow::rest() {
 bool SdlWindow::waitUntil(std::chrono::steady_clock::time_point deadline) {
   using std::chrono::milliseconds;
   if (canWait_) {
-    const auto left =
-        std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now());
+    // Rounded up to the next whole millisecond: one wake a frame, a hair late, instead of
+    // a wait to the last whole millisecond and a second sleep through what is left of it.
+    const auto left = std::chrono::ceil<milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() >= 1 && SDL_WaitEventTimeout(nullptr, static_cast<int>(left.count())))
       return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
   }
-  std::this_thread::sleep_until(deadline);  // what is left of the last millisecond
+  std::this_thread::sleep_until(deadline);  // SDL's millisecond clock woke it a hair early
   return false;
 }
 

@@ -53,9 +53,9 @@ class SdlWindow : public Backend {
   ~SdlWindow() override;
 
   bool poll(Engine& engine) override;
-  /// Sleeps until `deadline` or until an event comes, whichever is first; true when an
-  /// event came (it stays queued for poll()). Where the video driver cannot wait for its
-  /// events (offscreen, dummy) it sleeps to the deadline.
+  /// Sleeps until `deadline` (or up to a millisecond after it) or until an event comes,
+  /// whichever is first; true when an event came (it stays queued for poll()). Where the
+  /// video driver cannot wait for its events (offscreen, dummy) it sleeps to the deadline.
   bool waitUntil(std::chrono::steady_clock::time_point deadline);
   /// Nothing will be drawn for a while: the painter lets go of what only speeds up
   /// repairs (Painter::rest).
