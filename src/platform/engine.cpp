@@ -2,6 +2,7 @@
 #include "platform/engine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -346,7 +347,8 @@ float Engine::idleSeconds() {
   if (objectsChanged || requested_ || quit_ || !input_.current().empty() ||
       physics_->bodyCount() > 0)
     return 0;
-  float idle = std::min(tweens_.idleSeconds(), scheduler_.idleSeconds());
+  const auto reach = [this](const GameObject& g) { return drawnReach(g); };
+  float idle = std::min(tweens_.idleSeconds(reach), scheduler_.idleSeconds());
   const double now = clock_.time();
   for (const DelayedDestroy& d : delayed_)
     idle = std::min(idle, static_cast<float>(std::max(d.at - now, 0.0)));
@@ -364,6 +366,48 @@ float Engine::idleSeconds() {
   if (!(idle > 0)) return 0;
   const float scale = clock_.timeScale();
   return scale > 0 ? idle / scale : kForever;
+}
+
+void Engine::setOutputScale(float outputPixelsPerScreenPixel) {
+  if (outputPixelsPerScreenPixel > 0 && std::isfinite(outputPixelsPerScreenPixel))
+    outputScale_ = outputPixelsPerScreenPixel;
+}
+
+float Engine::drawnReach(const GameObject& g) const {
+  const Vec3 origin = g.position();
+  float reach = 0;  // world units
+  bool bounded = true;
+  auto visit = [&](auto& self, const GameObject& o) -> void {
+    if (!bounded || !o.activeInHierarchy()) return;
+    const Vec3 at = o.position(), scale = o.lossyScale();
+    const float away = std::hypot(at.x - origin.x, at.y - origin.y);
+    if (const auto* s = o.get<SpriteRenderer>())
+      reach = std::max(reach, away + 0.5f * std::hypot(s->size.x * scale.x, s->size.y * scale.y));
+    if (const auto* t = o.get<TextMesh>()) {
+      // No font here: a glyph taken as one em wide, which no font of ours exceeds.
+      size_t longest = 0, lines = 1, run = 0;
+      for (char c : t->text) {
+        if (c == '\n') {
+          ++lines;
+          run = 0;
+        } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {  // a UTF-8 lead byte
+          longest = std::max(longest, ++run);
+        }
+      }
+      const float em = t->fontSize * t->characterSize * std::fabs(scale.y);
+      TextAnchor a = TextAnchor::Center;
+      parseTextAnchor(t->anchor, a);
+      const Vec2 share = anchorShare(a);
+      const float w = em * static_cast<float>(longest), h = em * static_cast<float>(lines);
+      reach = std::max(reach, away + std::hypot(std::max(share.x, 1 - share.x) * w,
+                                                std::max(share.y, 1 - share.y) * h));
+    }
+    if (o.get<ParticleBurst>()) bounded = false;
+    for (const Obj& child : o.children())
+      if (const GameObject* c = child.get()) self(self, *c);
+  };
+  visit(visit, g);
+  return bounded ? reach * camera_.pixelsPerUnit() * outputScale_ : 0;
 }
 
 DrawList Engine::draw() const {

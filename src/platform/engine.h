@@ -160,8 +160,14 @@ class Engine {
   /// waits never come while the time scale is 0. A window at rest sleeps that long
   /// between the frames it draws.
   float idleSeconds();
+  /// Output pixels to a pixel of the logical screen (the window sets it: 2 on a screen of
+  /// twice the density): what a whole output pixel of change is for idleSeconds().
+  void setOutputScale(float outputPixelsPerScreenPixel);
 
  private:
+  /// Output pixels from `g`'s origin to the farthest point it and its children draw, or 0
+  /// when one of them draws what this cannot bound (a burst).
+  float drawnReach(const GameObject& g) const;
   void carryOutSceneRequest();
   void startNewComponents();
   void dispatchUI();
@@ -204,6 +210,7 @@ class Engine {
   // what the last frame's decorating calls alone made and let go (sparkles), which show on
   // their beat with the rest of their rate rather than ask for a frame of their own.
   uint64_t quietVersion_ = UINT64_MAX;
+  float outputScale_ = 1;
   bool quit_ = false;
   bool inFrame_ = false;
   std::vector<FieldOverride> standing_;

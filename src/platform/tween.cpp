@@ -368,7 +368,7 @@ bool differs(const TweenValue& a, const TweenValue& b) {
 
 }  // namespace
 
-float Tweens::idleSeconds() const {
+float Tweens::idleSeconds(const std::function<float(const GameObject&)>& reach) const {
   // A scan of at most this many steps ahead per tween bounds the cost of the question.
   constexpr int kLookAhead = 256;
   float idle = kForever;
@@ -384,6 +384,17 @@ float Tweens::idleSeconds() const {
     };
     const double now = t.stepBegan + t.elapsed;
     const TweenValue shown = valueAt(gridElapsed(def, t.stepBegan, t.elapsed));
+    // A scale step shows once the farthest point drawn moves a whole output pixel: the
+    // share of the scale it changes by, times that point's distance from the origin.
+    float pixelsPerShare = 0;
+    if (reach && def.prop == TweenProp::LocalScale && def.target) {
+      const float scale = std::max(std::fabs(shown[0]), std::fabs(shown[1]));
+      if (scale > kStillBy) pixelsPerShare = reach(*def.target) / scale;
+    }
+    auto shows = [&](const TweenValue& v) {
+      if (!(pixelsPerShare > 0)) return differs(v, shown);
+      return std::max(std::fabs(v[0] - shown[0]), std::fabs(v[1] - shown[1])) * pixelsPerShare >= 1;
+    };
     const double base = beatAt(now, def.steps);
     // The step's end by default, on the grid too: its end value, or the next step of a
     // sequence, shows from the first grid step at or after it. A step begun between two
@@ -395,7 +406,7 @@ float Tweens::idleSeconds() const {
       const double at = (base + r) / def.steps;  // the r-th grid step from now
       const float into = static_cast<float>(at - t.stepBegan);
       if (into >= def.seconds) break;
-      if (r == kLookAhead || differs(valueAt(into), shown)) {
+      if (r == kLookAhead || shows(valueAt(into))) {
         next = static_cast<float>(at - now);
         break;
       }

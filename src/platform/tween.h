@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/easing.h"
@@ -120,7 +121,12 @@ class Tweens {
   /// more than kStillBy, as the next advances would leave it: 0 when one moves in the next
   /// frame (a tween that moves every frame, one made this frame), the time to its next
   /// visible step for one that moves in steps, kForever when none runs (paused ones wait).
-  float idleSeconds() const;
+  ///
+  /// `reach`, when given, says how far in output pixels the farthest point a target draws
+  /// (its children's too) lies from its origin: a step of a LocalScale tween then counts
+  /// only once that point would move by a whole output pixel (0 from `reach`: the kStillBy
+  /// rule).
+  float idleSeconds(const std::function<float(const GameObject&)>& reach = {}) const;
   /// A change of a tweened value smaller than this (in scale, world units, colour channel
   /// or quaternion component) is taken as no change by idleSeconds().
   static constexpr float kStillBy = 0.001f;

@@ -182,6 +182,47 @@ TEST_F(Idle, DecorationOfOneRateWakesAWindowAtRestOnItsBeatsAlone) {
   EXPECT_GE(pulse.size(), 20u) << "a wake for each step it shows";
 }
 
+TEST(IdleScale, AScaleTweenWakesTheWindowOnlyOnceItsFarthestPointMovesAWholeOutputPixel) {
+  // The menu's pulse: a logo of 7.6 by 4.1 units with a title, from 0.9 to 1.1 of its
+  // size in 24 steps a second. Between two wakes its corner moves a whole output pixel or
+  // more; on a screen of three times the density it wakes more often, never more than once
+  // a step; with a burst among its children, which cannot be bounded, every step that
+  // changes the scale by a thousandth wakes it as before.
+  auto run = [](float outputScale, bool burst) {
+    Rig t;
+    t.a->get<SpriteRenderer>()->size = {7.6f, 4.1f};
+    Obj title = t.engine.objects().create("Title", t.a);
+    auto& text = title->add<TextMesh>();
+    text.text = "gemtap";
+    if (burst) title->add<ParticleBurst>();
+    t.a->setLocalScale({0.9f, 0.9f, 1});
+    t.engine.setOutputScale(outputScale);
+    t.engine.frame(kFrame);
+    t.engine.tweens().start(
+        {t.a, TweenProp::LocalScale, toValue(Vec3{1.1f, 1.1f, 1}), 6, Ease::OutElastic, 24});
+    t.engine.idleSeconds();
+    std::vector<float> scales;
+    double wakeAt = 0;
+    for (int f = 0; f < 6 * 60; ++f) {
+      t.engine.frame(kFrame);
+      const double now = t.engine.clock().time();
+      if (now + 1e-4 < wakeAt) continue;
+      scales.push_back(t.a->localScale().x);
+      wakeAt = now + t.engine.idleSeconds();
+    }
+    return scales;
+  };
+  const float corner = std::hypot(7.6f, 4.1f) / 2;  // units from the centre, at scale 1
+  const float ppu = Rig().engine.camera().pixelsPerUnit();
+  const std::vector<float> one = run(1, false), three = run(3, false), bursting = run(1, true);
+  for (size_t i = 1; i + 1 < one.size(); ++i)
+    EXPECT_GE(std::fabs(one[i] - one[i - 1]) * corner * ppu, 0.99f) << "wake " << i;
+  EXPECT_GT(one.size(), 10u) << "the pulse is shown";
+  EXPECT_GT(three.size(), one.size() + 5) << "finer pixels, more of its steps show";
+  EXPECT_LE(three.size(), 6u * 24 + 2) << "never more than a wake a step";
+  EXPECT_GT(bursting.size(), three.size()) << "unbounded: every step of a thousandth";
+}
+
 TEST_F(Idle, ADecoratingCallRunsOnTimeAndIsShownOnTheBeatAfter) {
   // Every 0.21 s from 0.43 s, shown on beats of a tenth of a second: each call runs in the
   // frame it is due, and the sleep before it reaches the beat after it, never sooner.

@@ -285,6 +285,12 @@ bool SdlWindow::poll(Engine& engine) {
   map.windowToLogical = [this, fx, fy](float x, float y) {
     return painter_->outputToLogical({x * fx, y * fy});
   };
+  // The logical screen fits the output whole (letterboxed): its pixels to the output's.
+  const Camera& camera = engine.camera();
+  if (camera.screenWidth() > 0 && camera.screenHeight() > 0)
+    engine.setOutputScale(
+        std::min(static_cast<float>(ow) / static_cast<float>(camera.screenWidth()),
+                 static_cast<float>(oh) / static_cast<float>(camera.screenHeight())));
   bool open = true;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
