@@ -248,7 +248,8 @@ TEST_F(TurnedTest, ATransparentRimDoesNotDarkenWhatIsBehind) {
 }
 
 // Turned rasters not copied for a while go, and letting go of what is kept for speed
-// (a rest) lets them go too.
+// (a rest) lets them go too. The texture of one gone takes the next, which draws as a
+// fresh painter's does.
 TEST_F(TurnedTest, TurnedRastersGoWhenUnusedAndAtRest) {
   Painter painter(renderer, nullptr);
   DrawList l = frame({90, 110}, 33, {1, 1}, {1, 1, 1, 1});
@@ -261,6 +262,13 @@ TEST_F(TurnedTest, TurnedRastersGoWhenUnusedAndAtRest) {
   l.items[0].angle = 12;
   painter.draw(l);
   EXPECT_EQ(painter.stats().turnedRasters, 1u);
+  EXPECT_EQ(painter.stats().turnedRecycled, 1u) << "in the texture of the one gone";
+  const std::vector<Uint32> drawn = pixels();
+  {
+    Painter fresh(renderer, nullptr);
+    fresh.draw(l);
+    EXPECT_TRUE(pixels() == drawn) << "the pixels of a fresh turned raster";
+  }
   painter.rest();
   EXPECT_EQ(painter.stats().turnedRasters, 0u);
   EXPECT_EQ(painter.stats().turnedBytes, 0u);

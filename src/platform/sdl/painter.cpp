@@ -125,6 +125,7 @@ Painter::Stats Painter::stats() const {
   s.baseItems = impl_->base.items.size();
   s.turnedRasters = impl_->turned.size();
   s.turnedBytes = impl_->turnedBytes;
+  s.turnedRecycled = impl_->turnedRecycled;
   s.turnedMade = impl_->turnedMade;
   s.turnedReused = impl_->turnedReused;
   return s;

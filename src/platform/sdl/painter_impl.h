@@ -140,6 +140,55 @@ struct TextKeyEqual {
   }
 };
 
+// The raster each large text step of a list is drawn from, noted once a pass. A handful
+// of texts a list: a walk finds one, and the slots (their strings too) are reused from
+// pass to pass, so noting allocates nothing once the texts have been seen.
+class TextPicks {
+ public:
+  void clear() { used_ = 0; }
+  /// Notes that the step `k` is drawn from the raster of step `from`; of two notes of one
+  /// step, the smaller raster wins.
+  void note(const TextKeyView& k, int from) {
+    if (int* at = find(k)) {
+      *at = std::min(*at, from);
+      return;
+    }
+    if (used_ == slots_.size()) slots_.emplace_back();
+    Slot& s = slots_[used_++];
+    s.text.assign(k.text);
+    s.px = k.px;
+    s.bold = k.bold;
+    s.anchor = k.anchor;
+    s.from = from;
+  }
+  const int* find(const TextKeyView& k) const {
+    for (size_t i = 0; i < used_; ++i) {
+      const Slot& s = slots_[i];
+      if (s.px == k.px && s.bold == k.bold && s.anchor == k.anchor && s.text == k.text)
+        return &s.from;
+    }
+    return nullptr;
+  }
+  int* find(const TextKeyView& k) {
+    return const_cast<int*>(static_cast<const TextPicks&>(*this).find(k));
+  }
+  void swap(TextPicks& o) noexcept {
+    slots_.swap(o.slots_);
+    std::swap(used_, o.used_);
+  }
+
+ private:
+  struct Slot {
+    std::string text;
+    int px = 0;
+    bool bold = false;
+    TextAnchor anchor{};
+    int from = 0;
+  };
+  std::vector<Slot> slots_;
+  size_t used_ = 0;
+};
+
 // What the painter knows of a large text item's sizes (the n-th item of a string, weight
 // and anchor in the list): the step it was last drawn at, and, while its step keeps
 // changing, the raster it is drawn from (`grown`) and the span of steps that raster was
@@ -249,8 +298,7 @@ struct Painter::Impl {
       motions;
   // The step each large text of the last list noted is drawn from, by text and its own
   // step; and the same for the list before it (what the frame shown drew).
-  std::unordered_map<paint::TextKey, int, paint::TextKeyHash, paint::TextKeyEqual> picks,
-      picksBefore;
+  paint::TextPicks picks, picksBefore;
   uint64_t pass = 0;
   bool outgrown = false;  // some text took a new raster: evict() lets its others go
   uint64_t textRendered = 0;
@@ -327,14 +375,20 @@ struct Painter::Impl {
   // SDL turns a picture anew at every turned copy, though a sparkle stays the same.
   struct Turned {
     paint::TurnKey key;
-    SDL_Texture* texture;
-    size_t bytes;
+    SDL_Texture* texture;  // tw by th; the raster is its top-left w by h
+    int w, h, tw, th;
+    size_t bytes;  // of the texture
     uint64_t lastUsed;
   };
   std::vector<Turned> turned;
+  // Textures of turned rasters gone, for the next ones: the sparkles that follow are
+  // turned rasters of the same picture, and each fits a texture as wide as its diagonal.
+  std::vector<Spare> turnedSpares;
   size_t turnedBytes = 0;
-  uint64_t turnedMade = 0, turnedReused = 0;
-  Spare scratch{};                 // what a turned raster too large to keep is made in
+  uint64_t turnedMade = 0, turnedReused = 0, turnedRecycled = 0;
+  Spare scratch{};                     // what a turned raster too large to keep is made in
+  void retireTurned(const Turned& k);  // its texture to turnedSpares, or gone
+  SDL_Texture* turnedTexture(int w, int h, int side, int& tw, int& th);
   std::vector<Uint32> turnSource;  // texels scaled to the copy's size before the turn
 
   void once(const std::string& message) {

@@ -87,17 +87,14 @@ void Painter::Impl::noteTexts(const DrawList& list) {
     m.lastPass = pass;
     // Two items of one text at one step: the still one's own size wins.
     const int from = m.grown && textCovers(m.grown, px) ? m.grown : px;
-    auto [pick, fresh] = picks.try_emplace(TextKey{item.text, px, item.bold, item.anchor}, from);
-    if (!fresh) pick->second = std::min(pick->second, from);
+    picks.note(TextKeyView{item.text, px, item.bold, item.anchor}, from);
   }
 }
 
 paint::TextPick Painter::Impl::findText(const DrawItem& item, int px, bool touch) {
   int at = px;
   if (px > kTextSteppedFrom)
-    if (const auto p = picks.find(TextKeyView{item.text, px, item.bold, item.anchor});
-        p != picks.end())
-      at = p->second;
+    if (const int* p = picks.find(TextKeyView{item.text, px, item.bold, item.anchor})) at = *p;
   const auto it = texts.find(TextKeyView{item.text, at, item.bold, item.anchor});
   if (it == texts.end()) return {nullptr, at};
   if (touch) it->second.lastUsed = frame;
@@ -110,9 +107,7 @@ paint::TextPick Painter::Impl::textFor(const DrawItem& item, int px, bool shown)
     // The frame drawn before: the raster it was drawn from, which this pass's notes may
     // have replaced (it stays until the frame's end).
     const auto& from = shown ? picksBefore : picks;
-    if (const auto p = from.find(TextKeyView{item.text, px, item.bold, item.anchor});
-        p != from.end())
-      at = p->second;
+    if (const int* p = from.find(TextKeyView{item.text, px, item.bold, item.anchor})) at = *p;
   }
   return {&textTexture(item.text, at, item.bold, item.anchor), at};
 }

@@ -165,14 +165,18 @@ bool Painter::Impl::turnedCopy(SDL_Texture* t, const SDL_Rect& src, const SDL_FR
     if (k.key == key) {
       k.lastUsed = frame;
       ++turnedReused;
-      return SDL_RenderCopy(renderer, k.texture, nullptr, &out) == 0;
+      const SDL_Rect held{0, 0, k.w, k.h};
+      return SDL_RenderCopy(renderer, k.texture, &held, &out) == 0;
     }
   const size_t need = static_cast<size_t>(turn.box.w) * turn.box.h * 4;
   const bool keep = need <= kTurnedLargest;
   SDL_Texture* into = nullptr;
+  int tw = 0, th = 0;
   if (keep) {
-    into = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                             turn.box.w, turn.box.h);
+    // As wide as the source's diagonal: every turn of it fits, so its next turned rasters
+    // reuse the texture.
+    const int side = static_cast<int>(std::ceil(std::hypot(w, h))) + 2;
+    into = turnedTexture(turn.box.w, turn.box.h, side, tw, th);
   } else {
     if (scratch.w < turn.box.w || scratch.h < turn.box.h) {
       if (scratch.texture) SDL_DestroyTexture(scratch.texture);
@@ -190,13 +194,14 @@ bool Painter::Impl::turnedCopy(SDL_Texture* t, const SDL_Rect& src, const SDL_FR
     if (keep) SDL_DestroyTexture(into);
     return false;
   }
+  const size_t bytes = static_cast<size_t>(tw) * th * 4;
   SDL_SetTextureBlendMode(into, SDL_BLENDMODE_BLEND);
   ++turnedMade;
   const SDL_Rect all{0, 0, turn.box.w, turn.box.h};
   const bool ok = SDL_RenderCopy(renderer, into, &all, &out) == 0;
   if (keep) {
-    turned.push_back({key, into, need, frame});
-    turnedBytes += need;
+    turned.push_back({key, into, turn.box.w, turn.box.h, tw, th, bytes, frame});
+    turnedBytes += bytes;
     trimTurned();
   }
   return ok;
@@ -255,7 +260,7 @@ void Painter::Impl::trimTurned() {
     if (oldest == turned.end() || (oldest->lastUsed >= frame && turned.size() <= kTurnedAtMost))
       break;
     turnedBytes -= oldest->bytes;
-    SDL_DestroyTexture(oldest->texture);
+    retireTurned(*oldest);
     turned.erase(oldest);
   }
 }
@@ -266,11 +271,18 @@ void Painter::Impl::dropTurned(SDL_Texture* source) {
   for (auto it = turned.begin(); it != turned.end();) {
     if (!source || it->key.source == source) {
       turnedBytes -= it->bytes;
-      SDL_DestroyTexture(it->texture);
+      if (source)
+        retireTurned(*it);
+      else
+        SDL_DestroyTexture(it->texture);
       it = turned.erase(it);
     } else {
       ++it;
     }
+  }
+  if (!source) {
+    for (const Spare& s : turnedSpares) SDL_DestroyTexture(s.texture);
+    turnedSpares.clear();
   }
   if (!source && scratch.texture) {
     SDL_DestroyTexture(scratch.texture);
@@ -278,16 +290,47 @@ void Painter::Impl::dropTurned(SDL_Texture* source) {
   }
 }
 
+void Painter::Impl::retireTurned(const Turned& k) {
+  constexpr size_t kSpareTurned = 8;
+  if (turnedSpares.size() < kSpareTurned)
+    turnedSpares.push_back({k.texture, k.tw, k.th, frame});
+  else
+    SDL_DestroyTexture(k.texture);
+}
+
+// A texture for a turned raster of w by h: a spare one it fits (at most twice its room),
+// else a new `side` by `side` one (or w by h, if larger).
+SDL_Texture* Painter::Impl::turnedTexture(int w, int h, int side, int& tw, int& th) {
+  for (auto it = turnedSpares.begin(); it != turnedSpares.end(); ++it)
+    if (it->w >= w && it->h >= h &&
+        static_cast<size_t>(it->w) * it->h <= 2 * static_cast<size_t>(side) * side) {
+      SDL_Texture* t = it->texture;
+      tw = it->w;
+      th = it->h;
+      turnedSpares.erase(it);
+      ++turnedRecycled;
+      return t;
+    }
+  tw = std::max(side, w);
+  th = std::max(side, h);
+  return SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, tw, th);
+}
+
 void Painter::Impl::ageTurned() {
   for (auto it = turned.begin(); it != turned.end();) {
     if (it->lastUsed + kTurnedFrames < frame) {
       turnedBytes -= it->bytes;
-      SDL_DestroyTexture(it->texture);
+      retireTurned(*it);
       it = turned.erase(it);
     } else {
       ++it;
     }
   }
+  std::erase_if(turnedSpares, [&](const Spare& s) {
+    if (s.since + kTurnedFrames >= frame) return false;
+    SDL_DestroyTexture(s.texture);
+    return true;
+  });
   if (scratch.texture && scratch.since + kTurnedFrames < frame) {
     SDL_DestroyTexture(scratch.texture);
     scratch = {};
