@@ -123,7 +123,9 @@ TEST(IdleTable, EachThingThatMayChangeThePictureBoundsTheSleep) {
 
 // The game times at which a window at rest wakes over `frames` frames: it runs every frame
 // (the steps it catches up on waking), but asks when to wake only after the last of them.
-std::vector<double> wakesOver(Engine& engine, int frames) {
+// `atWake`, when given, looks at the engine at each wake.
+std::vector<double> wakesOver(Engine& engine, int frames,
+                              const std::function<void()>& atWake = {}) {
   std::vector<double> woken;
   double wakeAt = 0;
   for (int f = 0; f < frames; ++f) {
@@ -131,6 +133,7 @@ std::vector<double> wakesOver(Engine& engine, int frames) {
     const double now = engine.clock().time();
     if (now + 1e-4 < wakeAt) continue;
     woken.push_back(now);
+    if (atWake) atWake();
     wakeAt = now + engine.idleSeconds();
   }
   return woken;
@@ -202,14 +205,7 @@ TEST(IdleScale, AScaleTweenWakesTheWindowOnlyOnceItsFarthestPointMovesAWholeOutp
         {t.a, TweenProp::LocalScale, toValue(Vec3{1.1f, 1.1f, 1}), 6, Ease::OutElastic, 24});
     t.engine.idleSeconds();
     std::vector<float> scales;
-    double wakeAt = 0;
-    for (int f = 0; f < 6 * 60; ++f) {
-      t.engine.frame(kFrame);
-      const double now = t.engine.clock().time();
-      if (now + 1e-4 < wakeAt) continue;
-      scales.push_back(t.a->localScale().x);
-      wakeAt = now + t.engine.idleSeconds();
-    }
+    wakesOver(t.engine, 6 * 60, [&] { scales.push_back(t.a->localScale().x); });
     return scales;
   };
   const float corner = std::hypot(7.6f, 4.1f) / 2;  // units from the centre, at scale 1
