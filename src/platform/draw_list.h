@@ -1,10 +1,12 @@
 // What one frame draws: a flat list the renderer can compare with the last frame's.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/assets.h"
@@ -31,6 +33,26 @@ constexpr Vec2 anchorShare(TextAnchor a) {
                               {0, 0},       {1, 0},    {0, 1},    {1, 1}};
   static_assert(std::size(kShares) == static_cast<size_t>(TextAnchor::BottomRight) + 1);
   return kShares[static_cast<size_t>(a)];
+}
+
+/// A text's shape without its font: the glyphs of its longest line (UTF-8 lead bytes) and
+/// its number of lines.
+struct TextLines {
+  size_t longest = 0;
+  size_t lines = 1;
+};
+constexpr TextLines textLines(std::string_view text) {
+  TextLines t;
+  size_t run = 0;
+  for (const char c : text) {
+    if (c == '\n') {
+      ++t.lines;
+      run = 0;
+    } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+      t.longest = std::max(t.longest, ++run);
+    }
+  }
+  return t;
 }
 
 /// One drawn thing, already placed in logical screen pixels (origin top-left, y down).

@@ -385,20 +385,13 @@ float Engine::drawnReach(const GameObject& g) const {
       reach = std::max(reach, away + 0.5f * std::hypot(s->size.x * scale.x, s->size.y * scale.y));
     if (const auto* t = o.get<TextMesh>()) {
       // No font here: a glyph taken as one em wide, which no font of ours exceeds.
-      size_t longest = 0, lines = 1, run = 0;
-      for (char c : t->text) {
-        if (c == '\n') {
-          ++lines;
-          run = 0;
-        } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {  // a UTF-8 lead byte
-          longest = std::max(longest, ++run);
-        }
-      }
+      const TextLines shape = textLines(t->text);
       const float em = t->fontSize * t->characterSize * std::fabs(scale.y);
       TextAnchor a = TextAnchor::Center;
       parseTextAnchor(t->anchor, a);
       const Vec2 share = anchorShare(a);
-      const float w = em * static_cast<float>(longest), h = em * static_cast<float>(lines);
+      const float w = em * static_cast<float>(shape.longest);
+      const float h = em * static_cast<float>(shape.lines);
       reach = std::max(reach, away + std::hypot(std::max(share.x, 1 - share.x) * w,
                                                 std::max(share.y, 1 - share.y) * h));
     }

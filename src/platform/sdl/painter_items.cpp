@@ -173,18 +173,10 @@ void Painter::Impl::drawText(const DrawItem& item) {
 // (every glyph as wide as one and a half times the size), so that a text parked off
 // the screen is never rasterised, nor its raster kept (false when unsure).
 bool Painter::Impl::surelyOffView(const DrawItem& item) const {
-  size_t longest = 0, lines = 1, run = 0;
-  for (const unsigned char c : item.text) {
-    if (c == '\n') {
-      ++lines;
-      run = 0;
-    } else if ((c & 0xC0) != 0x80) {
-      longest = std::max(longest, ++run);
-    }
-  }
+  const TextLines shape = textLines(item.text);
   const float want = item.fontPx * pxScale;
-  const float w = (static_cast<float>(longest) * 1.5f + 4) * want;
-  const float h = (static_cast<float>(lines) * 1.5f + 4) * want;
+  const float w = (static_cast<float>(shape.longest) * 1.5f + 4) * want;
+  const float h = (static_cast<float>(shape.lines) * 1.5f + 4) * want;
   const float r = std::hypot(w, h) + 4;
   const float cx = offX + item.center.x * pxScale, cy = offY + item.center.y * pxScale;
   return cx + r < view.x || cy + r < view.y || cx - r > view.x + view.w || cy - r > view.y + view.h;
