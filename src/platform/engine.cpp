@@ -384,13 +384,15 @@ float Engine::drawnReach(const GameObject& g) const {
     if (const auto* s = o.get<SpriteRenderer>())
       reach = std::max(reach, away + 0.5f * std::hypot(s->size.x * scale.x, s->size.y * scale.y));
     if (const auto* t = o.get<TextMesh>()) {
-      // No font here: a glyph taken as one em wide, which no font of ours exceeds.
+      // No font here: every glyph taken as wide as the widest letter of our fonts, the
+      // bold W (1.1 em; the bold m is 1.04), so that a text's reach is never short of it.
+      constexpr float kWidestGlyph = 1.1f;  // em
       const TextLines shape = textLines(t->text);
       const float em = t->fontSize * t->characterSize * std::fabs(scale.y);
       TextAnchor a = TextAnchor::Center;
       parseTextAnchor(t->anchor, a);
       const Vec2 share = anchorShare(a);
-      const float w = em * static_cast<float>(shape.longest);
+      const float w = kWidestGlyph * em * static_cast<float>(shape.longest);
       const float h = em * static_cast<float>(shape.lines);
       reach = std::max(reach, away + std::hypot(std::max(share.x, 1 - share.x) * w,
                                                 std::max(share.y, 1 - share.y) * h));
