@@ -169,6 +169,11 @@ class TextPicks {
     }
     return nullptr;
   }
+  /// The step whose raster `k` is drawn from: the one noted, else its own.
+  int rasterFor(const TextKeyView& k) const {
+    const int* at = find(k);
+    return at ? *at : k.px;
+  }
   int* find(const TextKeyView& k) {
     return const_cast<int*>(static_cast<const TextPicks&>(*this).find(k));
   }

@@ -92,9 +92,8 @@ void Painter::Impl::noteTexts(const DrawList& list) {
 }
 
 paint::TextPick Painter::Impl::findText(const DrawItem& item, int px, bool touch) {
-  int at = px;
-  if (px > kTextSteppedFrom)
-    if (const int* p = picks.find(TextKeyView{item.text, px, item.bold, item.anchor})) at = *p;
+  const TextKeyView key{item.text, px, item.bold, item.anchor};
+  const int at = px > kTextSteppedFrom ? picks.rasterFor(key) : px;
   const auto it = texts.find(TextKeyView{item.text, at, item.bold, item.anchor});
   if (it == texts.end()) return {nullptr, at};
   if (touch) it->second.lastUsed = frame;
@@ -102,13 +101,11 @@ paint::TextPick Painter::Impl::findText(const DrawItem& item, int px, bool touch
 }
 
 paint::TextPick Painter::Impl::textFor(const DrawItem& item, int px, bool shown) {
-  int at = px;
-  if (px > kTextSteppedFrom) {
-    // The frame drawn before: the raster it was drawn from, which this pass's notes may
-    // have replaced (it stays until the frame's end).
-    const auto& from = shown ? picksBefore : picks;
-    if (const int* p = from.find(TextKeyView{item.text, px, item.bold, item.anchor})) at = *p;
-  }
+  // The frame drawn before: the raster it was drawn from, which this pass's notes may
+  // have replaced (it stays until the frame's end).
+  const TextPicks& from = shown ? picksBefore : picks;
+  const TextKeyView key{item.text, px, item.bold, item.anchor};
+  const int at = px > kTextSteppedFrom ? from.rasterFor(key) : px;
   return {&textTexture(item.text, at, item.bold, item.anchor), at};
 }
 
