@@ -2,6 +2,8 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -267,56 +269,83 @@ TEST(ChangedItems, AGrowingSlicedBarDrawnInPartEqualsAFullRedraw) {
   // Frames the painter finds to look the same as the last are not drawn, as the window
   // does: the picture still shown must then be that of the new frame.
   const Sprite backdrop = backdropSprite();
-  // Stripes across its middle, which a stretch cut by a clip would shift.
-  const Sprite bar{"test/bar.svg",
-                   {},
-                   "<svg xmlns='http://www.w3.org/2000/svg' width='680' height='40'>"
-                   "<rect width='680' height='40' rx='20' ry='20' fill='#3d8bff'/>"
-                   "<path d='M60 0h40v40h-40zM180 0h25v40h-25zM300 0h60v40h-60zM470 0h9v40h-9z' "
-                   "fill='#ff8000' opacity='0.7'/>"
-                   "<rect x='14' y='6' width='652' height='9' rx='4.5' fill='#fff' "
-                   "opacity='0.5'/></svg>",
-                   true};
-  for (const auto& [w, h] : {std::pair(540, 960), std::pair(611, 1087)}) {
-    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-    DrawList list;
-    list.background = {0.1f, 0.1f, 0.2f, 1};
-    DrawItem quad;
-    quad.kind = DrawItem::Kind::Quad;
-    quad.size = {30, 12};
-    quad.color = {1, 0.8f, 0.2f, 0.6f};
-    list.items = {sprite(&backdrop, {270, 480}, {600, 1000}), sprite(&bar, {270, 900}, {460, 40}),
-                  sprite(&bar, {40, 900}, {0, 26}), sprite(&backdrop, {100, 860}, {12, 20}), quad};
-    list.items[2].border = {20, 20, 20, 20};
-    Canvas full(w, h), part(w, h);
-    part.painter->draw(list);
-    int inPart = 0, same = 0;
-    for (int f = 1; f <= 600; ++f) {
-      DrawList now = list;
-      // The bar grows on two frames of three, the others move on one of two: some frames
-      // only the bar grows, some only the others move over it.
-      const float length = 0.74f * static_cast<float>(f - f / 3);  // 0 to 296 logical pixels
-      now.items[2].size.x = length;
-      now.items[2].center.x = 40 + length / 2;
-      if (f % 2 == 0) {
-        now.items[3].center = {50 + 0.4f * f, 893 + 0.02f * f};
-        now.items[4].center = {500 - 0.65f * f, 903};
+  struct Bar {
+    const char* what;
+    Sprite sprite;
+    bool plain;  // its middle is alike across: a growth repairs the end alone
+  } bars[] = {
+      {"stripes across its middle, which a stretch cut by a clip would shift",
+       {"test/bar.svg",
+        {},
+        "<svg xmlns='http://www.w3.org/2000/svg' width='680' height='40'>"
+        "<rect width='680' height='40' rx='20' ry='20' fill='#3d8bff'/>"
+        "<path d='M60 0h40v40h-40zM180 0h25v40h-25zM300 0h60v40h-60zM470 0h9v40h-9z' "
+        "fill='#ff8000' opacity='0.7'/>"
+        "<rect x='14' y='6' width='652' height='9' rx='4.5' fill='#fff' opacity='0.5'/></svg>",
+        true},
+       false},
+      {"the game's: shaded top to bottom, alike across its middle",
+       {"test/plain_bar.svg",
+        {},
+        "<svg xmlns='http://www.w3.org/2000/svg' width='680' height='40'><defs>"
+        "<linearGradient id='g' x1='0' y1='0' x2='0' y2='1'><stop offset='0' "
+        "stop-color='#7df0ff'/><stop offset='1' stop-color='#3d8bff'/></linearGradient></defs>"
+        "<rect width='680' height='40' rx='20' ry='20' fill='url(#g)'/>"
+        "<rect x='14' y='6' width='652' height='9' rx='4.5' fill='#fff' opacity='0.5'/></svg>",
+        true},
+       true},
+  };
+  for (const Bar& bar : bars)
+    for (const auto& [w, h] : {std::pair(540, 960), std::pair(611, 1087)}) {
+      SCOPED_TRACE(std::string(bar.what) + ", " + std::to_string(w) + "x" + std::to_string(h));
+      DrawList list;
+      list.background = {0.1f, 0.1f, 0.2f, 1};
+      DrawItem quad;
+      quad.kind = DrawItem::Kind::Quad;
+      quad.size = {30, 12};
+      quad.color = {1, 0.8f, 0.2f, 0.6f};
+      list.items = {
+          sprite(&backdrop, {270, 480}, {600, 1000}), sprite(&bar.sprite, {270, 900}, {460, 40}),
+          sprite(&bar.sprite, {40, 900}, {0, 26}), sprite(&backdrop, {100, 860}, {12, 20}), quad};
+      list.items[2].border = {20, 20, 20, 20};
+      Canvas full(w, h), part(w, h);
+      part.painter->draw(list);
+      int inPart = 0, same = 0, widest = 0;
+      for (int f = 1; f <= 600; ++f) {
+        DrawList now = list;
+        // The bar grows on two frames of three, the others move on one of two: some frames
+        // only the bar grows, some only the others move over it.
+        const float length = 0.74f * static_cast<float>(f - f / 3);  // 0 to 296 logical pixels
+        now.items[2].size.x = length;
+        now.items[2].center.x = 40 + length / 2;
+        const bool barAlone = f % 2 != 0;
+        if (!barAlone) {
+          now.items[3].center = {50 + 0.4f * f, 893 + 0.02f * f};
+          now.items[4].center = {500 - 0.65f * f, 903};
+        }
+        full.painter->draw(now);
+        if (part.painter->looksSame(list, now)) {
+          ASSERT_EQ(full.differs(part), "") << "frame " << f << " looked the same but is not";
+          ++same;
+          continue;  // `list` stays the frame shown
+        }
+        const Damage d = part.painter->drawChanges(list, now);
+        inPart += !d.full;
+        ASSERT_EQ(full.differs(part), "") << "frame " << f << ", bar " << length;
+        if (barAlone && length > 100)
+          for (const PixelRect& r : d.rects) widest = std::max(widest, r.w);
+        list = std::move(now);
       }
-      full.painter->draw(now);
-      if (part.painter->looksSame(list, now)) {
-        ASSERT_EQ(full.differs(part), "") << "frame " << f << " looked the same but is not";
-        ++same;
-        continue;  // `list` stays the frame shown
-      }
-      const Damage d = part.painter->drawChanges(list, now);
-      inPart += !d.full;
-      ASSERT_EQ(full.differs(part), "") << "frame " << f << ", bar " << length;
-      list = std::move(now);
+      EXPECT_GT(inPart, 200) << "the frames were repaired in part";
+      EXPECT_GT(same, 0) << "some growth of the bar showed nothing new";
+      const float scale = static_cast<float>(w) / 540;
+      if (bar.plain)  // its end (a 13 px cap), a pixel of growth and a pixel each side
+        EXPECT_LE(widest, static_cast<int>(std::ceil(17 * scale))) << "only the end is repaired";
+      else
+        EXPECT_GE(widest, static_cast<int>(100 * scale)) << "repaired whole";
+      std::printf("%s %dx%d: %d frames repaired in part, %d looked the same, widest %d px\n",
+                  bar.plain ? "plain" : "striped", w, h, inPart, same, widest);
     }
-    EXPECT_GT(inPart, 200) << "the frames were repaired in part";
-    EXPECT_GT(same, 0) << "some growth of the bar showed nothing new";
-    std::printf("%dx%d: %d frames repaired in part, %d looked the same\n", w, h, inPart, same);
-  }
 }
 
 // The real scenes, frame after frame: one canvas draws each frame in full, the other only

@@ -41,8 +41,11 @@ PixelRect Painter::Impl::boundsOf(const DrawItem& item, const SDL_Rect& clip, bo
       if (e && item.sprite->svg) texW = texH = 0;  // copied texel for texel
       // Filled as a quad: a turned one is a stretched one-texel picture.
       if (e && e->uniform && std::fmod(item.angle, 360.0f) != 0) texW = texH = 1;
-      // Sliced: whole when a piece is stretched (-1: stretched, whatever the size).
-      if (e && sliced(item, *e)) texW = texH = slicesOf(item, *e).stretched() ? -1 : 0;
+      // Sliced: whole when a piece is stretched unevenly (-1: stretched, whatever the size).
+      if (e && sliced(item, *e)) {
+        const Slices s = slicesOf(item, *e);
+        texW = texH = stretchesEvenly(item, *e, s) ? 0 : -1;
+      }
     }
     d = {item.center.x - aw / 2, item.center.y - ah / 2, aw, ah};
     pivot = {aw / 2, ah / 2};
@@ -143,13 +146,14 @@ bool Painter::Impl::looksSame(const DrawItem& a, const DrawItem& b) {
 namespace {
 
 // Calls `changed` with every item of `shown` and `now` outside one common subsequence of
-// the two lists: what was taken away, what came, what differs in place. Every pixel that
-// no such item covers has the same items over it, in the same order, in both frames. A
-// gap of a few items (a sparkle born or gone in the middle of the list) is stepped over,
-// so it does not make every later item count as changed.
-template <class F>
+// the two lists (what was taken away, what came), and `changedInPlace` with the two
+// frames of an item that differs in place. Every pixel that no such item covers has the
+// same items over it, in the same order, in both frames. A gap of a few items (a sparkle
+// born or gone in the middle of the list) is stepped over, so it does not make every
+// later item count as changed.
+template <class F, class G>
 void forEachChange(const std::vector<DrawItem>& shown, const std::vector<DrawItem>& now,
-                   F&& changed) {
+                   F&& changed, G&& changedInPlace) {
   constexpr size_t kLookAhead = 32;
   size_t i = 0, j = 0;
   while (i < shown.size() && j < now.size()) {
@@ -169,8 +173,7 @@ void forEachChange(const std::vector<DrawItem>& shown, const std::vector<DrawIte
     } else if (came) {
       for (; came; --came) changed(now[j++]);
     } else {
-      changed(shown[i++]);
-      changed(now[j++]);
+      changedInPlace(shown[i++], now[j++]);
     }
   }
   for (; i < shown.size(); ++i) changed(shown[i]);
@@ -203,8 +206,18 @@ const Damage& Painter::drawChanges(const DrawList& shown, const DrawList& now) {
     changed.clear();
     const DrawItem* const was = shown.items.data();
     const DrawItem* const wasEnd = was + shown.items.size();
-    forEachChange(shown.items, now.items, [&](const DrawItem& item) {
+    const auto bound = [&](const DrawItem& item) {
       changed.push_back(m.boundsOf(item, clip, nullptr, &item >= was && &item < wasEnd));
+    };
+    forEachChange(shown.items, now.items, bound, [&](const DrawItem& a, const DrawItem& b) {
+      // A bar that grew or shrank: only the pixels near the end that moved.
+      PixelRect r;
+      if (m.slicedChange(a, b, clip, r)) {
+        changed.push_back(r);
+        return;
+      }
+      bound(a);
+      bound(b);
     });
     mergeDamageInto(damage, changed, m.outW, m.outH);
   }

@@ -228,6 +228,14 @@ struct Entry {
   uint64_t lastDrawn = 0;
   std::string path;  // the sprite's path and size when made, to catch a reused address
   size_t sourceSize = 0;
+  // A sliced raster's answer for the block of texels last asked whether it is alike along
+  // an axis (see Impl::alikeAlong): asked for every repair of a bar, found once.
+  struct Alike {
+    int axis = -1;  // 0: columns alike across a row; 1: rows alike down a column
+    SDL_Rect block{};
+    bool yes = false;
+  };
+  mutable Alike alike;
 };
 
 // A text's raster for one item: the entry and the step it was made at.
@@ -492,6 +500,16 @@ struct Painter::Impl {
   /// Where the slices of a sliced item go, for the current layout.
   Slices slicesOf(const DrawItem& item, const Entry& e);
   void drawSliced(const DrawItem& item, const Entry& e);
+  /// Whether the item's stretched slices show the same pixels wherever a clip cuts them:
+  /// the other axis is copied texel for texel and what is stretched is alike along the
+  /// stretch (a bar's plain middle). Such an item may be repaired in part.
+  bool stretchesEvenly(const DrawItem& item, const Entry& e, const Slices& s);
+  /// Where two frames of one sliced item differ (the pixels of a bar near the end that
+  /// moved), when that is all that changed between them: false when not so simple.
+  bool slicedChange(const DrawItem& a, const DrawItem& b, const SDL_Rect& clip, PixelRect& out);
+  /// Whether every line of `block` in `e`'s raster is alike along `axis` (0: each row
+  /// holds one colour across the block; 1: each column down it). Software renderer only.
+  bool alikeAlong(const Entry& e, int axis, const SDL_Rect& block);
 
   // painter_changes.cpp: bounds and likeness of items, for repairs.
   PixelRect boundsOf(const DrawItem& item, const SDL_Rect& clip, bool* whole = nullptr,

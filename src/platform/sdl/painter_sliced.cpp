@@ -69,6 +69,51 @@ int texelsOf(float border, int texels, float own) {
   return static_cast<int>(std::lround(border * static_cast<float>(texels) / own));
 }
 
+// What a span of an axis shows at each of its output pixels, as two frames may compare it:
+// a span copied texel for texel shows texel `key` + x (or `key` - x, mirrored); a stretched
+// span whose lines are alike shows its first line, `key`, at every pixel.
+struct SpanLook {
+  int kind = 0;  // 0: nothing there; 1: texel for texel; 2: texel for texel, mirrored; 3: one line
+  int key = 0;
+  friend bool operator==(const SpanLook&, const SpanLook&) = default;
+};
+
+SpanLook lookAt(const SliceAxis& a, int x, bool flipped) {
+  for (int i = 0; i < a.count; ++i) {
+    const SliceAxis::Span& s = a.spans[i];
+    if (x < s.at || x >= s.at + s.len) continue;
+    if (s.texels != s.len) return {3, s.from};
+    return flipped ? SpanLook{2, s.from + s.texels - 1 + s.at} : SpanLook{1, s.from - s.at};
+  }
+  return {};
+}
+
+// The output pixels [lo, hi) outside which two frames of an axis show the same (lo == hi:
+// nowhere different). Both frames' stretched spans must be alike along the axis.
+void differsOn(const SliceAxis& p, const SliceAxis& q, bool flipped, int& lo, int& hi) {
+  int edges[12];
+  int n = 0;
+  const auto add = [&](int x) {  // kept in order: a dozen at most
+    int k = n++;
+    for (; k > 0 && edges[k - 1] > x; --k) edges[k] = edges[k - 1];
+    edges[k] = x;
+  };
+  for (const SliceAxis* a : {&p, &q})
+    for (int i = 0; i < a->count && i < 3; ++i) {
+      add(a->spans[i].at);
+      add(a->spans[i].at + a->spans[i].len);
+    }
+  lo = hi = 0;
+  bool any = false;
+  for (int i = 0; i + 1 < n; ++i) {
+    if (edges[i] == edges[i + 1]) continue;
+    if (lookAt(p, edges[i], flipped) == lookAt(q, edges[i], flipped)) continue;
+    if (!any) lo = edges[i];
+    hi = edges[i + 1];
+    any = true;
+  }
+}
+
 }  // namespace
 
 bool Painter::Impl::sliced(const DrawItem& item, const Entry& e) {
@@ -157,6 +202,78 @@ void Painter::Impl::drawSliced(const DrawItem& item, const Entry& e) {
       SDL_RenderCopyExF(renderer, e.texture, &src, &dst, 0, nullptr, how);
     }
   }
+}
+
+bool Painter::Impl::alikeAlong(const Entry& e, int axis, const SDL_Rect& block) {
+  Entry::Alike& known = e.alike;
+  if (known.axis == axis && SDL_RectEquals(&known.block, &block)) return known.yes;
+  bool yes = false;
+  void* pixels = nullptr;
+  int pitch = 0;
+  const SDL_Rect all{0, 0, e.w, e.h};
+  SDL_Rect inside{};
+  // (A streaming texture of the software renderer holds the raster; any other texture
+  // cannot be read back, and is taken as not alike.)
+  if (software && e.texture && SDL_IntersectRect(&block, &all, &inside) &&
+      SDL_RectEquals(&inside, &block) && SDL_LockTexture(e.texture, &all, &pixels, &pitch) == 0) {
+    const auto at = [&](int x, int y) {
+      return static_cast<const Uint32*>(pixels)[static_cast<size_t>(y) * (pitch / 4) + x];
+    };
+    yes = true;
+    for (int j = block.y; yes && j < block.y + block.h; ++j)
+      for (int i = block.x; yes && i < block.x + block.w; ++i)
+        yes = axis == 0 ? at(i, j) == at(block.x, j) : at(i, j) == at(i, block.y);
+    SDL_UnlockTexture(e.texture);
+  }
+  known = {axis, block, yes};
+  return yes;
+}
+
+bool Painter::Impl::stretchesEvenly(const DrawItem& item, const Entry& e, const Slices& s) {
+  if (!s.stretched()) return true;
+  if (s.x.stretched == s.y.stretched || std::fmod(item.angle, 360.0f) != 0) return false;
+  // An axis that is not stretched is one span of all the raster's lines (see sliceAxis).
+  const int axis = s.x.stretched ? 0 : 1;
+  const SliceAxis& along = axis == 0 ? s.x : s.y;
+  for (int i = 0; i < along.count; ++i) {
+    const SliceAxis::Span& span = along.spans[i];
+    if (span.texels == span.len) continue;
+    const SDL_Rect block = axis == 0 ? SDL_Rect{span.from, 0, span.texels, e.h}
+                                     : SDL_Rect{0, span.from, e.w, span.texels};
+    if (!alikeAlong(e, axis, block)) return false;
+  }
+  return true;
+}
+
+bool Painter::Impl::slicedChange(const DrawItem& a, const DrawItem& b, const SDL_Rect& clip,
+                                 PixelRect& out) {
+  if (a.kind != DrawItem::Kind::Sprite || a.sprite != b.sprite || !(a.border == b.border) ||
+      !(a.color == b.color) || a.ui != b.ui || (a.size.x < 0) != (b.size.x < 0) ||
+      (a.size.y < 0) != (b.size.y < 0) || std::fmod(a.angle, 360.0f) != 0 ||
+      std::fmod(b.angle, 360.0f) != 0 || !drawable(a) || !drawable(b) || offView(a) || offView(b))
+    return false;
+  const SpriteKey key = rasterKey(a);
+  if (!(key == rasterKey(b))) return false;
+  const Entry* e = touch(key);
+  if (!e || !sliced(a, *e)) return false;
+  const Slices sa = slicesOf(a, *e), sb = slicesOf(b, *e);
+  if (!stretchesEvenly(a, *e, sa) || !stretchesEvenly(b, *e, sb)) return false;
+  const bool alongX = sa.y == sb.y;
+  if (!alongX && !(sa.x == sb.x)) return false;
+  int lo = 0, hi = 0;
+  if (alongX)
+    differsOn(sa.x, sb.x, a.size.x < 0, lo, hi);
+  else
+    differsOn(sa.y, sb.y, a.size.y < 0, lo, hi);
+  out = {};
+  if (lo == hi) return true;
+  // Across the axis, as far as either frame reaches; along it, the pixels that differ and
+  // one more on each side for the truncation of the pieces' places.
+  const PixelRect reach = unite(boundsOf(a, clip), boundsOf(b, clip));
+  PixelRect r = alongX ? PixelRect{lo - 1, reach.y, hi - lo + 2, reach.h}
+                       : PixelRect{reach.x, lo - 1, reach.w, hi - lo + 2};
+  out = intersect(r, {clip.x, clip.y, clip.w, clip.h});
+  return true;
 }
 
 }  // namespace gt
