@@ -184,6 +184,41 @@ TEST_F(TurnedTest, ATurnedTintedPictureLooksLikeSDLsOwnTurnedCopy) {
     }
 }
 
+// An upright tinted copy (the hint's pulse, a coloured text) is made once into a tinted
+// raster and copied with plain blending after, looking like SDL's own tinted copy; an
+// untinted one is SDL's plain copy.
+TEST_F(TurnedTest, AnUprightTintedPictureIsCopiedFromAKeptTintedRaster) {
+  struct Case {
+    const char* what;
+    Color tint;
+    int flip;
+  } cases[] = {
+      {"colour and alpha", {0.5f, 1, 0.75f, 0.9f}, 0},
+      {"alpha alone", {1, 1, 1, 0.45f}, 0},
+      {"colour alone", {1, 0.25f, 0.5f, 1}, 0},
+      {"mirrored", {0.5f, 1, 0.75f, 0.9f}, SDL_FLIP_HORIZONTAL},
+      {"no tint", {1, 1, 1, 1}, 0},
+  };
+  const Vec2 centre{100.3f, 99.6f};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Painter painter(renderer, nullptr);
+    const DrawList l = frame(centre, 0, {c.flip ? -1.0f : 1.0f, 1}, c.tint);
+    painter.draw(l);
+    painter.draw(l);
+    const std::vector<Uint32> ours = pixels();
+    const bool tinted = c.tint.r < 1 || c.tint.g < 1 || c.tint.b < 1 || c.tint.a < 1;
+    EXPECT_EQ(painter.stats().turnedMade, tinted ? 1u : 0u);
+    EXPECT_EQ(painter.stats().turnedReused, tinted ? 1u : 0u) << "the second frame's copy";
+    const std::vector<Uint32> theirs = sdls(centre, 0, c.flip, c.tint);
+    EXPECT_EQ(alike(ours, theirs, surface->w, 2), "") << "only the rounding differs";
+    const Covered a = coveredBy(ours, surface->w), b = coveredBy(theirs, surface->w);
+    EXPECT_EQ(a.count, b.count) << "the same pixels covered";
+    EXPECT_EQ(a.x0, b.x0);
+    EXPECT_EQ(a.y0, b.y0);
+  }
+}
+
 // A turned raster is made once and copied again while the item stays as it is; a new
 // tint, angle, flip or size makes another, with the pixels a fresh painter draws.
 TEST_F(TurnedTest, AKeptTurnedRasterIsReusedOnlyForTheSameTurnAndTint) {
@@ -256,7 +291,8 @@ TEST_F(TurnedTest, TurnedRastersGoWhenUnusedAndAtRest) {
   painter.draw(l);
   EXPECT_EQ(painter.stats().turnedRasters, 1u);
   l.items[0].angle = 0;  // upright now: no turned raster needed
-  for (int f = 0; f < 40; ++f) painter.draw(l);
+  // Long enough for the turned raster to go, not for its texture, waiting as a spare.
+  for (int f = 0; f < 20; ++f) painter.draw(l);
   EXPECT_EQ(painter.stats().turnedRasters, 0u);
   EXPECT_EQ(painter.stats().turnedBytes, 0u);
   l.items[0].angle = 12;

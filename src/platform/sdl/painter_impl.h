@@ -392,6 +392,7 @@ struct Painter::Impl {
     int w, h, tw, th;
     size_t bytes;  // of the texture
     uint64_t lastUsed;
+    bool upright;  // a tinted upright copy (or a quarter turn), which stays longer
   };
   std::vector<Turned> turned;
   // Textures of turned rasters gone, for the next ones: the sparkles that follow are
@@ -472,11 +473,15 @@ struct Painter::Impl {
   void ageSpares();
 
   // painter_turned.cpp: turned copies from kept turned rasters.
+  /// `keptOnly`: not done (false) when the raster is too large to keep.
   bool turnedCopy(SDL_Texture* t, const SDL_Rect& src, const SDL_FRect& d, double angle,
-                  SDL_FPoint pivot, int flip);
+                  SDL_FPoint pivot, int flip, bool keptOnly = false);
   bool makeTurned(SDL_Texture* t, const SDL_Rect& src, int w, int h, const paint::Turn& turn,
                   SDL_FPoint pivot, int flip, const Uint8 tint[4], SDL_Texture* into);
   void trimTurned();
+  /// An upright copy with a colour or alpha tint on the software renderer, neither
+  /// stretched nor small nor too large to keep, from a kept tinted raster. False: not done.
+  bool tintedCopy(SDL_Texture* t, SDL_Point size, const SDL_FRect& d, int flip);
   void dropTurned(SDL_Texture* source);  // nullptr: every one
   void ageTurned();
 
@@ -486,6 +491,7 @@ struct Painter::Impl {
   void drawText(const DrawItem& item);
   void fillQuad(const DrawItem& item, float aw, float ah);
   void tint(SDL_Texture* t, Color c);
+  static bool tinted(SDL_Texture* t);  // a colour or alpha modulation is set
   void copy(SDL_Texture* t, SDL_Point size, SDL_FRect dst, float angle, const SDL_FPoint* pivot,
             int flip, bool snap = false);
   paint::TextPick placeText(const DrawItem& item, SDL_FRect& dst, SDL_FPoint& pivot,

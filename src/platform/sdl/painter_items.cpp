@@ -38,6 +38,13 @@ void Painter::Impl::tint(SDL_Texture* t, Color c) {
   SDL_SetTextureAlphaMod(t, channel(c.a));
 }
 
+bool Painter::Impl::tinted(SDL_Texture* t) {
+  Uint8 r = 255, g = 255, b = 255, a = 255;
+  SDL_GetTextureColorMod(t, &r, &g, &b);
+  SDL_GetTextureAlphaMod(t, &a);
+  return (r & g & b & a) != 255;
+}
+
 void Painter::Impl::drawSprite(const DrawItem& item) {
   const float aw = std::fabs(item.size.x), ah = std::fabs(item.size.y);
   if (aw * pxScale < 0.5f || ah * pxScale < 0.5f) return;
@@ -129,6 +136,7 @@ void Painter::Impl::copy(SDL_Texture* t, SDL_Point size, SDL_FRect dst, float an
   if (d.x > x1 || d.y > y1 || d.x + d.w < x0 || d.y + d.h < y0) return;
   if (d.w <= limit && d.h <= limit) {
     const bool stretch = static_cast<int>(d.w) != size.x || static_cast<int>(d.h) != size.y;
+    if (!stretch && tintedCopy(t, size, d, flip)) return;
     if (!stretch || how != SDL_FLIP_NONE || !stretchCopy(t, size, d))
       SDL_RenderCopyExF(renderer, t, &all, &d, 0, nullptr, how);
     return;
@@ -139,6 +147,19 @@ void Painter::Impl::copy(SDL_Texture* t, SDL_Point size, SDL_FRect dst, float an
   clipAxis(d.x, d.w, x0, x1, tw, flip & SDL_FLIP_HORIZONTAL, src.x, src.w, cut.x, cut.w);
   clipAxis(d.y, d.h, y0, y1, th, flip & SDL_FLIP_VERTICAL, src.y, src.h, cut.y, cut.h);
   SDL_RenderCopyExF(renderer, t, &src, &cut, 0, nullptr, how);
+}
+
+// SDL's software renderer blends a tinted copy through its slow generic blitter, several
+// times the cost of a plain blend. A tint that comes back (the hint's pulse steps, a
+// tinted text under repairs) is cheaper made once into a tinted raster. A small picture
+// (a dot of dust, whose tint changes with every step) is left to SDL, and so is one too
+// large to keep. (The choice hangs on the item alone: a frame drawn in part must equal
+// the same frame drawn whole, and the two blends round differently.)
+bool Painter::Impl::tintedCopy(SDL_Texture* t, SDL_Point size, const SDL_FRect& d, int flip) {
+  constexpr int kSmallest = 16 * 16;  // texels
+  if (!software || size.x * size.y < kSmallest || !tinted(t)) return false;
+  const SDL_Rect all{0, 0, size.x, size.y};
+  return turnedCopy(t, all, d, 0, {d.w / 2, d.h / 2}, flip, true);
 }
 
 // Where a text's raster goes (logical pixels) and the point it turns about; no entry when

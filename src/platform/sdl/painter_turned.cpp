@@ -15,8 +15,10 @@ using namespace paint;
 namespace {
 
 // Frames a turned raster waits unused before it goes: a sparkle lives a few frames, and
-// a repair that touches it again soon after copies it once more.
-constexpr uint64_t kTurnedFrames = 30;
+// a repair that touches it again soon after copies it once more. A tinted upright one
+// waits longer: the hint's pulse brings its tints back every twelve frames.
+constexpr uint64_t kTurnedFrames = 8;
+constexpr uint64_t kUprightFrames = 30;
 constexpr size_t kTurnedAtMost = 64;              // turned rasters kept at once
 constexpr size_t kTurnedLargest = 256 * 256 * 4;  // larger ones are made for the copy only
 
@@ -146,7 +148,7 @@ void turnRaster(const Uint32* from, int pitch, int w, int h, const Turn& turn, S
 // source, size, turn and tint) is copied from the kept one: SDL would turn it anew at every
 // copy. False when it was not done (SDL's copy then goes ahead).
 bool Painter::Impl::turnedCopy(SDL_Texture* t, const SDL_Rect& src, const SDL_FRect& d,
-                               double angle, SDL_FPoint pivot, int flip) {
+                               double angle, SDL_FPoint pivot, int flip, bool keptOnly) {
   if (!software) return false;
   const int w = static_cast<int>(d.w), h = static_cast<int>(d.h);
   if (w <= 0 || h <= 0 || w > kMaxTextureSide || h > kMaxTextureSide) return false;
@@ -170,12 +172,14 @@ bool Painter::Impl::turnedCopy(SDL_Texture* t, const SDL_Rect& src, const SDL_FR
     }
   const size_t need = static_cast<size_t>(turn.box.w) * turn.box.h * 4;
   const bool keep = need <= kTurnedLargest;
+  if (keptOnly && !keep) return false;
   SDL_Texture* into = nullptr;
   int tw = 0, th = 0;
   if (keep) {
     // As wide as the source's diagonal: every turn of it fits, so its next turned rasters
-    // reuse the texture.
-    const int side = static_cast<int>(std::ceil(std::hypot(w, h))) + 2;
+    // reuse the texture. (Quarter turns and tinted upright copies need its longer side.)
+    const int side =
+        turn.quarter >= 0 ? std::max(w, h) : static_cast<int>(std::ceil(std::hypot(w, h))) + 2;
     into = turnedTexture(turn.box.w, turn.box.h, side, tw, th);
   } else {
     if (scratch.w < turn.box.w || scratch.h < turn.box.h) {
@@ -200,7 +204,7 @@ bool Painter::Impl::turnedCopy(SDL_Texture* t, const SDL_Rect& src, const SDL_FR
   const SDL_Rect all{0, 0, turn.box.w, turn.box.h};
   const bool ok = SDL_RenderCopy(renderer, into, &all, &out) == 0;
   if (keep) {
-    turned.push_back({key, into, turn.box.w, turn.box.h, tw, th, bytes, frame});
+    turned.push_back({key, into, turn.box.w, turn.box.h, tw, th, bytes, frame, turn.quarter >= 0});
     turnedBytes += bytes;
     trimTurned();
   }
@@ -318,7 +322,7 @@ SDL_Texture* Painter::Impl::turnedTexture(int w, int h, int side, int& tw, int& 
 
 void Painter::Impl::ageTurned() {
   for (auto it = turned.begin(); it != turned.end();) {
-    if (it->lastUsed + kTurnedFrames < frame) {
+    if (it->lastUsed + (it->upright ? kUprightFrames : kTurnedFrames) < frame) {
       turnedBytes -= it->bytes;
       retireTurned(*it);
       it = turned.erase(it);
@@ -327,11 +331,11 @@ void Painter::Impl::ageTurned() {
     }
   }
   std::erase_if(turnedSpares, [&](const Spare& s) {
-    if (s.since + kTurnedFrames >= frame) return false;
+    if (s.since + kUprightFrames >= frame) return false;
     SDL_DestroyTexture(s.texture);
     return true;
   });
-  if (scratch.texture && scratch.since + kTurnedFrames < frame) {
+  if (scratch.texture && scratch.since + kUprightFrames < frame) {
     SDL_DestroyTexture(scratch.texture);
     scratch = {};
   }
