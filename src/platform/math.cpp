@@ -17,10 +17,15 @@ Quat Quat::fromZDegrees(float degrees) {
 Quat Quat::normalized() const {
   float n = std::sqrt(x * x + y * y + z * z + w * w);
   if (n <= 0) return identity();
+  // Divisions by 1 change nothing: a unit length as computed skips them (most objects
+  // are not turned, and every draw asks for their rotations).
+  if (n == 1) return *this;
   return {x / n, y / n, z / n, w / n};
 }
 
 float Quat::zDegrees() const {
+  // No turn at all: the atan2 below would give z, a zero of z's own sign.
+  if (x == 0 && y == 0 && z == 0 && w == 1) return z;
   Quat q = normalized();
   // For a turn about z only, x and y are 0; atan2 keeps the sign of the turn.
   float angle = 2.0f * std::atan2(q.z, q.w) / kDegToRad;
