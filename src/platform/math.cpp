@@ -14,12 +14,11 @@ Quat Quat::fromZDegrees(float degrees) {
   return {0, 0, std::sin(half), std::cos(half)};
 }
 
-Quat Quat::normalized() const {
+Quat Quat::scaledToUnit() const {
+  // No turn (normalized() answers it) is its own unit: its length comes out as 1 below.
   float n = std::sqrt(x * x + y * y + z * z + w * w);
   if (n <= 0) return identity();
-  // Divisions by 1 change nothing: a unit length as computed skips them (most objects
-  // are not turned, and every draw asks for their rotations).
-  if (n == 1) return *this;
+  if (n == 1) return *this;  // divisions by 1 would change nothing
   return {x / n, y / n, z / n, w / n};
 }
 
