@@ -1,7 +1,9 @@
 // The board's hot paths: the whole frame at rest and during a cascade on the 7 by 9 board,
-// FindMatch and DoEmptyDown on boards from 7 by 9 to 256 by 256, and the look for a move.
+// one step and one draw of the game scene at rest, FindMatch and DoEmptyDown on boards
+// from 7 by 9 to 256 by 256, and the look for a move.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -118,6 +120,42 @@ void BM_FrameAtRest(benchmark::State& state) {
   state.SetLabel("7x9, no run: the board searched in vain is not searched again");
 }
 BENCHMARK(BM_FrameAtRest);
+
+void BM_GameStepAndDrawAtRest(benchmark::State& state) {
+  // The game scene itself, its countdown over and left alone: what a window at rest pays
+  // for each step it catches up on and each draw (it runs six of one for one of the other).
+  Engine engine{EngineConfig{std::filesystem::path(GEMTAP_SOURCE_DIR) / "assets", 5}};
+  engine.log().setEcho(false);
+  registerGameComponents(engine);
+  engine.prefs().setInt(gt::records::kTutorial, 1);
+  std::string error;
+  if (!engine.loadScene("Game", {}, &error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  DrawList list;
+  for (int i = 0; i < 600; ++i) {
+    engine.frame(kFrame);
+    engine.draw(list);
+  }
+  // The timer runs out after a minute of steps: it is wound back every 1200 of them, so
+  // that the board stays at rest with its bar shrinking, as in the game.
+  Main& main = *engine.findAll<Main>().front();
+  const float timing = main.timing;
+  int steps = 0;
+  for (auto _ : state) {
+    engine.frame(kFrame);
+    engine.draw(list);
+    benchmark::DoNotOptimize(list.items.data());
+    if (++steps % 1200 == 0) {
+      state.PauseTiming();
+      main.timing = timing;
+      state.ResumeTiming();
+    }
+  }
+  state.SetLabel("the Game scene, one engine step and one draw list");
+}
+BENCHMARK(BM_GameStepAndDrawAtRest);
 
 void BM_FrameDuringCascade(benchmark::State& state) {
   // One gem kind: every refill makes runs, so the board clears and refills about every

@@ -25,7 +25,7 @@ void Main::UpdateLevel(int32_t score) {
     fill = _Level->localScale().x;
   }
   if (fill < 1.0f) {
-    SetText(_LevelTextValue, std::to_string(level));
+    SetNumber(_LevelTextValue, level, levelText_);
     return;
   }
 
@@ -41,7 +41,7 @@ void Main::UpdateLevel(int32_t score) {
     if (bar)
       tweens.scaleLocal(bar, {0.0f, bar->localScale().y, -6.0f}, kBarSeconds, Ease::OutQuart);
 
-  SetText(_LevelTextValue, std::to_string(level));
+  SetNumber(_LevelTextValue, level, levelText_);
   if (!_LevelTextValue) return;
   Obj copy = SpawnOnBoard(_LevelTextValue, _LevelTextValue->position() + Vec3{0, 0, -1});
   if (!copy) return;

@@ -316,6 +316,15 @@ class Main : public Component {
   Obj PutPlaceholder(int x, int y, Obj beingCleared = {});
   /// Sets the world text of an object (no effect without one).
   static void SetText(Obj o, const std::string& text);
+  /// The text of one object that the board keeps showing a number in, with the world
+  /// text found on it (components stay on a live object, and its id is never reused).
+  struct NumberText {
+    ObjectId object;
+    TextMesh* text = nullptr;
+  };
+  /// SetText(o, std::to_string(n)) that builds no string and writes only a changed text,
+  /// the lookup of the text kept in `kept`: the score and the level, every frame step.
+  static void SetNumber(Obj o, int32_t n, NumberText& kept);
   static std::string GetText(Obj o);
   /// The material colour of an object's renderer (white without one).
   static Color GetColor(Obj o);
@@ -370,6 +379,8 @@ class Main : public Component {
   };
   const Records& StoredRecords();
   Records records_;
+  // The texts the score and the level are shown in (resolution.cpp, levels.cpp).
+  NumberText scoreText_, levelText_;
 };
 
 }  // namespace gt

@@ -1,4 +1,5 @@
 // Small helpers of Main shared by the board's units and the powers.
+#include <charconv>
 #include <string_view>
 
 #include "board/main.h"
@@ -111,6 +112,19 @@ Obj Main::PutPlaceholder(int x, int y, Obj beingCleared) {
 void Main::SetText(Obj o, const std::string& text) {
   if (!o) return;
   if (auto* t = o->get<TextMesh>()) t->text = text;
+}
+
+void Main::SetNumber(Obj o, int32_t n, NumberText& kept) {
+  GameObject* g = o.get();
+  if (!g) return;
+  // A text found stays the object's first; none found may come later, so it is looked
+  // for again.
+  if (!(kept.object == o.id()) || !kept.text) kept = {o.id(), g->get<TextMesh>()};
+  if (!kept.text) return;
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  const std::string_view shown(digits, static_cast<size_t>(end - digits));
+  if (kept.text->text != shown) kept.text->text.assign(shown);
 }
 
 std::string Main::GetText(Obj o) {

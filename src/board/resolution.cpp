@@ -155,7 +155,7 @@ void Main::Resolve(std::vector<Obj>& matched) {
 }
 
 void Main::EndOfFrame(size_t matchedCount) {
-  SetText(object(), std::to_string(_scoreTotal));
+  SetNumber(object(), _scoreTotal, scoreText_);
   const Records& stored = StoredRecords();
   if (stored.highScore < _scoreTotal && !_BestScoreReached) {
     startRoutine(ShowMessage(_Message, "Best score"));

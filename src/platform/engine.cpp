@@ -465,15 +465,29 @@ void Engine::draw(DrawList& list) const {
   }
   // Back to front: higher z is farther from the camera; ties in creation order, then in
   // the order found (a plain sort on the whole key needs no buffer, unlike a stable one).
-  // The key is unique, so the order is the same however it is reached; a scene at rest
-  // finds its objects in drawing order already, and a look costs less than a sort.
+  // The key is unique, so any order that passes the look is the sorted one, however it
+  // is reached. A scene at rest finds the same entries as in the last draw, their depths
+  // mostly unchanged: the last draw's order, put together and looked at, costs less than
+  // a sort (the HUD above the board is not in creation order, so a sort ran every draw).
   const auto backToFront = [](const DrawEntry& a, const DrawEntry& b) {
     if (a.z != b.z) return a.z > b.z;
     return a.serial != b.serial ? a.serial < b.serial : a.found < b.found;
   };
-  if (!std::is_sorted(world.begin(), world.end(), backToFront))
-    std::sort(world.begin(), world.end(), backToFront);
-  for (auto& e : world) e.r->draw(camera_, list.items);
+  auto& order = scratch_.order;
+  auto& sorted = scratch_.sorted;
+  bool held = false;
+  if (order.size() == world.size()) {
+    sorted.clear();
+    for (const size_t i : order) sorted.push_back(world[i]);
+    held = std::is_sorted(sorted.begin(), sorted.end(), backToFront);
+  }
+  if (!held) {
+    sorted.assign(world.begin(), world.end());
+    std::sort(sorted.begin(), sorted.end(), backToFront);
+    order.clear();
+    for (const DrawEntry& e : sorted) order.push_back(e.found);
+  }
+  for (auto& e : sorted) e.r->draw(camera_, list.items);
   for (auto* u : ui) u->draw(list.items);
 }
 

@@ -238,8 +238,12 @@ class Engine {
     uint64_t startVersion = ~uint64_t(0);  // the object store's at the last walk for toStart
     // The store's activity() as the last start steps began (0: none yet).
     uint64_t startActivity = 0;
-    uint64_t updateActivity = 0;  // the store's activity() when `update` was made
-    std::vector<DrawEntry> world;
+    uint64_t updateActivity = 0;   // the store's activity() when `update` was made
+    std::vector<DrawEntry> world;  // in the order found
+    // `world` back to front, and where each of its entries was found: the order that
+    // the next draw tries first.
+    std::vector<DrawEntry> sorted;
+    std::vector<size_t> order;
     std::vector<const UIElement*> ui;
     // Everything that can draw, in object and component order, rebuilt only when the
     // object store's version moves on: telling renderers from the other components took

@@ -14,13 +14,17 @@ Quat Quat::fromZDegrees(float degrees) {
   return {0, 0, std::sin(half), std::cos(half)};
 }
 
-Quat Quat::normalized() const {
+Quat Quat::scaledToUnit() const {
+  // No turn (normalized() answers it) is its own unit: its length comes out as 1 below.
   float n = std::sqrt(x * x + y * y + z * z + w * w);
   if (n <= 0) return identity();
+  if (n == 1) return *this;  // divisions by 1 would change nothing
   return {x / n, y / n, z / n, w / n};
 }
 
 float Quat::zDegrees() const {
+  // No turn at all: the atan2 below would give z, a zero of z's own sign.
+  if (x == 0 && y == 0 && z == 0 && w == 1) return z;
   Quat q = normalized();
   // For a turn about z only, x and y are 0; atan2 keeps the sign of the turn.
   float angle = 2.0f * std::atan2(q.z, q.w) / kDegToRad;

@@ -32,13 +32,17 @@ struct Quat {
   static Quat identity() { return {}; }
   /// A turn about the z axis by `degrees` (counter-clockwise seen from the camera).
   static Quat fromZDegrees(float degrees);
-  /// The same rotation with unit length (identity for a zero quaternion).
-  Quat normalized() const;
+  /// The same rotation with unit length (identity for a zero quaternion). No turn, as most
+  /// objects have, is answered here without a call: every draw asks for their rotations.
+  Quat normalized() const { return x == 0 && y == 0 && z == 0 && w == 1 ? *this : scaledToUnit(); }
   /// The angle of the turn about z, in degrees, in (-180, 180].
   float zDegrees() const;
   friend Quat operator*(Quat a, Quat b);  // a then b applied: world = parent * local
   /// Rotates a vector (only its x and y turn for a rotation about z).
   Vec3 rotate(Vec3 v) const;
+
+ private:
+  Quat scaledToUnit() const;  // normalized() of any other quaternion
 };
 
 float dot(Quat a, Quat b);

@@ -89,7 +89,8 @@ void SpriteRenderer::draw(const Camera& camera, std::vector<DrawItem>& out) cons
   const GameObject::Pose pose = gameObject().pose();
   const Vec3 scale = pose.scale;
   float ppu = camera.pixelsPerUnit();
-  DrawItem item;
+  // Made in place: a moved item was a fifth of this call.
+  DrawItem& item = out.emplace_back();
   item.kind = DrawItem::Kind::Sprite;
   item.sprite = sprite;
   item.center = camera.worldToScreen(pose.position);
@@ -97,7 +98,6 @@ void SpriteRenderer::draw(const Camera& camera, std::vector<DrawItem>& out) cons
   item.border = border;
   item.angle = pose.rotation.zDegrees();
   item.color = color;
-  out.push_back(std::move(item));
 }
 
 // ---- TextMesh --------------------------------------------------------------------
@@ -125,7 +125,7 @@ std::string TextMesh::validate() const {
 void TextMesh::draw(const Camera& camera, std::vector<DrawItem>& out) const {
   if (text.empty()) return;
   const GameObject::Pose pose = gameObject().pose();
-  DrawItem item;
+  DrawItem& item = out.emplace_back();
   item.kind = DrawItem::Kind::Text;
   item.text = engine().spareText();
   item.text.assign(text);
@@ -135,7 +135,6 @@ void TextMesh::draw(const Camera& camera, std::vector<DrawItem>& out) const {
   item.center = camera.worldToScreen(pose.position);
   item.angle = pose.rotation.zDegrees();
   item.color = textColor * color;
-  out.push_back(std::move(item));
 }
 
 // ---- ParticleBurst ---------------------------------------------------------------
@@ -237,9 +236,8 @@ void ParticleBurst::draw(const Camera& camera, std::vector<DrawItem>& out) const
   if (shown < 0 || shown > lifetime) return;
   const float t = static_cast<float>(shown);
   float k = t / lifetime;
-  const GameObject& g = gameObject();
-  Vec3 origin = g.position();
-  Vec3 scale = g.lossyScale();
+  const GameObject::Pose pose = gameObject().pose();
+  const Vec3 origin = pose.position, scale = pose.scale;
   float sx = std::fabs(scale.x), sy = std::fabs(scale.y);
   float ppu = camera.pixelsPerUnit();
   // Ease out: particles burst fast and slow down, as if through air.
@@ -250,14 +248,13 @@ void ParticleBurst::draw(const Camera& camera, std::vector<DrawItem>& out) const
     Vec3 at{origin.x + (p.offset.x + p.velocity.x * travel) * sx,
             origin.y + (p.offset.y + p.velocity.y * travel - 0.5f * gravity * t * t) * sy,
             origin.z};
-    DrawItem item;
+    DrawItem& item = out.emplace_back();
     item.kind = sprite ? DrawItem::Kind::Sprite : DrawItem::Kind::Quad;
     item.sprite = sprite;
     item.center = camera.worldToScreen(at);
     item.size = {side * p.scale * sx, side * p.scale * sy};
     item.angle = p.angle + p.spin * t;
     item.color = tint;
-    out.push_back(std::move(item));
   }
 }
 

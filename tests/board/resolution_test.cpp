@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -98,6 +99,43 @@ TEST_F(ResolutionTest, ARunOfThreeIsScoredClearedAndRefilled) {
   for (const Obj& e : effects) EXPECT_TRUE(e);
   step(4);
   for (const Obj& e : effects) EXPECT_FALSE(e) << "gone after one second";
+}
+
+TEST_F(ResolutionTest, TheScoreAndLevelTextsShowTheNumbersWhateverHappenedToThemMeanwhile) {
+  // The texts are written only when they differ, through a kept lookup: each change below
+  // made between two steps must still end with the numbers shown.
+  main->_scoreTotal = 1234;
+  main->level = 7;
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  } cases[] = {
+      {"nothing", [] {}},
+      {"the score's text written from outside", [&] { Main::SetText(board, "tampered"); }},
+      {"the level's text emptied", [&] { Main::SetText(main->_LevelTextValue, ""); }},
+      {"a new level text object",
+       [&] {
+         engine.destroy(main->_LevelTextValue);
+         Obj fresh = engine.objects().create("LevelText");
+         fresh->add<TextMesh>().text = "old";
+         main->_LevelTextValue = fresh;
+       }},
+      {"a level object without a text, then with one",
+       [&] {
+         engine.destroy(main->_LevelTextValue);
+         main->_LevelTextValue = engine.objects().create("Bare");
+         step();
+         EXPECT_EQ(Main::GetText(main->_LevelTextValue), "");
+         main->_LevelTextValue->add<TextMesh>();
+       }},
+      {"the score and the level moved on", [&] { main->_scoreTotal = 99, main->level = 12; }},
+  };
+  for (const Case& c : cases) {
+    c.change();
+    step();
+    EXPECT_EQ(Main::GetText(board), std::to_string(main->_scoreTotal)) << c.what;
+    EXPECT_EQ(Main::GetText(main->_LevelTextValue), std::to_string(main->level)) << c.what;
+  }
 }
 
 TEST_F(ResolutionTest, PraiseAndScoreGrowWithTheCount) {

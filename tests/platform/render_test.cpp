@@ -201,6 +201,42 @@ TEST_F(RenderTest, ARedrawnListFollowsTheSceneAsItChanges) {
   EXPECT_EQ(texts(), (std::vector<std::string>{longA}));
 }
 
+TEST_F(RenderTest, ARedrawnListSortsAgainWhenDepthsChangeAndKeepsTiesInCreationOrder) {
+  // The same four texts drawn again and again while their depths change: every draw must
+  // be back to front, ties in creation order, whatever order the draw before had.
+  const char* names[] = {"a", "b", "c", "d"};
+  std::vector<Obj> objects;
+  for (const char* n : names) {
+    objects.push_back(engine.objects().create(n));
+    objects.back()->add<TextMesh>().text = n;
+  }
+  frames(1);
+  struct Step {
+    const char* what;
+    float z[4];
+    const char* order;  // the texts back to front
+  } steps[] = {
+      {"all at one depth: creation order", {0, 0, 0, 0}, "abcd"},
+      {"the last sent to the back", {0, 0, 0, 5}, "dabc"},
+      {"nothing moved", {0, 0, 0, 5}, "dabc"},
+      {"moved without passing another", {0, 0, 0, 6}, "dabc"},
+      {"two trade places", {1, 0, 0, 6}, "dabc"},
+      {"the first passes the last", {7, 0, 0, 6}, "adbc"},
+      {"reversed", {4, 3, 2, 1}, "abcd"},
+      {"reversed the other way", {1, 2, 3, 4}, "dcba"},
+      {"back to one depth: creation order again", {2, 2, 2, 2}, "abcd"},
+      {"a tie among the middle two behind the rest", {0, 9, 9, 0}, "bcad"},
+  };
+  DrawList list;
+  for (const Step& s : steps) {
+    for (size_t i = 0; i < objects.size(); ++i) objects[i]->setLocalPosition({0, 0, s.z[i]});
+    engine.draw(list);
+    std::string order;
+    for (const DrawItem& item : list.items) order += item.text;
+    EXPECT_EQ(order, s.order) << s.what;
+  }
+}
+
 /// A burst of 16 at the origin: 2 units a second, 0.3 units shrinking to nothing, red
 /// fading out, over one second.
 class BurstTest : public RenderTest {
