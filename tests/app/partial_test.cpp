@@ -107,6 +107,7 @@ TEST(ItemBounds, CoverWhatTheItemDrawsTurnedOrNotAndNothingForInvisibleItems) {
   const PixelRect turned = c.painter->bounds(list, quad);
   EXPECT_LE(turned.y, 180) << "turned upright it reaches 20 px above its centre";
   EXPECT_GE(turned.y + turned.h, 220);
+  EXPECT_LE(turned.w, 20 + 6) << "the box of its turned corners, not its turning circle";
   quad.color.a = 0;
   EXPECT_TRUE(c.painter->bounds(list, quad).empty());
   quad.color.a = 1;

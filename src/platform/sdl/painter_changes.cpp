@@ -59,11 +59,18 @@ PixelRect Painter::Impl::boundsOf(const DrawItem& item, const SDL_Rect& clip, bo
              d.w * pxScale > 2 * std::max(view.w, view.h) ||
              d.h * pxScale > 2 * std::max(view.w, view.h);
   if (std::fmod(item.angle, 360.0f) != 0) {
+    // The box of the corners turned about the pivot (a sparkle's is a fifth smaller than
+    // its turning circle's, on average).
     const float cx = x0 + pivot.x * pxScale, cy = y0 + pivot.y * pxScale;
-    float r = 0;
+    const float rad = item.angle * (3.14159265f / 180), c = std::cos(rad), s = std::sin(rad);
+    float lx = cx, hx = cx, ly = cy, hy = cy;
     for (float px : {x0, x1})
-      for (float py : {y0, y1}) r = std::max(r, std::hypot(px - cx, py - cy));
-    x0 = cx - r, x1 = cx + r, y0 = cy - r, y1 = cy + r;
+      for (float py : {y0, y1}) {
+        const float tx = cx + c * (px - cx) + s * (py - cy),
+                    ty = cy - s * (px - cx) + c * (py - cy);
+        lx = std::min(lx, tx), hx = std::max(hx, tx), ly = std::min(ly, ty), hy = std::max(hy, ty);
+      }
+    x0 = lx, x1 = hx, y0 = ly, y1 = hy;
   }
   constexpr float kMargin = 3;  // truncation, and the snap of a raster to whole pixels
   const float lo = -1e6f, hi = 1e6f;
