@@ -164,6 +164,35 @@ void BM_QuietFrame_ThreeTurnedSparkles(benchmark::State& state) {
   SDL_FreeSurface(surface);
 }
 
+// Making one turned raster: a tinted 38 px sparkle, alone on a small screen, at a new
+// angle (never a quarter turn) each frame, so that no kept one is reused: what a game at
+// rest pays for each of its new sparkles.
+void BM_TurnedRaster_Sparkle(benchmark::State& state) {
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+  {
+    Painter painter(renderer, nullptr);
+    static const SpriteRef spark = load("spark.svg");
+    DrawList l;
+    l.width = l.height = 64;
+    DrawItem d;
+    d.sprite = spark;
+    d.center = {32, 32};
+    d.size = {38, 38};
+    d.color = {1, 0.8f, 0.3f, 0.95f};
+    l.items.push_back(d);
+    int f = 0;
+    for (auto _ : state) {
+      l.items[0].angle = 10.0f + 0.73f * static_cast<float>(++f % 100);  // 10..82 degrees
+      painter.draw(l);
+    }
+    state.counters["turnedMade"] = benchmark::Counter(
+        static_cast<double>(painter.stats().turnedMade), benchmark::Counter::kAvgIterations);
+  }
+  SDL_DestroyRenderer(renderer);
+  SDL_FreeSurface(surface);
+}
+
 // A full-screen picture: opaque and untinted it is copied, fading (alpha below 1) it is
 // blended through the software renderer's slow path.
 void fullScreen(benchmark::State& state, float alpha) {
@@ -232,6 +261,10 @@ BENCHMARK(BM_DrawFrame_MovingTurned)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_QuietFrame_ThreeTurnedSparkles)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_TurnedRaster_Sparkle)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

@@ -16,6 +16,7 @@
 #include "platform/sdl/painter.h"
 #include "platform/sdl/raster_jobs.h"
 #include "platform/sdl/text_raster.h"
+#include "platform/sdl/turn_raster.h"
 
 namespace gt {
 
@@ -263,16 +264,6 @@ struct Slices {
   friend bool operator==(const Slices&, const Slices&) = default;
 };
 
-// A turned copy: where SDL's software renderer puts a copy of w by h turned by an angle
-// (degrees, clockwise) about a pivot: the box of the turned texel centres, in whole pixels
-// from the destination's corner, as SDL finds it (so that a turned raster lands where
-// SDL's own turned copy would).
-struct Turn {
-  SDL_Rect box{};
-  double cos = 1, sin = 0;
-  int quarter = -1;  // 0..3: a whole number of quarter turns; -1: any other angle
-};
-
 // What decides a turned raster's pixels: the source texels, the size they are scaled to,
 // the turn, the flip and the tint.
 struct TurnKey {
@@ -403,7 +394,8 @@ struct Painter::Impl {
   Spare scratch{};                     // what a turned raster too large to keep is made in
   void retireTurned(const Turned& k);  // its texture to turnedSpares, or gone
   SDL_Texture* turnedTexture(int w, int h, int side, int& tw, int& th);
-  std::vector<Uint32> turnSource;  // texels scaled to the copy's size before the turn
+  std::vector<Uint32> turnSource;    // texels scaled to the copy's size before the turn
+  std::vector<uint64_t> turnTexels;  // turnRaster's working room
 
   void once(const std::string& message) {
     if (reported.insert(message).second && report) report(message);
