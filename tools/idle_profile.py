@@ -17,7 +17,8 @@ gemtap's cases: its main menu; a game entered from the main menu by a real click
 (xdotool) on the play button; the pause menu opened by a click in that game. The peers
 run as they start. The table ends with each gemtap row's ratio to the best peer.
 
-    python3 tools/idle_profile.py [--seconds N] [--gemtap build/release/gemtap] [--only NAME]
+    python3 tools/idle_profile.py [--seconds N] [--runs N] [--gemtap build/release/gemtap]
+                                  [--only NAME]
 """
 import argparse
 import json
@@ -277,6 +278,21 @@ def measure(name, argv, seconds, game_comm, steps=(), settle=2.0, shots=None, fi
     return row
 
 
+def median_row(runs):
+    """One row of several rounds of a case: the median of each figure the rounds have."""
+    row = dict(runs[0])
+    for key in ("start", "rss", "pss", "cpu", "xcpu"):
+        vals = sorted(r[key] for r in runs if r.get(key) is not None)
+        if vals:
+            mid = len(vals) // 2
+            row[key] = vals[mid] if len(vals) % 2 else (vals[mid - 1] + vals[mid]) / 2
+    notes = sorted({r["note"] for r in runs if r.get("note")})
+    if notes:
+        row["note"] = "; ".join(notes)
+    row["rounds"] = len(runs)
+    return row
+
+
 def fmt(v, pattern):
     return "-" if v is None else format(v, pattern)
 
@@ -288,6 +304,8 @@ def main():
     ap.add_argument("--only", help="run only the cases whose name contains this")
     ap.add_argument("--json", help="also write the rows to this file")
     ap.add_argument("--shots", help="save each case's screen at the end of its window here")
+    ap.add_argument("--runs", type=int, default=3,
+                    help="rounds of every case; each figure is the median of its rounds")
     a = ap.parse_args()
     need_packages()
     prefs_dir = tempfile.mkdtemp(prefix="gemtap-profile-prefs-")
@@ -302,16 +320,19 @@ def main():
         ("kdiamond", ["dbus-run-session", "--", "/usr/games/kdiamond"], "kdiamond", ()),
         ("gweled", ["/usr/games/gweled"], "gweled", ()),
     ]
-    rows = []
-    for name, argv, game_comm, steps in cases:
-        if a.only and a.only not in name:
-            continue
-        with open(prefs, "w") as f:
-            json.dump({"Tutorial": 1}, f)  # the first game starts without the tutorial
-        rows.append(measure(name, argv, a.seconds, game_comm, steps, shots=a.shots,
-                            first_paint=first_paint))
-        print(f"  measured {name}", file=sys.stderr)
+    cases = [c for c in cases if not a.only or a.only in c[0]]
+    # Rounds of every case in turn, not every round of a case at once: a machine that is
+    # busier for a while weighs on every program alike.
+    rounds = {name: [] for name, *_ in cases}
+    for k in range(max(1, a.runs)):
+        for name, argv, game_comm, steps in cases:
+            with open(prefs, "w") as f:
+                json.dump({"Tutorial": 1}, f)  # the first game starts without the tutorial
+            rounds[name].append(measure(name, argv, a.seconds, game_comm, steps,
+                                        shots=a.shots, first_paint=first_paint))
+            print(f"  measured {name} (round {k + 1} of {a.runs})", file=sys.stderr)
     shutil.rmtree(prefs_dir, ignore_errors=True)
+    rows = [median_row(rounds[name]) for name, *_ in cases]
 
     peers = [r for r in rows if not r["case"].startswith("gemtap") and "cpu" in r]
 
@@ -321,7 +342,8 @@ def main():
 
     best_cpu = min((r["cpu"] + r["xcpu"] for r in peers), default=None)
     best_rss, best_start = best("rss"), best("start")
-    print(f"\n{a.seconds:g} s left alone, each program in its own Xvfb display\n")
+    print(f"\n{a.seconds:g} s left alone, each program in its own Xvfb display; "
+          f"median of {a.runs} rounds\n")
     print("| case | start s | RSS MB | PSS MB | CPU % | X server CPU % | CPU+X vs best peer "
           "| RSS vs best peer | start vs best peer |")
     print("|---|---|---|---|---|---|---|---|---|")
