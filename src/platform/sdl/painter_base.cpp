@@ -80,6 +80,7 @@ void Painter::Impl::releaseUnder(const DrawList& now, size_t held) {
     freed += it->second.bytes;
     drop(it->second);
     sprites.erase(it);
+    forgetFound();
   }
   if (freed > (1u << 20)) giveBack();
 }

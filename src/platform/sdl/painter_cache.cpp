@@ -69,15 +69,23 @@ SDL_Texture* Painter::Impl::upload(SDL_Surface* s) {
   return t;
 }
 
+paint::Entry* Painter::Impl::findSprite(const SpriteKey& key) {
+  Found& f = found[(SpriteKeyHash()(key) * 0x9E3779B97F4A7C15ull) >> 58];
+  if (f.entry && f.key == key) return f.entry;
+  auto it = sprites.find(key);
+  if (it == sprites.end()) return nullptr;
+  f = {key, &it->second};
+  return f.entry;
+}
+
 const paint::Entry& Painter::Impl::sprite(const SpriteKey& key) {
   SpriteRef s = key.sprite;
-  auto it = sprites.find(key);
-  if (it != sprites.end() && it->second.path == s->path &&
-      it->second.sourceSize == s->bytes.size()) {
-    it->second.lastUsed = it->second.lastDrawn = frame;
-    return it->second;
+  Entry* known = findSprite(key);
+  if (known && known->sourceSize == s->bytes.size() && known->path == s->path) {
+    known->lastUsed = known->lastDrawn = frame;
+    return *known;
   }
-  if (it != sprites.end()) drop(it->second);
+  if (known) drop(*known);
   Entry e;
   e.path = s->path;
   e.sourceSize = s->bytes.size();
@@ -108,15 +116,15 @@ const paint::Entry& Painter::Impl::store(const SpriteKey& key, SpriteRef s, SDL_
               : "its <svg> element gives no width and height nor a viewBox") +
          "); not drawn");
   bytes += e.bytes;
+  largestBound = std::max(largestBound, e.bytes);
   return sprites[key] = std::move(e);
 }
 
 // Keeps a sprite's raster from going stale while it stays on screen undrawn.
 const paint::Entry* Painter::Impl::touch(const SpriteKey& key) {
-  auto it = sprites.find(key);
-  if (it == sprites.end()) return nullptr;
-  it->second.lastUsed = frame;
-  return &it->second;
+  Entry* e = findSprite(key);
+  if (e) e->lastUsed = frame;
+  return e;
 }
 
 const paint::Entry& Painter::Impl::textTexture(const std::string& s, int px, bool bold,
@@ -136,6 +144,7 @@ const paint::Entry& Painter::Impl::textTexture(const std::string& s, int px, boo
   else if (!error.empty())
     once(error);
   bytes += e.bytes;
+  largestBound = std::max(largestBound, e.bytes);
   return texts.emplace(TextKey{s, px, bold, anchor}, std::move(e)).first->second;
 }
 
@@ -147,6 +156,7 @@ void Painter::Impl::forgetRasters() {
   picksBefore.clear();
   for (auto& [k, e] : sprites) drop(e);
   sprites.clear();
+  forgetFound();
   for (auto& [k, m] : masters) dropMaster(m);
   masters.clear();
   for (auto& [s, own] : ownSizes) own.sizes = 0;
@@ -163,6 +173,7 @@ void Painter::Impl::evictIdle(Map& map, uint64_t olderThan, bool drawn, size_t k
         it->second.bytes > keepUpTo) {
       drop(it->second);
       it = map.erase(it);
+      forgetFound();
     } else {
       ++it;
     }
@@ -223,11 +234,16 @@ void Painter::Impl::evict() {
   // texture they hold to wait as a spare, so that a pulse's next size is written into
   // the texture of the last size let go.
   const size_t cap = limit();
-  size_t largest = 0;
-  for (auto& [k, e] : sprites) largest = std::max(largest, e.bytes);
-  for (auto& [k, e] : texts) largest = std::max(largest, e.bytes);
-  const size_t room = cap > largest ? cap - largest : 0;
-  if (bytes > room) evictOver(room);
+  // (Walked for the largest only when the bound on it says there may be too little room:
+  // a window at rest would walk the scattered entries out of its caches at every wake.)
+  if (bytes + std::min(largestBound, cap) > cap) {
+    size_t largest = 0;
+    for (auto& [k, e] : sprites) largest = std::max(largest, e.bytes);
+    for (auto& [k, e] : texts) largest = std::max(largest, e.bytes);
+    largestBound = largest;
+    const size_t room = cap > largest ? cap - largest : 0;
+    if (bytes > room) evictOver(room);
+  }
   trimSpares(cap);
 }
 

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <set>
@@ -294,6 +295,18 @@ struct Painter::Impl {
   TextRaster text;
   SDL_Texture* white = nullptr;
   std::unordered_map<SpriteKey, Entry, paint::SpriteKeyHash> sprites;
+  size_t largestBound = 0;  // no entry of sprites or texts holds more bytes
+  // The entries of the sprite rasters last looked up, a slot for each hash: a repair looks
+  // up the raster of every item it may draw, the same few dozen gems frame after frame,
+  // and a window woken from a sleep finds the map's scattered nodes out of its caches.
+  // Emptied whenever an entry leaves `sprites` (the map's nodes stay where they are else).
+  struct Found {
+    SpriteKey key;
+    Entry* entry = nullptr;
+  };
+  std::array<Found, 64> found{};
+  Entry* findSprite(const SpriteKey& key);
+  void forgetFound() { found.fill({}); }
   std::unordered_map<paint::TextKey, Entry, paint::TextKeyHash, paint::TextKeyEqual> texts;
   std::unordered_map<SpriteKey, Master, paint::SpriteKeyHash> masters;
   // Large text items' sizes, keyed with the item's place among those of its string in
