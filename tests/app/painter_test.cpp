@@ -581,6 +581,35 @@ TEST_F(ScaledPainterTest, RastersOfSpritesNotDrawnForLongGoAndWhatStaysOnTheScre
   }
 }
 
+// A large raster no longer on the screen (a countdown's "Go!") goes within a hundred frames,
+// where a small one waits for the long sweep; a large one still on the screen stays,
+// though a frame drawn in part never draws it again.
+TEST_F(ScaledPainterTest, LargeRastersOffTheScreenGoSoonAndSmallOnesWait) {
+  for (const bool inPart : {false, true}) {
+    SCOPED_TRACE(inPart ? "frames drawn in part" : "frames drawn whole");
+    Painter painter(renderer, nullptr);
+    DrawList shown = list();
+    shown.items = {sprite(&halves, {60, 40}, {40, 20}), sprite(&halves, {100, 150}, {100, 60}),
+                   text("Go!", {100, 90}, 60), text("7", {20, 190}, 8)};
+    painter.draw(shown);
+    ASSERT_EQ(painter.stats().textTextures, 2u);
+    ASSERT_EQ(painter.stats().spriteTextures, 2u);
+    for (int frame = 0; frame < 100; ++frame) {
+      DrawList now = shown;
+      now.items.resize(2);                                          // the texts are gone
+      now.items[0].center.x = 60 + static_cast<float>(frame % 20);  // frames go on
+      if (inPart)
+        painter.drawChanges(shown, now);
+      else
+        painter.draw(now);
+      shown = std::move(now);
+    }
+    EXPECT_EQ(painter.stats().textTextures, 1u) << "the large text went, the small one waits";
+    EXPECT_EQ(painter.stats().spriteTextures, 2u) << "what is on the screen stays";
+    EXPECT_TRUE(near(fromSurface(surface).at(200, 300), kBlue)) << "and shows";
+  }
+}
+
 // The first frame of a scene makes its rasters together, on worker threads where there are
 // several cores: the frame has the pixels of the same frame whose rasters were made one at a
 // time, sizes on the ladder and between its steps (scaled from the next step up) alike.

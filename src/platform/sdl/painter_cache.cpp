@@ -32,6 +32,11 @@ constexpr uint64_t kMaxIdle = 600;     // frames an entry may stay unused
 constexpr uint64_t kMasterIdle = 360;
 // Rasters of at most 96 by 96 pixels stay through the budget's evictions.
 constexpr size_t kSmallRaster = 96 * 96 * 4;
+// Larger ones off the screen go sooner: frames one may stay unused, looked at every
+// kLargeSweepEvery frames. A window at rest draws ten frames a second, so kMaxIdle kept a
+// game's countdown ("3", "2", "1", "Go!" at up to 240 px: 0.6 MB) for a minute.
+constexpr uint64_t kLargeIdle = 60;
+constexpr uint64_t kLargeSweepEvery = 30;
 
 }  // namespace
 
@@ -205,6 +210,10 @@ void Painter::Impl::evict() {
   ageSpares();
   dropOutgrown();
   if (frame % kSweepEvery == 0) sweepMotions(false);
+  if (frame % kLargeSweepEvery == 0 && frame > kLargeIdle) {
+    evictIdle(sprites, frame - kLargeIdle, false, kSmallRaster);
+    evictIdle(texts, frame - kLargeIdle, false, kSmallRaster);
+  }
   if (frame % kSweepEvery == 0 && frame > kMaxIdle) {
     evictIdle(sprites, frame - kMaxIdle, true);
     evictIdle(texts, frame - kMaxIdle, true);

@@ -276,7 +276,10 @@ void Painter::Impl::trimSpares(size_t cap) {
 }
 
 void Painter::Impl::ageSpares() {
+  const size_t before = spareBytes;
   if (frame > kSpareFrames) dropSpares(frame - kSpareFrames);
+  // Spares of large rasters gone (a countdown's digits): their memory back to the system.
+  if (before - spareBytes > (256u << 10)) giveBack();
   if (stretched.texture && stretched.since + kSpareFrames < frame) dropStretched();
   ageTurned();
 }
