@@ -55,6 +55,7 @@ constexpr Pass kPasses[] = {{0, 1, true}, {1, 0, false}};
 struct Main::MatchScratch {
   std::vector<CellView> view;
   std::vector<uint8_t> flags;
+  std::vector<const Collider2D*> birdShapes;
 };
 
 std::vector<Obj> Main::FindMatch(const Grid& cells) {
@@ -62,11 +63,13 @@ std::vector<Obj> Main::FindMatch(const Grid& cells) {
   const bool changeFate = _thePlayingEffect == thePlayingEffect::ChangeFate;
   const bool bird = bool(_currentFlappyBirdCharacter);
   // A board at rest is searched every frame; while it is the board last searched in vain,
-  // the search would be in vain again. The claims of a power tag gems and ask the
-  // physics, so a search with them always runs.
-  const bool plain = !changeFate && !bird && &cells == &_arrayOfShapes;
+  // a search for runs would be in vain again. The claims of a power tag gems and ask the
+  // physics: with the bird in play they are looked for every frame, and the runs only
+  // when the board is not the one last searched in vain.
+  const bool board = !changeFate && &cells == &_arrayOfShapes;
   const BoardSeen seen{cells.version(), engine().objects().version(), _theJokerGem.id()};
-  if (plain && noRunSeen_ == seen) return {};
+  const bool runsInVain = board && noRunSeen_ == seen;
+  if (runsInVain && !bird) return {};
 
   if (!matchScratch_) matchScratch_ = std::make_shared<MatchScratch>();
   std::vector<CellView>& view = matchScratch_->view;
@@ -98,16 +101,21 @@ std::vector<Obj> Main::FindMatch(const Grid& cells) {
   auto& physics = engine().physics();
   // Only a cell under one of the bird's own shapes can be hit by it: the query, which
   // also weighs whatever lies nearer the camera there, is asked for those cells alone.
-  auto underBird = [&](Vec2 p) {
+  std::vector<const Collider2D*>& shapes = matchScratch_->birdShapes;
+  shapes.clear();
+  if (bird)
     for (auto& c : _currentFlappyBirdCharacter->components())
-      if (auto* shape = dynamic_cast<const Collider2D*>(c.get());
-          shape && shape->enabled() && shape->containsPoint(p))
-        return true;
-    return false;
+      if (auto* shape = dynamic_cast<const Collider2D*>(c.get()); shape && shape->enabled())
+        shapes.push_back(shape);
+  auto underBird = [&](Vec2 p) {
+    return std::any_of(shapes.begin(), shapes.end(),
+                       [&](const Collider2D* shape) { return shape->containsPoint(p); });
   };
 
   MatchList result(slots, matchScratch_->flags);
+  bool anyRun = false;
   for (const Pass& pass : kPasses) {
+    if (runsInVain && !pass.claims) continue;  // the claims were all it could find
     // The outer loop runs across the runs, the inner one along them.
     const int outer = pass.dx ? h : w, inner = pass.dx ? w : h;
     for (int a = 0; a < outer; ++a) {
@@ -130,17 +138,19 @@ std::vector<Obj> Main::FindMatch(const Grid& cells) {
             }
           }
         }
+        if (runsInVain) continue;
         int k = 0;
         while (b + k + 1 < inner && continues(f, at(x + pass.dx * (k + 1), y + pass.dy * (k + 1))))
           ++k;
-        if (k >= 2)
+        if (k >= 2) {
+          anyRun = true;
           for (int i = 0; i <= k; ++i) result.add(at(x + pass.dx * i, y + pass.dy * i).object);
+        }
       }
     }
   }
-  std::vector<Obj> found = result.take();
-  if (plain && found.empty()) noRunSeen_ = seen;
-  return found;
+  if (board && !anyRun) noRunSeen_ = seen;
+  return result.take();
 }
 
 }  // namespace gt

@@ -201,24 +201,30 @@ TEST_F(MatchTest, TheBoardSearchedInVainIsSearchedAgainOnceAnythingItReadsChange
       {"the bird, waiting over two cells, in play",
        [&](Grid&) { main->_currentFlappyBirdCharacter = bird; }},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    main->_thePlayingEffect = thePlayingEffect::None;
-    main->_currentFlappyBirdCharacter = {};
-    main->_theJokerGem = joker;
-    joker->setName("Joker");
-    spare = build({"ABC", "AAC", "ABD"});
-    Grid& cells = main->_arrayOfShapes;
-    cells = build(noRun);
-    ASSERT_TRUE(main->FindMatch(cells).empty());
-    ASSERT_TRUE(main->FindMatch(cells).empty());
-    c.change(cells);
-    const std::vector<Obj> found = main->FindMatch(cells);
-    Grid copy = cells;
-    const std::vector<Obj> fresh = main->FindMatch(copy);
-    EXPECT_FALSE(fresh.empty());
-    EXPECT_EQ(cellsOf(cells, found), cellsOf(copy, fresh));
-  }
+  // The same again with a bird in play far from the cells all along: its claims are
+  // looked for every frame, the runs only on a board not searched in vain.
+  Obj away = engine.objects().create("Bird(Clone)");
+  away->setPosition({20, 20, -3});
+  away->add<BoxCollider2D>().size = {1.4f, 0.6f};
+  for (const Obj& inPlay : {Obj{}, away})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (inPlay ? ", a bird in play far away" : ""));
+      main->_thePlayingEffect = thePlayingEffect::None;
+      main->_currentFlappyBirdCharacter = inPlay;
+      main->_theJokerGem = joker;
+      joker->setName("Joker");
+      spare = build({"ABC", "AAC", "ABD"});
+      Grid& cells = main->_arrayOfShapes;
+      cells = build(noRun);
+      ASSERT_TRUE(main->FindMatch(cells).empty());
+      ASSERT_TRUE(main->FindMatch(cells).empty());
+      c.change(cells);
+      const std::vector<Obj> found = main->FindMatch(cells);
+      Grid copy = cells;
+      const std::vector<Obj> fresh = main->FindMatch(copy);
+      EXPECT_FALSE(fresh.empty());
+      EXPECT_EQ(cellsOf(cells, found), cellsOf(copy, fresh));
+    }
 }
 
 TEST_F(MatchTest, AnObjectInTwoCellsIsListedOnce) {
