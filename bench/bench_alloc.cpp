@@ -14,6 +14,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "app/registry.h"
 #include "board/main.h"
@@ -208,6 +209,33 @@ void count(benchmark::State& state, What what, Where where) {
   state.counters["allocs/quiet_frame"] = per(quietAllocs, quietFrames);
 }
 
+// A wake of the window's loop at rest: the steps owed since the last one (six, at ten
+// pictures a second), the last drawn and presented, after another program has had the
+// caches while the game slept. (What is timed is the wake alone.)
+void wake(benchmark::State& state, What what) {
+  Run run(what, Where::Window);
+  if (!run.error.empty()) {
+    state.SkipWithError(run.error.c_str());
+    return;
+  }
+  std::vector<unsigned char> other(64u << 20);  // twice this machine's last-level cache
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (size_t i = 0; i < other.size(); i += 64) ++other[i];
+    state.ResumeTiming();
+    for (int i = 0; i < 5; ++i) run.engine.frame(kFrame);
+    run.step();
+  }
+  benchmark::DoNotOptimize(other.data());
+}
+
+void BM_GameWakeColdWindow(benchmark::State& s) {
+  wake(s, What::GameAtRest);
+}
+void BM_MenuWakeColdWindow(benchmark::State& s) {
+  wake(s, What::MenuAtRest);
+}
+
 void BM_GameAtRestHeadless(benchmark::State& s) {
   count(s, What::GameAtRest, Where::Headless);
 }
@@ -232,6 +260,8 @@ BENCHMARK(BM_MenuAtRestWindow)->Iterations(600)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BirdAtRestHeadless)->Iterations(600)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CascadeHeadless)->Iterations(600)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CascadeWindow)->Iterations(600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameWakeColdWindow)->Iterations(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MenuWakeColdWindow)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

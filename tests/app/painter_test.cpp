@@ -721,7 +721,7 @@ TEST_F(ScaledPainterTest, ATextChangingSizeIsScaledFromOneRasterAndStillTextsKee
   ASSERT_NE(wholeRenderer, nullptr);
   ASSERT_NE(partRenderer, nullptr);
   {
-    Painter whole(wholeRenderer, nullptr), part(partRenderer, nullptr);
+    Painter whole(wholeRenderer, nullptr, wholeSurface), part(partRenderer, nullptr, partSurface);
     auto still = [&](DrawList& l) {
       l.items.push_back(text("Best score", {100, 170}, 20));
       l.items.push_back(text("gemtap", {40, 30}, 20));  // the title's string, small and still

@@ -13,6 +13,7 @@
 #include "app/registry.h"
 #include "board/records.h"
 #include "platform/engine.h"
+#include "platform/sdl/blend.h"
 #include "platform/sdl/damage.h"
 #include "platform/sdl/painter.h"
 
@@ -59,12 +60,13 @@ TEST(MergeDamage, NearRectanglesJoinFarOnesStayApartAndMostOfTheScreenIsAFullRed
   EXPECT_EQ(d.rects[0], (PixelRect{0, 0, 192, 2}));
 }
 
-// A software renderer on a window-like surface, and the pixels it holds.
+// A software renderer on a window-like surface, and the pixels it holds. `direct`: the
+// painter blends plain copies into the surface itself, as into a window's; else SDL does.
 struct Canvas {
-  explicit Canvas(int w = 540, int h = 960)
+  explicit Canvas(int w = 540, int h = 960, bool direct = true)
       : surface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)),
         renderer(SDL_CreateSoftwareRenderer(surface)),
-        painter(std::make_unique<Painter>(renderer, nullptr)) {}
+        painter(std::make_unique<Painter>(renderer, nullptr, direct ? surface : nullptr)) {}
   SDL_Surface* surface;
   SDL_Renderer* renderer;
   std::unique_ptr<Painter> painter;
@@ -351,7 +353,8 @@ TEST(ChangedItems, AGrowingSlicedBarDrawnInPartEqualsAFullRedraw) {
 
 // The real scenes, frame after frame: one canvas draws each frame in full, the other only
 // what changed since its last frame; their pixels must be the same every frame. Also on an
-// output of another size, where the screen is scaled and letterboxed.
+// output of another size, where the screen is scaled and letterboxed. A third canvas
+// leaves every copy to SDL's blitters: the painter's own blending must give its pixels.
 struct Output {
   const char* scene;
   int w, h;
@@ -372,7 +375,7 @@ TEST_P(PartialRedraw, EqualsAFullRedrawEveryFrame) {
   std::string error;
   const Output run = GetParam();
   ASSERT_TRUE(engine.loadScene(run.scene, {}, &error)) << error;
-  Canvas full(run.w, run.h), part(run.w, run.h);
+  Canvas full(run.w, run.h), part(run.w, run.h), bySdl(run.w, run.h, false);
   DrawList shown;
   int inPart = 0, frames = 0;
   for (int f = 0; f < 240; ++f) {
@@ -385,6 +388,7 @@ TEST_P(PartialRedraw, EqualsAFullRedrawEveryFrame) {
     DrawList now = engine.draw();
     if (f > 0 && now == shown) continue;
     full.painter->draw(now);
+    bySdl.painter->draw(now);
     if (f == 0) {
       part.painter->draw(now);
     } else {
@@ -394,9 +398,14 @@ TEST_P(PartialRedraw, EqualsAFullRedrawEveryFrame) {
     ++frames;
     const std::string where = full.differs(part);
     ASSERT_EQ(where, "") << run.scene << " frame " << f;
+    ASSERT_EQ(full.differs(bySdl), "") << run.scene << " frame " << f << ", SDL's blending";
     shown = std::move(now);
   }
   EXPECT_GT(inPart, frames / 2) << "most frames change only part of the screen";
+  if (paint::blendOverAvailable()) {
+    EXPECT_GT(part.painter->stats().blendedDirect, 0u);
+    EXPECT_EQ(bySdl.painter->stats().blendedDirect, 0u);
+  }
   std::printf("%s at %dx%d: %d of %d changed frames drawn in part\n", run.scene, run.w, run.h,
               inPart, frames);
 }

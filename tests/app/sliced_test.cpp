@@ -26,7 +26,7 @@ constexpr Color kBackground{32 / 255.0f, 16 / 255.0f, 64 / 255.0f, 1};
 struct Canvas {
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 400, 400, 32, SDL_PIXELFORMAT_RGBA32);
   SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
-  std::unique_ptr<Painter> painter = std::make_unique<Painter>(renderer, nullptr);
+  std::unique_ptr<Painter> painter = std::make_unique<Painter>(renderer, nullptr, surface);
   ~Canvas() {
     painter.reset();
     SDL_DestroyRenderer(renderer);

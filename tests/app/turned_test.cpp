@@ -165,7 +165,7 @@ TEST_F(TurnedTest, ATurnedTintedPictureLooksLikeSDLsOwnTurnedCopy) {
     for (const Case& c : cases) {
       SCOPED_TRACE("angle " + std::to_string(c.angle) + ", flip " + std::to_string(c.flip) +
                    ", alpha " + std::to_string(tint.a));
-      Painter painter(renderer, nullptr);
+      Painter painter(renderer, nullptr, surface);
       const Vec2 sign{c.flip & SDL_FLIP_HORIZONTAL ? -1.0f : 1.0f,
                       c.flip & SDL_FLIP_VERTICAL ? -1.0f : 1.0f};
       painter.draw(frame(centre, c.angle, sign, tint));
@@ -202,7 +202,7 @@ TEST_F(TurnedTest, AnUprightTintedPictureIsCopiedFromAKeptTintedRaster) {
   const Vec2 centre{100.3f, 99.6f};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Painter painter(renderer, nullptr);
+    Painter painter(renderer, nullptr, surface);
     const DrawList l = frame(centre, 0, {c.flip ? -1.0f : 1.0f, 1}, c.tint);
     painter.draw(l);
     painter.draw(l);
@@ -237,7 +237,7 @@ TEST_F(TurnedTest, AKeptTurnedRasterIsReusedOnlyForTheSameTurnAndTint) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Painter painter(renderer, nullptr);
+    Painter painter(renderer, nullptr, surface);
     DrawList l = frame({90, 110}, 33, {1, 1}, {1, 1, 1, 0.95f});
     painter.draw(l);
     const std::vector<Uint32> first = pixels();
@@ -269,7 +269,7 @@ TEST_F(TurnedTest, ATransparentRimDoesNotDarkenWhatIsBehind) {
   picture = pngOf(framed, "test/framed.png");
   SDL_FreeSurface(framed);
   for (const float angle : {30.0f, 45.0f, 90.0f}) {
-    Painter painter(renderer, nullptr);
+    Painter painter(renderer, nullptr, surface);
     DrawList l = frame({100, 100}, angle, {1, 1}, {1, 1, 1, 1});
     l.background = {200 / 255.0f, 200 / 255.0f, 200 / 255.0f, 1};
     painter.draw(l);
@@ -286,7 +286,7 @@ TEST_F(TurnedTest, ATransparentRimDoesNotDarkenWhatIsBehind) {
 // (a rest) lets them go too. The texture of one gone takes the next, which draws as a
 // fresh painter's does.
 TEST_F(TurnedTest, TurnedRastersGoWhenUnusedAndAtRest) {
-  Painter painter(renderer, nullptr);
+  Painter painter(renderer, nullptr, surface);
   DrawList l = frame({90, 110}, 33, {1, 1}, {1, 1, 1, 1});
   painter.draw(l);
   EXPECT_EQ(painter.stats().turnedRasters, 1u);

@@ -38,8 +38,10 @@ SDL_Rect Painter::Impl::layout(const DrawList& list) {
           static_cast<int>(std::lround(w * pxScale)), static_cast<int>(std::lround(h * pxScale))};
 }
 
-Painter::Painter(SDL_Renderer* renderer, Report report) : impl_(std::make_unique<Impl>()) {
+Painter::Painter(SDL_Renderer* renderer, Report report, SDL_Surface* drawsInto)
+    : impl_(std::make_unique<Impl>()) {
   impl_->renderer = renderer;
+  impl_->drawsInto = drawsInto;
   impl_->report = std::move(report);
   impl_->threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
   // The base layer is only for a software renderer, in the pixel format it draws into
@@ -128,6 +130,7 @@ Painter::Stats Painter::stats() const {
   s.turnedRecycled = impl_->turnedRecycled;
   s.turnedMade = impl_->turnedMade;
   s.turnedReused = impl_->turnedReused;
+  s.blendedDirect = impl_->blendedDirect;
   return s;
 }
 

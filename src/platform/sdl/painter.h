@@ -10,6 +10,7 @@
 #include "platform/sdl/damage.h"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 
 namespace gt {
 
@@ -27,7 +28,10 @@ class TextRaster;
 class Painter {
  public:
   using Report = std::function<void(const std::string&)>;
-  Painter(SDL_Renderer* renderer, Report report);
+  /// `drawsInto`: the surface a software renderer was made on (SDL_CreateSoftwareRenderer),
+  /// so that plain copies can be blended straight into its pixels as they are into a
+  /// window's; without it such a renderer's copies all go through SDL, to the same pixels.
+  Painter(SDL_Renderer* renderer, Report report, SDL_Surface* drawsInto = nullptr);
   ~Painter();
   Painter(const Painter&) = delete;
   Painter& operator=(const Painter&) = delete;
@@ -68,6 +72,7 @@ class Painter {
     uint64_t turnedReused = 0;    ///< turned copies drawn from a kept turned raster
     uint64_t turnedRecycled = 0;  ///< turned rasters written into the texture of one gone
     uint64_t textRendered = 0;    ///< texts rendered by the font so far
+    uint64_t blendedDirect = 0;   ///< copies blended straight into the output's pixels
   };
   Stats stats() const;
   /// The cache's byte budget (tests lower it to see eviction); by default one screen of

@@ -23,6 +23,11 @@ namespace gt {
 
 namespace paint {
 
+inline SDL_FRect toF(const SDL_Rect& r) {
+  return {static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w),
+          static_cast<float>(r.h)};
+}
+
 constexpr int kMaxTextureSide = 2048;
 // Above this many pixels a side, an SVG sprite's sizes are scaled down from a few
 // larger master rasters on a ladder of sizes (its own declared size times powers of
@@ -291,6 +296,7 @@ struct Painter::Impl {
   using Slices = paint::Slices;
 
   SDL_Renderer* renderer = nullptr;
+  SDL_Surface* drawsInto = nullptr;  // a software renderer's surface, when it was made on one
   Report report;
   TextRaster text;
   SDL_Texture* white = nullptr;
@@ -489,6 +495,15 @@ struct Painter::Impl {
   bool tintedCopy(SDL_Texture* t, SDL_Point size, const SDL_FRect& d, int flip);
   void dropTurned(SDL_Texture* source);  // nullptr: every one
   void ageTurned();
+
+  // painter_put.cpp: plain copies blended by blendOver() (blend.h) where SDL's would be.
+  SDL_Surface* directTarget();
+  /// A copy of `src` at its own size, untinted and upright, blended straight into the
+  /// renderer's pixels; false when it is not such a copy (SDL's copy is then to be made).
+  bool blitDirect(SDL_Texture* t, const SDL_Rect& src, const SDL_FRect& d);
+  /// blitDirect(), else SDL's copy: true when either was made.
+  bool put(SDL_Texture* t, const SDL_Rect& src, const SDL_FRect& d);
+  uint64_t blendedDirect = 0;
 
   // painter_items.cpp: one item drawn.
   void drawItem(const DrawItem& item);

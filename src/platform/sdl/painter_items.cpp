@@ -137,6 +137,7 @@ void Painter::Impl::copy(SDL_Texture* t, SDL_Point size, SDL_FRect dst, float an
   if (d.w <= limit && d.h <= limit) {
     const bool stretch = static_cast<int>(d.w) != size.x || static_cast<int>(d.h) != size.y;
     if (!stretch && tintedCopy(t, size, d, flip)) return;
+    if (!stretch && how == SDL_FLIP_NONE && blitDirect(t, all, d)) return;
     if (!stretch || how != SDL_FLIP_NONE || !stretchCopy(t, size, d))
       SDL_RenderCopyExF(renderer, t, &all, &d, 0, nullptr, how);
     return;

@@ -199,7 +199,8 @@ void Painter::Impl::drawSliced(const DrawItem& item, const Entry& e) {
         src.h = n;
         dst = cut;
       }
-      SDL_RenderCopyExF(renderer, e.texture, &src, &dst, 0, nullptr, how);
+      if (how != SDL_FLIP_NONE || !blitDirect(e.texture, src, dst))
+        SDL_RenderCopyExF(renderer, e.texture, &src, &dst, 0, nullptr, how);
     }
   }
 }

@@ -234,7 +234,7 @@ bool Painter::Impl::stretchCopy(SDL_Texture* t, SDL_Point size, const SDL_FRect&
   SDL_SetTextureColorMod(stretched.texture, r, g, b);
   SDL_SetTextureAlphaMod(stretched.texture, a);
   SDL_SetTextureBlendMode(stretched.texture, blend);
-  return SDL_RenderCopy(renderer, stretched.texture, &into, &out) == 0;
+  return put(stretched.texture, into, toF(out));
 }
 
 void Painter::Impl::dropStretched() {

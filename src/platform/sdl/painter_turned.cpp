@@ -52,7 +52,7 @@ bool Painter::Impl::turnedCopy(SDL_Texture* t, const SDL_Rect& src, const SDL_FR
       k.lastUsed = frame;
       ++turnedReused;
       const SDL_Rect held{0, 0, k.w, k.h};
-      return SDL_RenderCopy(renderer, k.texture, &held, &out) == 0;
+      return put(k.texture, held, toF(out));
     }
   const size_t need = static_cast<size_t>(turn.box.w) * turn.box.h * 4;
   const bool keep = need <= kTurnedLargest;
@@ -86,7 +86,7 @@ bool Painter::Impl::turnedCopy(SDL_Texture* t, const SDL_Rect& src, const SDL_FR
   SDL_SetTextureBlendMode(into, SDL_BLENDMODE_BLEND);
   ++turnedMade;
   const SDL_Rect all{0, 0, turn.box.w, turn.box.h};
-  const bool ok = SDL_RenderCopy(renderer, into, &all, &out) == 0;
+  const bool ok = put(into, all, toF(out));
   if (keep) {
     turned.push_back({key, into, turn.box.w, turn.box.h, tw, th, bytes, frame, turn.quarter >= 0});
     turnedBytes += bytes;
