@@ -59,11 +59,19 @@ game() {
   grep "shown through" "$WORK/$name.log" | sed "s/^/$name: /"
 }
 
+# ran_all LOG: the cases ran on this server, none skipped.
+ran_all() {
+  if grep -q "SKIPPED" "$1" || ! grep -q "OK \] X11PresentTest\." "$1"; then
+    cat "$1"
+    fail "the X11Present cases did not run"
+  fi
+}
+
 echo "--- a server with MIT-SHM"
 xserver shm
 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$TESTS" --gtest_filter='X11PresentTest.*' \
   >"$WORK/tests-shm.log" 2>&1 || { cat "$WORK/tests-shm.log"; fail "X11Present cases with MIT-SHM"; }
-grep -q "\[  PASSED  \] 2 tests" "$WORK/tests-shm.log" || { cat "$WORK/tests-shm.log"; fail "the cases did not run"; }
+ran_all "$WORK/tests-shm.log"
 game shm
 grep -q "shown through MIT-SHM" "$WORK/shm.log" || fail "the game did not use MIT-SHM"
 
@@ -71,7 +79,7 @@ echo "--- a server without MIT-SHM"
 xserver noshm -extension MIT-SHM
 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$TESTS" --gtest_filter='X11PresentTest.*' \
   >"$WORK/tests-noshm.log" 2>&1 || { cat "$WORK/tests-noshm.log"; fail "X11Present cases without MIT-SHM"; }
-grep -q "\[  PASSED  \] 2 tests" "$WORK/tests-noshm.log" || { cat "$WORK/tests-noshm.log"; fail "the cases did not run"; }
+ran_all "$WORK/tests-noshm.log"
 game noshm
 grep -q "shown through SDL's window surface (the X server has no MIT-SHM)" "$WORK/noshm.log" ||
   fail "the game did not fall back to SDL's window surface"
