@@ -36,11 +36,13 @@ Shown readBack(SDL_Window* window) {
   Shown s;
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return s;
   SDL_GetWindowSizeInPixels(window, &s.w, &s.h);
-  XImage* img = XGetImage(info.info.x11.display, info.info.x11.window, 0, 0,
-                          static_cast<unsigned>(s.w), static_cast<unsigned>(s.h), AllPlanes, ZPixmap);
+  XImage* img =
+      XGetImage(info.info.x11.display, info.info.x11.window, 0, 0, static_cast<unsigned>(s.w),
+                static_cast<unsigned>(s.h), AllPlanes, ZPixmap);
   if (!img) return s;
   for (int y = 0; y < s.h; ++y)
-    for (int x = 0; x < s.w; ++x) s.px.push_back(static_cast<uint32_t>(XGetPixel(img, x, y)) & 0xffffff);
+    for (int x = 0; x < s.w; ++x)
+      s.px.push_back(static_cast<uint32_t>(XGetPixel(img, x, y)) & 0xffffff);
   XDestroyImage(img);
   return s;
 }
