@@ -22,6 +22,7 @@
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/video_start.h"
 #include "platform/sdl/window_fit.h"
+#include "platform/sdl/x11_present.h"
 
 namespace gt {
 
@@ -236,7 +237,22 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& o, Log& log, std
         "): run with --headless, or set SDL_VIDEODRIVER=offscreen for a window without a screen";
     return nullptr;
   }
-  w->renderer_ = createRenderer(w->window_, software);
+  // The software renderer draws into memory shared with the X server where it can; SDL's
+  // window surface is then never made.
+  std::string shownBy = "SDL's window surface";
+  if (software && driver == "x11") {
+    std::string no;
+    if (SDL_getenv("GEMTAP_NO_X11_PRESENT"))
+      no = "GEMTAP_NO_X11_PRESENT is set";
+    else if ((w->presenter_ = X11Presenter::open(w->window_, &no)))
+      w->renderer_ = SDL_CreateSoftwareRenderer(w->presenter_->surface());
+    if (w->renderer_)
+      shownBy = "MIT-SHM";
+    else
+      shownBy += " (" + (no.empty() ? std::string(SDL_GetError()) : no) + ")";
+    if (!w->renderer_) w->presenter_.reset();
+  }
+  if (!w->renderer_) w->renderer_ = createRenderer(w->window_, software);
   if (!w->renderer_ && !software) {
     log.write(std::string("window: no accelerated renderer (") + SDL_GetError() +
               "), using software");
@@ -259,7 +275,8 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& o, Log& log, std
   w->rendererName_ =
       software ? "software" : std::string("accelerated (") + (info.name ? info.name : "?") + ")";
   log.debug("window: " + w->rendererName_ + " renderer" + why + ", video driver " + driver +
-            (refused.empty() ? "" : " (refused before: " + refused + ")"));
+            (refused.empty() ? "" : " (refused before: " + refused + ")") +
+            (software ? ", shown through " + shownBy : ""));
   w->painter_ =
       std::make_unique<Painter>(w->renderer_, [&log](const std::string& m) { log.write(m); });
   if (fit && !o.fullscreen) w->refit_ = Refit{usable, place};
@@ -269,6 +286,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& o, Log& log, std
 SdlWindow::~SdlWindow() {
   painter_.reset();
   if (renderer_) SDL_DestroyRenderer(renderer_);
+  presenter_.reset();  // while the display is open
   if (window_) SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
@@ -294,6 +312,7 @@ bool SdlWindow::poll(Engine& engine) {
   bool open = true;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
+    if (presenter_ && presenter_->see(e)) continue;
     if (e.type == SDL_RENDER_DEVICE_RESET) {
       // The renderer lost its textures: start the caches afresh.
       painter_ =
@@ -325,7 +344,10 @@ bool SdlWindow::waitUntil(std::chrono::steady_clock::time_point deadline) {
     // Rounded up to the next whole millisecond: one wake a frame, a hair late, instead of
     // a wait to the last whole millisecond and a second sleep through what is left of it.
     const auto left = std::chrono::ceil<milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() >= 1 && SDL_WaitEventTimeout(nullptr, static_cast<int>(left.count())))
+    // SDL's wait pumps its events first: a flush and several reads of the connection
+    // that find nothing, on every wake. The presenter only polls the connection.
+    const int ms = static_cast<int>(left.count());
+    if (ms >= 1 && (presenter_ ? presenter_->waitForEvents(ms) : SDL_WaitEventTimeout(nullptr, ms)))
       return true;
     if (std::chrono::steady_clock::now() >= deadline) return false;
   }
@@ -333,25 +355,64 @@ bool SdlWindow::waitUntil(std::chrono::steady_clock::time_point deadline) {
   return false;
 }
 
+// The window's size changed: a picture of the new size, and a renderer and painter for
+// it. When no picture of that size can be had, SDL's window surface takes over.
+void SdlWindow::fitPresenter() {
+  int w = 0, h = 0;
+  SDL_GetWindowSizeInPixels(window_, &w, &h);
+  if (presenter_->fits(w, h)) return;
+  painter_.reset();
+  SDL_DestroyRenderer(renderer_);
+  renderer_ = nullptr;
+  std::string why;
+  if (!presenter_->resize(w, h, &why)) {
+    log_->write("window: shown through SDL's window surface from now on (" + why + ")");
+    renderer_ = createRenderer(window_, true);
+    if (renderer_)
+      presenter_.reset();
+    else  // the old picture, cut to the window or short of it, rather than none
+      log_->write(std::string("window: no renderer on the window surface: ") + SDL_GetError());
+  }
+  if (!renderer_) renderer_ = SDL_CreateSoftwareRenderer(presenter_->surface());
+  painter_ = std::make_unique<Painter>(renderer_, [this](const std::string& m) { log_->write(m); });
+  dirty_ = true;
+}
+
+// Sends what the renderer drew: these rectangles, or all of it when `count` is 0.
+void SdlWindow::show(const SDL_Rect* rects, int count) {
+  if (!presenter_) {
+    if (count == 0)
+      SDL_RenderPresent(renderer_);
+    else
+      SDL_UpdateWindowSurfaceRects(window_, rects, count);
+    return;
+  }
+  SDL_RenderFlush(renderer_);
+  presenter_->show(rects, count);
+}
+
 void SdlWindow::present(const DrawList& list) {
+  if (presenter_) fitPresenter();
   // A frame that differs from the one shown by less than an output pixel shows nothing new.
   if (!dirty_ && presented_ > 0 && painter_->looksSame(last_, list)) return;
+  // Never a pixel drawn that the X server may still be reading.
+  if (presenter_) presenter_->beforeDraw();
   if (software_ && !dirty_ && presented_ > 0) {
     // The window's pixels still hold the last frame: draw and send only what changed.
     const Damage& d = painter_->drawChanges(last_, list);
     if (d.full) {
-      SDL_RenderPresent(renderer_);
+      show(nullptr, 0);
     } else if (!d.rects.empty()) {
       SDL_RenderFlush(renderer_);
       std::vector<SDL_Rect>& rects = rects_;
       rects.clear();
       for (const PixelRect& r : d.rects) rects.push_back({r.x, r.y, r.w, r.h});
-      SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+      show(rects.data(), static_cast<int>(rects.size()));
       ++partial_;
     }
   } else {
     painter_->draw(list);
-    SDL_RenderPresent(renderer_);
+    show(nullptr, 0);
   }
   last_ = list;
   dirty_ = false;

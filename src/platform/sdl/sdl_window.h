@@ -20,6 +20,7 @@ namespace gt {
 
 class Log;
 class Painter;
+class X11Presenter;
 
 enum class RendererChoice { Auto, Software, Accelerated };
 
@@ -45,6 +46,11 @@ struct WindowOptions {
 /// renderer, which draws into the window's own pixels, a frame that changes only part of
 /// the screen draws and sends only that part (the accelerated renderer may swap buffers,
 /// so it always draws the whole frame).
+///
+/// On an X11 display with MIT-SHM the software renderer draws into memory shared with
+/// the server and the pictures go without waiting for it (x11_present.h), and the
+/// window sleeps on the display's connection; GEMTAP_NO_X11_PRESENT set, or any failure,
+/// leaves that to SDL's window surface.
 class SdlWindow : public Backend {
  public:
   /// nullptr with a message in `error` when there is no display.
@@ -73,11 +79,18 @@ class SdlWindow : public Backend {
   uint64_t presented() const { return presented_; }
   /// Of those, the frames drawn and shown in part.
   uint64_t presentedInPart() const { return partial_; }
+  /// The pictures go through MIT-SHM without a round trip (x11_present.h).
+  bool presentsThroughSharedMemory() const { return presenter_ != nullptr; }
+  /// The SDL window itself, for tests that read what the screen shows.
+  SDL_Window* sdlWindow() const { return window_; }
 
  private:
   SdlWindow() = default;
+  void fitPresenter();
+  void show(const SDL_Rect* rects, int count);
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
+  std::unique_ptr<X11Presenter> presenter_;  // what renderer_ draws into, if anything
   std::unique_ptr<Painter> painter_;
   Log* log_ = nullptr;
   std::string rendererName_;
