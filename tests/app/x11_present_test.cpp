@@ -1,4 +1,6 @@
 // Pictures through MIT-SHM against SDL's window surface: the pixels an X server shows, the wakes.
+#include "platform/sdl/x11_present.h"
+
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -178,9 +180,9 @@ TEST_F(X11PresentTest, BothPathsShowTheSamePixelsThroughARepairAndAResize) {
   EXPECT_EQ(shm.inPart, 2u);
 }
 
-// Sleeping on the connection: a picture's completion does not end the sleep, a button
-// pressed during it does, at once.
-TEST_F(X11PresentTest, TheSleepEndsForInputNotForThePicturesCompletion) {
+// Sleeping on the connection: a picture sent just before does not end the sleep (the
+// server is asked for no answer), a button pressed during it does, at once.
+TEST_F(X11PresentTest, TheSleepEndsForInputNotForThePictureSent) {
   Engine engine;
   engine.log().setEcho(false);
   WindowOptions o;
@@ -193,7 +195,7 @@ TEST_F(X11PresentTest, TheSleepEndsForInputNotForThePicturesCompletion) {
   settle(*w, engine, scene(100, 0));
   w->poll(engine);
   using Clock = std::chrono::steady_clock;
-  w->present(scene(160, 10));  // its completion comes during the sleep
+  w->present(scene(160, 10));
   auto start = Clock::now();
   EXPECT_FALSE(w->waitUntil(start + std::chrono::milliseconds(150)));
   EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(150));
@@ -227,6 +229,35 @@ TEST_F(X11PresentTest, TheSleepEndsForInputNotForThePicturesCompletion) {
   // SDL's own wait leaves its poll's end mark ahead of the press: a second poll gets it.
   for (int i = 0; i < 2 && !engine.input().pending().fire1; ++i) EXPECT_TRUE(w->poll(engine));
   EXPECT_TRUE(engine.input().pending().fire1) << "the press reached the input";
+}
+
+// A picture drawn soon after the last one sent waits for the server to have read it (a
+// round trip); one drawn after a rest does not, and neither does the first.
+TEST_F(X11PresentTest, ADrawingSoonAfterAPictureWaitsForTheServerOneAfterARestDoesNot) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  SDL_Window* window = SDL_CreateWindow("x11 present", 0, 0, 64, 48, SDL_WINDOW_HIDDEN);
+  ASSERT_NE(window, nullptr) << SDL_GetError();
+  std::string why;
+  auto p = X11Presenter::open(window, &why);
+  if (!p) {
+    EXPECT_FALSE(serverHasShm()) << why;
+  } else {
+    const SDL_Rect r{4, 4, 10, 10};
+    p->beforeDraw();
+    EXPECT_EQ(p->waits(), 0u) << "nothing sent yet";
+    p->show(&r, 1);
+    p->beforeDraw();
+    EXPECT_EQ(p->waits(), 1u) << "drawn at once after a picture";
+    p->beforeDraw();
+    EXPECT_EQ(p->waits(), 1u) << "read already";
+    p->show(&r, 1);
+    std::this_thread::sleep_for(X11Presenter::kReadWithin + std::chrono::milliseconds(10));
+    p->beforeDraw();
+    EXPECT_EQ(p->waits(), 1u) << "drawn after a rest";
+    p.reset();
+  }
+  SDL_DestroyWindow(window);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 #endif

@@ -277,8 +277,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& o, Log& log, std
   log.debug("window: " + w->rendererName_ + " renderer" + why + ", video driver " + driver +
             (refused.empty() ? "" : " (refused before: " + refused + ")") +
             (software ? ", shown through " + shownBy : ""));
-  w->painter_ =
-      std::make_unique<Painter>(w->renderer_, [&log](const std::string& m) { log.write(m); });
+  w->painter_ = w->makePainter();
   if (fit && !o.fullscreen) w->refit_ = Refit{usable, place};
   return w;
 }
@@ -312,11 +311,9 @@ bool SdlWindow::poll(Engine& engine) {
   bool open = true;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
-    if (presenter_ && presenter_->see(e)) continue;
     if (e.type == SDL_RENDER_DEVICE_RESET) {
       // The renderer lost its textures: start the caches afresh.
-      painter_ =
-          std::make_unique<Painter>(renderer_, [this](const std::string& m) { log_->write(m); });
+      painter_ = makePainter();
     }
     switch (translateEvent(e, map, engine.input().pending())) {
       case EventEffect::Quit:
@@ -355,6 +352,13 @@ bool SdlWindow::waitUntil(std::chrono::steady_clock::time_point deadline) {
   return false;
 }
 
+// A painter on the renderer, which blends straight into the presenter's picture too.
+std::unique_ptr<Painter> SdlWindow::makePainter() {
+  return std::make_unique<Painter>(
+      renderer_, [this](const std::string& m) { log_->write(m); },
+      presenter_ ? presenter_->surface() : nullptr);
+}
+
 // The window's size changed: a picture of the new size, and a renderer and painter for
 // it. When no picture of that size can be had, SDL's window surface takes over.
 void SdlWindow::fitPresenter() {
@@ -374,7 +378,7 @@ void SdlWindow::fitPresenter() {
       log_->write(std::string("window: no renderer on the window surface: ") + SDL_GetError());
   }
   if (!renderer_) renderer_ = SDL_CreateSoftwareRenderer(presenter_->surface());
-  painter_ = std::make_unique<Painter>(renderer_, [this](const std::string& m) { log_->write(m); });
+  painter_ = makePainter();
   dirty_ = true;
 }
 

@@ -86,6 +86,7 @@ class SdlWindow : public Backend {
 
  private:
   SdlWindow() = default;
+  std::unique_ptr<Painter> makePainter();
   void fitPresenter();
   void show(const SDL_Rect* rects, int count);
   SDL_Window* window_ = nullptr;

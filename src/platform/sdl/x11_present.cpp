@@ -37,9 +37,9 @@ struct X11Presenter::State {
   Visual* visual = nullptr;
   int depth = 0;
   GC gc = nullptr;
-  int completionType = 0;
-  // Pictures put whose completion has not come yet.
-  unsigned long outstanding = 0;
+  // The last pictures put may not have been read by the server yet, since `sentAt`.
+  bool unread = false;
+  std::chrono::steady_clock::time_point sentAt;
   unsigned long waits = 0;
 
   // The current picture: its image, segment and surface, made and let go together. Kept
@@ -136,25 +136,6 @@ struct X11Presenter::State {
     *why = std::string("no surface: ") + SDL_GetError();
     return false;
   }
-
-  bool isCompletion(const XEvent& e) const {
-    return e.type == completionType &&
-           reinterpret_cast<const XShmCompletionEvent&>(e).drawable == window;
-  }
-  void completed() {
-    if (outstanding > 0) --outstanding;
-  }
-  // Takes the completions Xlib has already read, and those SDL has queued as raw events.
-  void take() {
-    XEvent e;
-    while (outstanding > 0 && XCheckTypedWindowEvent(display, window, completionType, &e))
-      completed();
-    SDL_Event ev;
-    while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_SYSWMEVENT, SDL_SYSWMEVENT) == 1)
-      if (ev.syswm.msg && ev.syswm.msg->subsystem == SDL_SYSWM_X11 &&
-          isCompletion(ev.syswm.msg->msg.x11.event))
-        completed();
-  }
 };
 
 std::unique_ptr<X11Presenter> X11Presenter::open(SDL_Window* window, std::string* why) {
@@ -181,22 +162,18 @@ std::unique_ptr<X11Presenter> X11Presenter::open(SDL_Window* window, std::string
     return refuse("neither a TrueColor nor a DirectColor visual");
   s->visual = a.visual;
   s->depth = a.depth;
-  s->completionType = XShmGetEventBase(s->display) + ShmCompletion;
   XGCValues gcv{};
   gcv.graphics_exposures = False;
   s->gc = XCreateGC(s->display, s->window, GCGraphicsExposures, &gcv);
   int w = 0, h = 0;
   SDL_GetWindowSizeInPixels(window, &w, &h);
   if (!s->make(std::max(1, w), std::max(1, h), why)) return nullptr;
-  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   return std::unique_ptr<X11Presenter>(new X11Presenter(std::move(s)));
 }
 
 X11Presenter::X11Presenter(std::unique_ptr<State> s) : s_(std::move(s)) {}
 
-X11Presenter::~X11Presenter() {
-  SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
-}
+X11Presenter::~X11Presenter() = default;
 
 SDL_Surface* X11Presenter::surface() const {
   return s_->now->surface;
@@ -213,19 +190,13 @@ bool X11Presenter::resize(int width, int height, std::string* why) {
 
 void X11Presenter::beforeDraw() {
   State& s = *s_;
-  if (s.outstanding == 0) return;
-  s.take();
-  if (s.outstanding == 0) return;
-  XEventsQueued(s.display, QueuedAfterReading);
-  s.take();
-  if (s.outstanding == 0) return;
-  // The server has not answered yet. The round trip makes sure it has processed every
-  // put (it sends each completion while processing the put), whether or not the
-  // completion was seen.
+  if (!s.unread) return;
+  s.unread = false;
+  if (std::chrono::steady_clock::now() - s.sentAt >= kReadWithin) return;
+  // Drawn again soon after (an animation, a tap): the round trip makes sure the server has
+  // processed every put, which it does in order.
   ++s.waits;
   XSync(s.display, False);
-  s.take();
-  s.outstanding = 0;
 }
 
 void X11Presenter::show(const SDL_Rect* rects, int count) {
@@ -241,18 +212,11 @@ void X11Presenter::show(const SDL_Rect* rects, int count) {
     SDL_Rect r;
     if (!SDL_IntersectRect(&rects[i], &whole, &r)) continue;
     XShmPutImage(s.display, s.window, s.gc, image, r.x, r.y, r.x, r.y, static_cast<unsigned>(r.w),
-                 static_cast<unsigned>(r.h), True);
-    ++s.outstanding;
+                 static_cast<unsigned>(r.h), False);
   }
   XFlush(s.display);
-}
-
-bool X11Presenter::see(const SDL_Event& e) {
-  if (e.type != SDL_SYSWMEVENT) return false;
-  if (e.syswm.msg && e.syswm.msg->subsystem == SDL_SYSWM_X11 &&
-      s_->isCompletion(e.syswm.msg->msg.x11.event))
-    s_->completed();
-  return true;
+  s.unread = true;
+  s.sentAt = std::chrono::steady_clock::now();
 }
 
 bool X11Presenter::waitForEvents(int ms) {
@@ -261,7 +225,6 @@ bool X11Presenter::waitForEvents(int ms) {
   XFlush(s.display);
   const auto until = Clock::now() + std::chrono::milliseconds(ms);
   for (;;) {
-    s.take();
     // What Xlib has read already would not wake a poll of the connection.
     if (XEventsQueued(s.display, QueuedAlready) > 0 || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
       return true;
@@ -306,9 +269,6 @@ bool X11Presenter::resize(int, int, std::string*) {
 }
 void X11Presenter::beforeDraw() {}
 void X11Presenter::show(const SDL_Rect*, int) {}
-bool X11Presenter::see(const SDL_Event&) {
-  return false;
-}
 bool X11Presenter::waitForEvents(int) {
   return true;
 }
