@@ -44,12 +44,15 @@ Painter::Painter(SDL_Renderer* renderer, Report report, SDL_Surface* drawsInto)
   impl_->drawsInto = drawsInto;
   impl_->report = std::move(report);
   impl_->threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
-  // The base layer is only for a software renderer, in the pixel format it draws into
-  // (the window's own pixels; a renderer on a surface is taken to draw into ARGB8888).
+  // The base layer is only for a software renderer, in the pixel format it draws into, so
+  // that a repair copies it plainly: the surface it was made on, the window's own pixels,
+  // or else ARGB8888.
   SDL_RendererInfo info{};
   impl_->software =
       SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-  if (SDL_Window* w = SDL_RenderGetWindow(renderer); w && impl_->software)
+  if (drawsInto && impl_->software)
+    impl_->outputFormat = drawsInto->format->format;
+  else if (SDL_Window* w = SDL_RenderGetWindow(renderer); w && impl_->software)
     if (SDL_Surface* out = SDL_GetWindowSurface(w)) impl_->outputFormat = out->format->format;
   // Streaming, as the rasters are: a turned quad's texel is read to make its turned raster.
   impl_->white =
