@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/sdl/painter.h"
+#include "platform/sdl/stretch.h"
 
 namespace {
 
@@ -285,5 +286,31 @@ BENCHMARK(BM_DrawFrame_Cold)
     ->Iterations(20)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
+
+// A pulse's step of the menu's logo: its 625 by 335 master to 500 by 268, by SDL's
+// bilinear scaling and by the painter's (the same pixels).
+void stretchCase(benchmark::State& state, bool ours) {
+  SDL_Surface* from = SDL_CreateRGBSurfaceWithFormat(0, 625, 335, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* into = SDL_CreateRGBSurfaceWithFormat(0, 500, 268, 32, SDL_PIXELFORMAT_ARGB8888);
+  for (int i = 0; i < from->w * from->h; ++i)
+    static_cast<uint32_t*>(from->pixels)[i] = 0x80402010u + static_cast<uint32_t>(i) * 2654435761u;
+  for (auto _ : state) {
+    if (ours)
+      gt::paint::stretchLinear(from, into);
+    else
+      SDL_SoftStretchLinear(from, nullptr, into, nullptr);
+    benchmark::DoNotOptimize(into->pixels);
+  }
+  SDL_FreeSurface(from);
+  SDL_FreeSurface(into);
+}
+void BM_StretchLinear_Sdl(benchmark::State& s) {
+  stretchCase(s, false);
+}
+void BM_StretchLinear_Ours(benchmark::State& s) {
+  stretchCase(s, true);
+}
+BENCHMARK(BM_StretchLinear_Sdl)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StretchLinear_Ours)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/sdl/painter_impl.h"
+#include "platform/sdl/stretch.h"
 
 namespace gt {
 
@@ -148,7 +149,7 @@ void Painter::Impl::fillScaled(Entry& e, SDL_Surface* from, int w, int h, uint64
   if (SDL_LockTexture(t, &area, &pixels, &pitch) == 0) {
     if (SDL_Surface* into =
             SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, pitch, SDL_PIXELFORMAT_ARGB8888)) {
-      ok = SDL_SoftStretchLinear(from, nullptr, into, nullptr) == 0;
+      ok = stretchLinear(from, into);
       if (ok) e.opaque = opaquePixels(into);
       SDL_FreeSurface(into);
     }
@@ -219,7 +220,7 @@ bool Painter::Impl::stretchCopy(SDL_Texture* t, SDL_Point size, const SDL_FRect&
                                                         SDL_PIXELFORMAT_ARGB8888);
     SDL_Surface* b = SDL_CreateRGBSurfaceWithFormatFrom(dst, out.w, out.h, 32, dstPitch,
                                                         SDL_PIXELFORMAT_ARGB8888);
-    ok = a && b && SDL_SoftStretchLinear(a, nullptr, b, nullptr) == 0;
+    ok = a && b && stretchLinear(a, b);
     SDL_FreeSurface(a);
     SDL_FreeSurface(b);
     SDL_UnlockTexture(stretched.texture);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/sdl/painter_impl.h"
+#include "platform/sdl/stretch.h"
 
 namespace gt {
 
@@ -116,7 +117,7 @@ bool Painter::Impl::makeTurned(SDL_Texture* t, const SDL_Rect& src, int w, int h
                                                           SDL_PIXELFORMAT_ARGB8888);
       SDL_Surface* b = SDL_CreateRGBSurfaceWithFormatFrom(turnSource.data(), w, h, 32, w * 4,
                                                           SDL_PIXELFORMAT_ARGB8888);
-      ok = a && b && SDL_SoftStretchLinear(a, nullptr, b, nullptr) == 0;
+      ok = a && b && stretchLinear(a, b);
       SDL_FreeSurface(a);
       SDL_FreeSurface(b);
     }

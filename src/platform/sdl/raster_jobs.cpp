@@ -11,6 +11,7 @@
 #include <thread>
 #endif
 
+#include "platform/sdl/stretch.h"
 #include "platform/svg_size.h"
 
 namespace gt {
@@ -32,7 +33,7 @@ SDL_Surface* scaleDownTo(SDL_Surface* from, int w, int h) {
     argb = SDL_ConvertSurfaceFormat(from, SDL_PIXELFORMAT_ARGB8888, 0);
   if (!argb) return nullptr;
   SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-  if (out && SDL_SoftStretchLinear(argb, nullptr, out, nullptr) != 0) {
+  if (out && !paint::stretchLinear(argb, out)) {
     SDL_FreeSurface(out);
     out = nullptr;
   }

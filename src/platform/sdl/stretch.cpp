@@ -1,0 +1,172 @@
+// Bilinear scaling of 32-bit pictures, to the pixels of SDL's own (SDL_SoftStretchLinear).
+#include "platform/sdl/stretch.h"
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace gt::paint {
+
+#if defined(__SSE2__)
+
+namespace {
+
+// SDL's positions: 16.16 fixed point, the first destination pixel's centre mapped as
+// pixman does, and weights of 7 bits. `pad*`: destination pixels before the first source
+// pixel's centre and past the last but one, which take the edge.
+constexpr int kPrecision = 7;
+constexpr int kOne = 1 << kPrecision;
+
+struct Axis {
+  int start = 0, step = 0, padBefore = 0, padAfter = 0;
+};
+
+Axis axis(int from, int to) {
+  Axis a;
+  a.step = static_cast<int>((static_cast<uint32_t>(from) << 16) / static_cast<uint32_t>(to));
+  const int half = 1 << 15;
+  const int64_t hi = static_cast<int64_t>(a.step) * (half >> 16);
+  const int64_t lo = static_cast<int64_t>(a.step) * (half & 0xffff);
+  a.start = static_cast<int>(hi + ((lo + 0x8000) >> 16)) - half;
+  int sum = a.start;
+  for (int i = 0; i < to; ++i, sum += a.step) {
+    if (sum < 0)
+      ++a.padBefore;
+    else if (static_cast<int>(static_cast<uint32_t>(sum) >> 16) > from - 2)
+      ++a.padAfter;
+  }
+  return a;
+}
+
+inline int index(int fp) {
+  return static_cast<int>(static_cast<uint32_t>(fp) >> 16);
+}
+inline int frac(int fp) {
+  return static_cast<int>(static_cast<uint32_t>(fp >> (16 - kPrecision)) & (kOne - 1));
+}
+
+// A row of the two source rows blended: each channel of a source column weighed by the
+// rows' weights (16 bits each, at most 255 * 128: a column is 64 bits), and the last
+// column once more past the end.
+void blendRows(const uint32_t* r0, const uint32_t* r1, int w, int f0, uint64_t* v) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i w0 = _mm_set1_epi16(static_cast<short>(kOne - f0));
+  const __m128i w1 = _mm_set1_epi16(static_cast<short>(f0));
+  int x = 0;
+  for (; x + 4 <= w; x += 4) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + x));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + x));
+    const __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), w0),
+                                     _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), w1));
+    const __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), w0),
+                                     _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), w1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(v + x), lo);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(v + x + 2), hi);
+  }
+  for (; x < w; ++x) {
+    const __m128i a = _mm_cvtsi32_si128(static_cast<int>(r0[x]));
+    const __m128i b = _mm_cvtsi32_si128(static_cast<int>(r1[x]));
+    const __m128i c = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), w0),
+                                    _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), w1));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(v + x), c);
+  }
+  v[w] = v[w - 1];
+}
+
+void scale(const uint32_t* src, int sw, int sh, int spitch, uint32_t* dst, int dw, int dh,
+           int dpitch) {
+  const Axis ax = axis(sw, dw), ay = axis(sh, dh);
+  // Each destination pixel's left column and the weights of its two columns, as pairs of
+  // 16-bit lanes for the multiply-add below.
+  // Kept from call to call (a thread's own: rasters are scaled on worker threads too), so
+  // that a scaling in a frame allocates nothing once the sizes have been seen.
+  thread_local std::vector<int> col;
+  col.resize(static_cast<size_t>(dw));
+  struct alignas(16) Weights {
+    int16_t lane[8];
+  };
+  thread_local std::vector<Weights> weights;
+  weights.resize(static_cast<size_t>(dw));
+  int sum = ax.start + ax.padBefore * ax.step;
+  for (int x = 0; x < dw; ++x) {
+    int fw = 0;
+    if (x < ax.padBefore) {
+      col[x] = 0;  // the first column's own colour
+    } else if (x >= dw - ax.padAfter) {
+      col[x] = sw - 1;  // the last column's (SDL: the last but one at full weight)
+    } else {
+      col[x] = index(sum);
+      fw = frac(sum);
+      sum += ax.step;
+    }
+    for (int i = 0; i < 8; i += 2) {
+      weights[x].lane[i] = static_cast<int16_t>(kOne - fw);
+      weights[x].lane[i + 1] = static_cast<int16_t>(fw);
+    }
+  }
+  // sw + 1 columns: a 16-byte load at any column is in bounds.
+  thread_local std::vector<uint64_t> rows;
+  rows.resize(static_cast<size_t>(sw) + 1);
+  int fy = ay.start;
+  for (int y = 0; y < dh; ++y, fy += ay.step) {
+    const bool padded = y < ay.padBefore || y > dh - 1 - ay.padAfter;
+    const int r = padded ? (y < ay.padBefore ? 0 : sh - 1) : index(fy);
+    const int f = padded ? 0 : frac(fy);
+    const auto* r0 = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(src) +
+                                                       static_cast<ptrdiff_t>(r) * spitch);
+    const uint32_t* r1 =
+        padded ? r0
+               : reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(r0) + spitch);
+    blendRows(r0, r1, sw, f, rows.data());
+    const uint64_t* v = rows.data();
+    auto* out = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(dst) +
+                                            static_cast<ptrdiff_t>(y) * dpitch);
+    // The two columns' channels side by side, weighed and summed in pairs (SDL's unpack
+    // and multiply-add), 14 bits of weight taken off; two pixels at a time.
+    auto tap = [&](int x) {
+      const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + col[x]));
+      const __m128i pairs = _mm_unpackhi_epi16(_mm_unpacklo_epi64(k, k), k);
+      const __m128i w = _mm_load_si128(reinterpret_cast<const __m128i*>(weights[x].lane));
+      return _mm_srli_epi32(_mm_madd_epi16(pairs, w), 2 * kPrecision);
+    };
+    int x = 0;
+    for (; x + 2 <= dw; x += 2) {
+      const __m128i d = _mm_packs_epi32(tap(x), tap(x + 1));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(d, d));
+    }
+    if (x < dw) {
+      const __m128i d = _mm_packs_epi32(tap(x), tap(x));
+      out[x] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(d, d)));
+    }
+  }
+}
+
+}  // namespace
+
+bool stretchLinear(SDL_Surface* src, SDL_Surface* dst) {
+  constexpr int kLargest = 0xffff;  // as SDL: larger is refused
+  const bool ours =
+      src && dst && src->format->BytesPerPixel == 4 && src->format->format == dst->format->format &&
+      src->format->format != SDL_PIXELFORMAT_ARGB2101010 && !SDL_MUSTLOCK(src) &&
+      !SDL_MUSTLOCK(dst) && src->w > 0 && src->h > 0 && dst->w > 0 && dst->h > 0 &&
+      src->w <= kLargest && src->h <= kLargest && dst->w <= kLargest && dst->h <= kLargest;
+  if (!ours) return SDL_SoftStretchLinear(src, nullptr, dst, nullptr) == 0;
+  scale(static_cast<const uint32_t*>(src->pixels), src->w, src->h, src->pitch,
+        static_cast<uint32_t*>(dst->pixels), dst->w, dst->h, dst->pitch);
+  return true;
+}
+
+#else
+
+bool stretchLinear(SDL_Surface* src, SDL_Surface* dst) {
+  return SDL_SoftStretchLinear(src, nullptr, dst, nullptr) == 0;
+}
+
+#endif
+
+}  // namespace gt::paint

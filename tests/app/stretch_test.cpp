@@ -1,0 +1,71 @@
+// stretchLinear against SDL_SoftStretchLinear, pixel for pixel.
+#include "platform/sdl/stretch.h"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+
+namespace gt::paint {
+namespace {
+
+// Down and up, by a little (a pulse's steps) and by a lot, one pixel wide or high, a row
+// of odd width, and a size kept; random pixels with every alpha, rows wider than the
+// picture: the painter's rasters must be SDL's to the bit, as its own scaled copies are.
+TEST(StretchLinear, GivesTheSamePixelsAsSdls) {
+  struct Case {
+    int sw, sh, dw, dh;
+  } cases[] = {{625, 335, 500, 268}, {404, 120, 381, 113}, {300, 200, 301, 199}, {64, 48, 200, 150},
+               {7, 5, 3, 2},         {1, 1, 9, 4},         {1, 9, 5, 9},         {9, 1, 4, 3},
+               {33, 17, 33, 17},     {2, 2, 1, 1},         {513, 3, 77, 61}};
+  std::mt19937 random(99);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.sw) + "x" + std::to_string(c.sh) + " to " + std::to_string(c.dw) +
+                 "x" + std::to_string(c.dh));
+    SDL_Surface* wide =
+        SDL_CreateRGBSurfaceWithFormat(0, c.sw + 3, c.sh, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(wide, nullptr);
+    for (int y = 0; y < c.sh; ++y)
+      for (int x = 0; x < wide->w; ++x)
+        static_cast<uint32_t*>(wide->pixels)[y * wide->pitch / 4 + x] = random();
+    // The picture is the left part of each row: its pitch is wider than it.
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(wide->pixels, c.sw, c.sh, 32, wide->pitch,
+                                                          SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* bySdl =
+        SDL_CreateRGBSurfaceWithFormat(0, c.dw, c.dh, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* ours = SDL_CreateRGBSurfaceWithFormat(0, c.dw, c.dh, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_TRUE(src && bySdl && ours);
+    ASSERT_EQ(SDL_SoftStretchLinear(src, nullptr, bySdl, nullptr), 0) << SDL_GetError();
+    ASSERT_TRUE(stretchLinear(src, ours));
+    int wrong = 0;
+    std::string first;
+    for (int y = 0; y < c.dh; ++y)
+      for (int x = 0; x < c.dw; ++x) {
+        const uint32_t a = static_cast<uint32_t*>(bySdl->pixels)[y * bySdl->pitch / 4 + x];
+        const uint32_t b = static_cast<uint32_t*>(ours->pixels)[y * ours->pitch / 4 + x];
+        if (a != b && wrong++ == 0)
+          first = "at " + std::to_string(x) + "," + std::to_string(y) + ": SDL " +
+                  std::to_string(a) + ", ours " + std::to_string(b);
+      }
+    EXPECT_EQ(wrong, 0) << first;
+    SDL_FreeSurface(src);
+    SDL_FreeSurface(wide);
+    SDL_FreeSurface(bySdl);
+    SDL_FreeSurface(ours);
+  }
+}
+
+TEST(StretchLinear, LeavesPicturesItDoesNotTakeToSdl) {
+  // Two formats: SDL refuses to scale between them, and so does stretchLinear.
+  SDL_Surface* a = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* b = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_ABGR8888);
+  ASSERT_TRUE(a && b);
+  EXPECT_FALSE(stretchLinear(a, b));
+  SDL_FreeSurface(a);
+  SDL_FreeSurface(b);
+}
+
+}  // namespace
+}  // namespace gt::paint
