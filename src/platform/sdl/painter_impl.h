@@ -511,6 +511,10 @@ struct Painter::Impl {
   void drawText(const DrawItem& item);
   void fillQuad(const DrawItem& item, float aw, float ah);
   void tint(SDL_Texture* t, Color c);
+  /// A texture's colour and alpha modulation: r, g, b, a.
+  using Tint = std::array<Uint8, 4>;
+  static Tint tintOf(SDL_Texture* t);
+  static void setTint(SDL_Texture* t, const Tint& c);
   static bool tinted(SDL_Texture* t);  // a colour or alpha modulation is set
   void copy(SDL_Texture* t, SDL_Point size, SDL_FRect dst, float angle, const SDL_FPoint* pivot,
             int flip, bool snap = false);

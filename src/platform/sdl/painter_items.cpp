@@ -38,11 +38,21 @@ void Painter::Impl::tint(SDL_Texture* t, Color c) {
   SDL_SetTextureAlphaMod(t, channel(c.a));
 }
 
+Painter::Impl::Tint Painter::Impl::tintOf(SDL_Texture* t) {
+  Tint c{255, 255, 255, 255};
+  SDL_GetTextureColorMod(t, &c[0], &c[1], &c[2]);
+  SDL_GetTextureAlphaMod(t, &c[3]);
+  return c;
+}
+
+void Painter::Impl::setTint(SDL_Texture* t, const Tint& c) {
+  SDL_SetTextureColorMod(t, c[0], c[1], c[2]);
+  SDL_SetTextureAlphaMod(t, c[3]);
+}
+
 bool Painter::Impl::tinted(SDL_Texture* t) {
-  Uint8 r = 255, g = 255, b = 255, a = 255;
-  SDL_GetTextureColorMod(t, &r, &g, &b);
-  SDL_GetTextureAlphaMod(t, &a);
-  return (r & g & b & a) != 255;
+  const Tint c = tintOf(t);
+  return (c[0] & c[1] & c[2] & c[3]) != 255;
 }
 
 void Painter::Impl::drawSprite(const DrawItem& item) {

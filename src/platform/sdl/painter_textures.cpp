@@ -227,13 +227,9 @@ bool Painter::Impl::stretchCopy(SDL_Texture* t, SDL_Point size, const SDL_FRect&
   }
   SDL_UnlockTexture(t);
   if (!ok) return false;
-  Uint8 r = 255, g = 255, b = 255, a = 255;
   SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
-  SDL_GetTextureColorMod(t, &r, &g, &b);
-  SDL_GetTextureAlphaMod(t, &a);
   SDL_GetTextureBlendMode(t, &blend);
-  SDL_SetTextureColorMod(stretched.texture, r, g, b);
-  SDL_SetTextureAlphaMod(stretched.texture, a);
+  setTint(stretched.texture, tintOf(t));
   SDL_SetTextureBlendMode(stretched.texture, blend);
   return put(stretched.texture, into, toF(out));
 }

@@ -38,10 +38,8 @@ bool Painter::Impl::turnedCopy(SDL_Texture* t, const SDL_Rect& src, const SDL_FR
   const int w = static_cast<int>(d.w), h = static_cast<int>(d.h);
   if (w <= 0 || h <= 0 || w > kMaxTextureSide || h > kMaxTextureSide) return false;
   TurnKey key{t, src, w, h, angle, pivot.x, pivot.y, flip, 0};
-  Uint8 tint[4] = {255, 255, 255, 255};
-  SDL_GetTextureColorMod(t, &tint[0], &tint[1], &tint[2]);
-  SDL_GetTextureAlphaMod(t, &tint[3]);
-  std::memcpy(&key.tint, tint, sizeof key.tint);
+  const Tint tint = tintOf(t);
+  std::memcpy(&key.tint, tint.data(), sizeof key.tint);
   const Turn turn = turnOf(w, h, angle, {pivot.x, pivot.y});
   if (turn.box.w <= 0 || turn.box.h <= 0 || turn.box.w > kMaxTextureSide ||
       turn.box.h > kMaxTextureSide)
@@ -79,7 +77,7 @@ bool Painter::Impl::turnedCopy(SDL_Texture* t, const SDL_Rect& src, const SDL_FR
     into = scratch.texture;
   }
   if (!into) return false;
-  if (!makeTurned(t, src, w, h, turn, pivot, flip, tint, into)) {
+  if (!makeTurned(t, src, w, h, turn, pivot, flip, tint.data(), into)) {
     if (keep) SDL_DestroyTexture(into);
     return false;
   }
