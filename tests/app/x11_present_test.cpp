@@ -242,18 +242,32 @@ TEST_F(X11PresentTest, ADrawingSoonAfterAPictureWaitsForTheServerOneAfterARestDo
   if (!p) {
     EXPECT_FALSE(serverHasShm()) << why;
   } else {
+    using Clock = std::chrono::steady_clock;
     const SDL_Rect r{4, 4, 10, 10};
     p->beforeDraw();
     EXPECT_EQ(p->waits(), 0u) << "nothing sent yet";
-    p->show(&r, 1);
+    // Drawn at once after a picture (tried again should the machine have held the test
+    // up for longer than the rule's time between the two calls).
+    bool soon = false;
+    for (int tries = 0; tries < 5 && !soon; ++tries) {
+      const unsigned long before = p->waits();
+      const auto start = Clock::now();
+      p->show(&r, 1);
+      p->beforeDraw();
+      soon = Clock::now() - start < X11Presenter::kReadWithin;
+      if (soon) {
+        EXPECT_EQ(p->waits(), before + 1) << "drawn at once after a picture";
+      }
+    }
+    EXPECT_TRUE(soon) << "the machine never let two calls run within "
+                      << X11Presenter::kReadWithin.count() << " ms";
+    const unsigned long waited = p->waits();
     p->beforeDraw();
-    EXPECT_EQ(p->waits(), 1u) << "drawn at once after a picture";
-    p->beforeDraw();
-    EXPECT_EQ(p->waits(), 1u) << "read already";
+    EXPECT_EQ(p->waits(), waited) << "read already";
     p->show(&r, 1);
     std::this_thread::sleep_for(X11Presenter::kReadWithin + std::chrono::milliseconds(10));
     p->beforeDraw();
-    EXPECT_EQ(p->waits(), 1u) << "drawn after a rest";
+    EXPECT_EQ(p->waits(), waited) << "drawn after a rest";
     p.reset();
   }
   SDL_DestroyWindow(window);
