@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "app/pixel_compare.h"
+
 namespace gt::paint {
 namespace {
 
@@ -44,19 +46,9 @@ TEST(BlendOver, GivesTheSamePixelsAsSdlsBlit) {
       ASSERT_EQ(SDL_BlitSurface(src, &from, bySdl, &at), 0);
       blendOver(static_cast<const uint32_t*>(src->pixels) + 1, src->pitch / 4,
                 static_cast<uint32_t*>(ours->pixels) + 2, ours->pitch / 4, w, h);
-      int wrong = 0;
-      std::string first;
-      for (int y = 0; y < h; ++y)
-        for (int x = 0; x < ours->w; ++x) {
-          const uint32_t a = static_cast<uint32_t*>(bySdl->pixels)[y * bySdl->pitch / 4 + x];
-          const uint32_t b = static_cast<uint32_t*>(ours->pixels)[y * ours->pitch / 4 + x];
-          // A window's pixels have no alpha: what SDL leaves in that byte is not shown.
-          const uint32_t shown = into == SDL_PIXELFORMAT_RGB888 ? 0xffffffu : 0xffffffffu;
-          if ((a & shown) != (b & shown) && wrong++ == 0)
-            first = "at " + std::to_string(x) + "," + std::to_string(y) + ": SDL " +
-                    std::to_string(a) + ", ours " + std::to_string(b);
-        }
-      EXPECT_EQ(wrong, 0) << first;
+      // A window's pixels have no alpha: what SDL leaves in that byte is not shown.
+      const uint32_t shown = into == SDL_PIXELFORMAT_RGB888 ? 0xffffffu : 0xffffffffu;
+      EXPECT_EQ(test::pixelsDiffer(bySdl, ours, shown), "");
       SDL_FreeSurface(src);
       SDL_FreeSurface(bySdl);
       SDL_FreeSurface(ours);

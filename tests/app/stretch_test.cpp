@@ -8,6 +8,8 @@
 #include <random>
 #include <string>
 
+#include "app/pixel_compare.h"
+
 namespace gt::paint {
 namespace {
 
@@ -39,17 +41,7 @@ TEST(StretchLinear, GivesTheSamePixelsAsSdls) {
     ASSERT_TRUE(src && bySdl && ours);
     ASSERT_EQ(SDL_SoftStretchLinear(src, nullptr, bySdl, nullptr), 0) << SDL_GetError();
     ASSERT_TRUE(stretchLinear(src, ours));
-    int wrong = 0;
-    std::string first;
-    for (int y = 0; y < c.dh; ++y)
-      for (int x = 0; x < c.dw; ++x) {
-        const uint32_t a = static_cast<uint32_t*>(bySdl->pixels)[y * bySdl->pitch / 4 + x];
-        const uint32_t b = static_cast<uint32_t*>(ours->pixels)[y * ours->pitch / 4 + x];
-        if (a != b && wrong++ == 0)
-          first = "at " + std::to_string(x) + "," + std::to_string(y) + ": SDL " +
-                  std::to_string(a) + ", ours " + std::to_string(b);
-      }
-    EXPECT_EQ(wrong, 0) << first;
+    EXPECT_EQ(test::pixelsDiffer(bySdl, ours), "");
     SDL_FreeSurface(src);
     SDL_FreeSurface(wide);
     SDL_FreeSurface(bySdl);

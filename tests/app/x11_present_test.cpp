@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -99,6 +100,16 @@ struct Playthrough {
   std::string log;
 };
 
+// A 270 by 480 window with the software renderer, logging to the engine's log.
+std::unique_ptr<SdlWindow> openWindow(Engine& engine, std::string* error) {
+  engine.log().setEcho(false);
+  WindowOptions o;
+  o.width = 270;
+  o.height = 480;
+  o.renderer = RendererChoice::Software;
+  return SdlWindow::open(o, engine.log(), error);
+}
+
 Playthrough play(bool turnedOff) {
   if (turnedOff)
     ::setenv("GEMTAP_NO_X11_PRESENT", "1", 1);
@@ -106,13 +117,8 @@ Playthrough play(bool turnedOff) {
     ::unsetenv("GEMTAP_NO_X11_PRESENT");
   Playthrough r;
   Engine engine;
-  engine.log().setEcho(false);
-  WindowOptions o;
-  o.width = 270;
-  o.height = 480;
-  o.renderer = RendererChoice::Software;
   std::string error;
-  auto w = SdlWindow::open(o, engine.log(), &error);
+  auto w = openWindow(engine, &error);
   ::unsetenv("GEMTAP_NO_X11_PRESENT");
   if (!w) {
     ADD_FAILURE() << error;
@@ -184,13 +190,8 @@ TEST_F(X11PresentTest, BothPathsShowTheSamePixelsThroughARepairAndAResize) {
 // server is asked for no answer), a button pressed during it does, at once.
 TEST_F(X11PresentTest, TheSleepEndsForInputNotForThePictureSent) {
   Engine engine;
-  engine.log().setEcho(false);
-  WindowOptions o;
-  o.width = 270;
-  o.height = 480;
-  o.renderer = RendererChoice::Software;
   std::string error;
-  auto w = SdlWindow::open(o, engine.log(), &error);
+  auto w = openWindow(engine, &error);
   ASSERT_NE(w, nullptr) << error;
   settle(*w, engine, scene(100, 0));
   w->poll(engine);
