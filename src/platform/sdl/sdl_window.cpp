@@ -384,15 +384,15 @@ void SdlWindow::fitPresenter() {
 
 // Sends what the renderer drew: these rectangles, or all of it when `count` is 0.
 void SdlWindow::show(const SDL_Rect* rects, int count) {
-  if (!presenter_) {
-    if (count == 0)
-      SDL_RenderPresent(renderer_);
-    else
-      SDL_UpdateWindowSurfaceRects(window_, rects, count);
+  if (!presenter_ && count == 0) {
+    SDL_RenderPresent(renderer_);
     return;
   }
-  SDL_RenderFlush(renderer_);
-  presenter_->show(rects, count);
+  SDL_RenderFlush(renderer_);  // the window's pixels are read as they stand
+  if (presenter_)
+    presenter_->show(rects, count);
+  else
+    SDL_UpdateWindowSurfaceRects(window_, rects, count);
 }
 
 void SdlWindow::present(const DrawList& list) {
@@ -407,7 +407,6 @@ void SdlWindow::present(const DrawList& list) {
     if (d.full) {
       show(nullptr, 0);
     } else if (!d.rects.empty()) {
-      SDL_RenderFlush(renderer_);
       std::vector<SDL_Rect>& rects = rects_;
       rects.clear();
       for (const PixelRect& r : d.rects) rects.push_back({r.x, r.y, r.w, r.h});

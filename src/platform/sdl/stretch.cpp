@@ -29,10 +29,9 @@ struct Axis {
 Axis axis(int from, int to) {
   Axis a;
   a.step = static_cast<int>((static_cast<uint32_t>(from) << 16) / static_cast<uint32_t>(to));
+  // The first centre, half a step rounded, less half a source pixel.
   const int half = 1 << 15;
-  const int64_t hi = static_cast<int64_t>(a.step) * (half >> 16);
-  const int64_t lo = static_cast<int64_t>(a.step) * (half & 0xffff);
-  a.start = static_cast<int>(hi + ((lo + 0x8000) >> 16)) - half;
+  a.start = static_cast<int>((static_cast<int64_t>(a.step) * half + 0x8000) >> 16) - half;
   int sum = a.start;
   for (int i = 0; i < to; ++i, sum += a.step) {
     if (sum < 0)
@@ -57,23 +56,24 @@ void blendRows(const uint32_t* r0, const uint32_t* r1, int w, int f0, uint64_t* 
   const __m128i zero = _mm_setzero_si128();
   const __m128i w0 = _mm_set1_epi16(static_cast<short>(kOne - f0));
   const __m128i w1 = _mm_set1_epi16(static_cast<short>(f0));
+  // Two pixels of each row, widened to 16-bit channels, weighed and summed.
+  auto weigh = [&](__m128i a, __m128i b) {
+    return _mm_add_epi16(_mm_mullo_epi16(a, w0), _mm_mullo_epi16(b, w1));
+  };
   int x = 0;
   for (; x + 4 <= w; x += 4) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + x));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + x));
-    const __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), w0),
-                                     _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), w1));
-    const __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), w0),
-                                     _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), w1));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(v + x), lo);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(v + x + 2), hi);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(v + x),
+                     weigh(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(v + x + 2),
+                     weigh(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero)));
   }
   for (; x < w; ++x) {
     const __m128i a = _mm_cvtsi32_si128(static_cast<int>(r0[x]));
     const __m128i b = _mm_cvtsi32_si128(static_cast<int>(r1[x]));
-    const __m128i c = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), w0),
-                                    _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), w1));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(v + x), c);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(v + x),
+                     weigh(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero)));
   }
   v[w] = v[w - 1];
 }
