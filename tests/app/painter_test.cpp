@@ -744,6 +744,7 @@ TEST_F(ScaledPainterTest, ATextChangingSizeIsScaledFromOneRasterAndStillTextsKee
     part.draw(shown);
     for (const Case& c : cases) {
       const uint64_t before = whole.stats().textRendered;
+      const uint64_t scratchBefore = whole.stats().stretchTextures;
       std::set<int> steps;
       for (int f = 0; f < 48; ++f) {
         const float t = static_cast<float>(f) / 24;
@@ -765,6 +766,8 @@ TEST_F(ScaledPainterTest, ATextChangingSizeIsScaledFromOneRasterAndStillTextsKee
       const uint64_t renders = whole.stats().textRendered - before;
       EXPECT_LE(renders, c.rendersAtMost) << c.what << " over " << steps.size() << " steps";
       EXPECT_GT(steps.size(), 2 * c.rendersAtMost) << c.what << " changes size often";
+      // What each size is scaled into is made once a raster, not once a size.
+      EXPECT_LE(whole.stats().stretchTextures - scratchBefore, c.rendersAtMost) << c.what;
       // The still texts and the pulsing title's one raster: one each.
       EXPECT_EQ(whole.stats().textTextures, 4u) << c.what;
       // The still texts have the pixels of rasters of their own size.

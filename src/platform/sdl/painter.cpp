@@ -125,6 +125,7 @@ Painter::Stats Painter::stats() const {
   s.rasterised = impl_->rasterised;
   s.scaled = impl_->scaled;
   s.recycled = impl_->recycled;
+  s.stretchTextures = impl_->stretchTextures;
   s.spareBytes = impl_->spareBytes;
   s.textRendered = impl_->textRendered;
   s.baseItems = impl_->base.items.size();

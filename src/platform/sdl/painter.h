@@ -59,20 +59,21 @@ class Painter {
   struct Stats {
     size_t spriteTextures = 0;
     size_t textTextures = 0;
-    size_t bytes = 0;             ///< estimated memory of the drawn rasters (the budget's)
-    size_t masterBytes = 0;       ///< of the larger rasters big sprites' sizes are scaled from
-    uint64_t rasterised = 0;      ///< SVG rasterisations so far
-    uint64_t scaled = 0;          ///< sprite rasters scaled from a larger one instead
-    size_t baseItems = 0;         ///< items the base layer holds (repairs copy them at once)
-    uint64_t recycled = 0;        ///< rasters written into the texture of one let go
-    size_t spareBytes = 0;        ///< of textures let go, kept for the next rasters
-    size_t turnedRasters = 0;     ///< turned copies' rasters kept (software renderer)
-    size_t turnedBytes = 0;       ///< of those
-    uint64_t turnedMade = 0;      ///< turned rasters made so far
-    uint64_t turnedReused = 0;    ///< turned copies drawn from a kept turned raster
-    uint64_t turnedRecycled = 0;  ///< turned rasters written into the texture of one gone
-    uint64_t textRendered = 0;    ///< texts rendered by the font so far
-    uint64_t blendedDirect = 0;   ///< copies blended straight into the output's pixels
+    size_t bytes = 0;              ///< estimated memory of the drawn rasters (the budget's)
+    size_t masterBytes = 0;        ///< of the larger rasters big sprites' sizes are scaled from
+    uint64_t rasterised = 0;       ///< SVG rasterisations so far
+    uint64_t scaled = 0;           ///< sprite rasters scaled from a larger one instead
+    size_t baseItems = 0;          ///< items the base layer holds (repairs copy them at once)
+    uint64_t recycled = 0;         ///< rasters written into the texture of one let go
+    size_t spareBytes = 0;         ///< of textures let go, kept for the next rasters
+    size_t turnedRasters = 0;      ///< turned copies' rasters kept (software renderer)
+    size_t turnedBytes = 0;        ///< of those
+    uint64_t turnedMade = 0;       ///< turned rasters made so far
+    uint64_t turnedReused = 0;     ///< turned copies drawn from a kept turned raster
+    uint64_t turnedRecycled = 0;   ///< turned rasters written into the texture of one gone
+    uint64_t textRendered = 0;     ///< texts rendered by the font so far
+    uint64_t blendedDirect = 0;    ///< copies blended straight into the output's pixels
+    uint64_t stretchTextures = 0;  ///< textures made to scale upright copies into
   };
   Stats stats() const;
   /// The cache's byte budget (tests lower it to see eviction); by default one screen of

@@ -357,8 +357,9 @@ struct Painter::Impl {
   Spare stretched{};  // what stretchCopy() scales into (since: last used)
   uint64_t rasterised = 0;
   uint64_t scaled = 0;
-  uint64_t recycled = 0;  // rasters written into a spare
-  unsigned threads = 1;   // for prefetch(): the machine's cores, at most four
+  uint64_t recycled = 0;         // rasters written into a spare
+  uint64_t stretchTextures = 0;  // textures made for `stretched`
+  unsigned threads = 1;          // for prefetch(): the machine's cores, at most four
   std::vector<RasterJob> jobsSpare;
   uint32_t scene = 0;
   bool sceneChanged = false;

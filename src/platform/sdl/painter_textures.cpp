@@ -199,7 +199,15 @@ bool Painter::Impl::stretchCopy(SDL_Texture* t, SDL_Point size, const SDL_FRect&
     return false;
   if (stretched.w < out.w || stretched.h < out.h) {
     if (stretched.texture) SDL_DestroyTexture(stretched.texture);
-    const int w = std::max(out.w, stretched.w), h = std::max(out.h, stretched.h);
+    // Room for the whole raster scaled down (a pulsing title grows a pixel a frame) or,
+    // scaled up, for a few more rounds of growth, so that a growing copy does not make a
+    // texture at each size.
+    const int64_t area = static_cast<int64_t>(out.w) * out.h;
+    auto side = [&](int o, int raster, int had) {
+      return std::min(std::max({roomFor(o, area), raster, had}), kMaxTextureSide);
+    };
+    const int w = side(out.w, size.x, stretched.w), h = side(out.h, size.y, stretched.h);
+    ++stretchTextures;
     stretched = {
         SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h), w,
         h, frame};
