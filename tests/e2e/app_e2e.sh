@@ -181,12 +181,10 @@ print('%.0f %.0f' % (270+(float(sys.argv[2])-g['cx'])*ppu, 480-(float(sys.argv[3
 geom() { python3 -c "import json,sys; v=json.loads(sys.argv[1])[sys.argv[2]]; print(*v)" "$GEOM" "$1"; }
 
 # ---- the display and the app ------------------------------------------------
-DISPLAY_NO=""
-for n in $(seq 91 140); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then DISPLAY_NO=$n; break; fi
-done
-[ -n "$DISPLAY_NO" ] || fail "no free X display number"
-Xvfb ":$DISPLAY_NO" -screen 0 540x960x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+# Xvfb picks a free display number itself: no race with a server starting beside it.
+DISPLAY_FD="$WORK/display"
+: >"$DISPLAY_FD"
+Xvfb -displayfd 3 -screen 0 540x960x24 -nolisten tcp 3>"$DISPLAY_FD" >"$WORK/xvfb.log" 2>&1 &
 XVFB_PID=$!
 APP_PID=""
 cleanup() {
@@ -195,7 +193,9 @@ cleanup() {
   wait "$XVFB_PID" 2>/dev/null || true
 }
 trap cleanup EXIT
-export DISPLAY=":$DISPLAY_NO"
+for _ in $(seq 100); do [ -s "$DISPLAY_FD" ] && break; sleep 0.1; done
+[ -s "$DISPLAY_FD" ] || fail "Xvfb did not start (see xvfb.log)"
+export DISPLAY=":$(head -n1 "$DISPLAY_FD")"
 for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb did not start (see xvfb.log)"
 
@@ -362,7 +362,14 @@ before=$(count_lines "^Pressed$")
 xdotool mousemove "$((WX + 270))" "$((WY + 695))" mousedown 1
 sleep 0.5
 xdotool mouseup 1
-sleep 0.3
+# The lines of the frames while it was held, however late a busy machine writes them.
+held=0
+for _ in $(seq 30); do
+  sleep 0.1
+  now=$(($(count_lines "^Pressed$") - before))
+  [ "$now" -ge 5 ] && [ "$now" -eq "$held" ] && break
+  held=$now
+done
 held=$(($(count_lines "^Pressed$") - before))
 echo "    \"Pressed\" lines while held: $held"
 [ "$held" -ge 5 ] || fail "holding the button logged $held \"Pressed\" lines"

@@ -20,17 +20,16 @@ fail() { echo "FAIL: $*"; echo "(screenshots and logs are in $WORK)"; exit 1; }
 servers=""
 trap 'for p in $servers; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null || true' EXIT
 
-# xserver NAME XVFB_ARGS...: a fresh Xvfb; sets DISPLAY.
+# xserver NAME XVFB_ARGS...: a fresh Xvfb on a display number it picks itself (no race
+# with other servers starting at the same moment); sets DISPLAY.
 xserver() {
-  local name=$1 n="" i; shift
-  for _ in $(seq 40); do
-    i=$(shuf -i 200-999 -n1)
-    if [ ! -e "/tmp/.X$i-lock" ] && [ ! -e "/tmp/.X11-unix/X$i" ]; then n=$i; break; fi
-  done
-  [ -n "$n" ] || fail "no free X display number"
-  Xvfb ":$n" -screen 0 1366x768x24 -nolisten tcp "$@" >"$WORK/xvfb-$name.log" 2>&1 &
+  local name=$1 fd="$WORK/display-$1"; shift
+  : >"$fd"
+  Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp "$@" 3>"$fd" >"$WORK/xvfb-$name.log" 2>&1 &
   servers="$! $servers"
-  export DISPLAY=":$n"
+  for _ in $(seq 100); do [ -s "$fd" ] && break; sleep 0.1; done
+  [ -s "$fd" ] || fail "$name: Xvfb did not start (see xvfb-$name.log)"
+  export DISPLAY=":$(head -n1 "$fd")"
   for _ in $(seq 50); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
 }
 
@@ -69,7 +68,7 @@ ran_all() {
 
 echo "--- a server with MIT-SHM"
 xserver shm
-SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$TESTS" --gtest_filter='X11PresentTest.*' \
+GEMTAP_EXPECT_SHM=1 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$TESTS" --gtest_filter='X11PresentTest.*' \
   >"$WORK/tests-shm.log" 2>&1 || { cat "$WORK/tests-shm.log"; fail "X11Present cases with MIT-SHM"; }
 ran_all "$WORK/tests-shm.log"
 game shm
@@ -77,7 +76,7 @@ grep -q "shown through MIT-SHM" "$WORK/shm.log" || fail "the game did not use MI
 
 echo "--- a server without MIT-SHM"
 xserver noshm -extension MIT-SHM
-SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$TESTS" --gtest_filter='X11PresentTest.*' \
+GEMTAP_EXPECT_SHM=0 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$TESTS" --gtest_filter='X11PresentTest.*' \
   >"$WORK/tests-noshm.log" 2>&1 || { cat "$WORK/tests-noshm.log"; fail "X11Present cases without MIT-SHM"; }
 ran_all "$WORK/tests-noshm.log"
 game noshm

@@ -15,16 +15,15 @@ desktop_cleanup() {
 }
 
 desktop_start() {
-  local width=$1 height=$2 logs=$3 display="" n
-  for _ in $(seq 40); do
-    n=$(shuf -i 200-999 -n1)
-    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=$n; break; fi
-  done
-  [ -n "$display" ] || fail "no free X display number"
-  Xvfb ":$display" -screen 0 "${width}x${height}x24" -nolisten tcp >"$logs/xvfb.log" 2>&1 &
+  local width=$1 height=$2 logs=$3 fd="$3/display"
+  # Xvfb picks a free display number itself: no race with a server starting beside it.
+  : >"$fd"
+  Xvfb -displayfd 3 -screen 0 "${width}x${height}x24" -nolisten tcp 3>"$fd" >"$logs/xvfb.log" 2>&1 &
   desktop_pids="$!"
   trap desktop_cleanup EXIT
-  export DISPLAY=":$display"
+  for _ in $(seq 100); do [ -s "$fd" ] && break; sleep 0.1; done
+  [ -s "$fd" ] || fail "Xvfb did not start (see $logs/xvfb.log)"
+  export DISPLAY=":$(head -n1 "$fd")"
   for _ in $(seq 50); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
   openbox >"$logs/openbox.log" 2>&1 &
   desktop_pids="$! $desktop_pids"
