@@ -90,8 +90,7 @@ void Painter::Impl::drawWhole(const DrawList& list) {
   const size_t under = m.software && m.baseHolds(list, clip) ? m.base.items.size() : 0;
   m.prefetch(list, under);
   if (under) {
-    SDL_RenderSetClipRect(m.renderer, nullptr);
-    SDL_RenderCopy(m.renderer, m.base.texture, nullptr, nullptr);
+    m.copyBase(nullptr);
   } else {
     // The whole output takes the background (the bars beside a letterboxed screen too);
     // the items are kept inside the screen.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "platform/sdl/painter_impl.h"
@@ -16,9 +17,29 @@ void Painter::Impl::dropBase() {
   base = Base{};
 }
 
+// The base's pixels of `area` (all of it when null) onto the output. Held as plain pixels,
+// they are copied a row at a time: SDL's copy goes through its queue and blit map and
+// moves eight bytes at a time, and a repair at rest starts with it.
+void Painter::Impl::copyBase(const SDL_Rect* area) {
+  SDL_RenderSetClipRect(renderer, nullptr);
+  const SDL_Rect all{0, 0, outW, outH};
+  SDL_Rect r = all;
+  if (area && !SDL_IntersectRect(area, &all, &r)) return;
+  SDL_Surface* out = base.pixels.empty() ? nullptr : directTarget();
+  if (!out || out->w != outW || out->h != outH || out->format->format != outputFormat) {
+    if (base.texture) SDL_RenderCopy(renderer, base.texture, &r, &r);
+    return;
+  }
+  SDL_RenderFlush(renderer);  // what was queued before lands first
+  const size_t row = static_cast<size_t>(r.w) * 4;
+  for (int y = r.y; y < r.y + r.h; ++y)
+    std::memcpy(static_cast<Uint8*>(out->pixels) + static_cast<size_t>(y) * out->pitch + r.x * 4,
+                base.pixels.data() + static_cast<size_t>(y) * outW + r.x, row);
+}
+
 bool Painter::Impl::baseHolds(const DrawList& list, const SDL_Rect& clip) const {
   const size_t k = base.items.size();
-  return base.texture && base.w == outW && base.h == outH && base.background == list.background &&
+  return base.held() && base.w == outW && base.h == outH && base.background == list.background &&
          base.clip.x == clip.x && base.clip.y == clip.y && base.clip.w == clip.w &&
          base.clip.h == clip.h && k <= list.items.size() &&
          std::equal(base.items.begin(), base.items.end(), list.items.begin());
@@ -33,8 +54,8 @@ size_t Painter::Impl::baseFor(const DrawList& now, const SDL_Rect& clip, size_t 
   constexpr size_t kMinItems = 2;
   constexpr int kSteadyRepairs = 6;
   if (!software) return 0;
-  if (base.texture && baseHolds(now, clip)) return base.items.size();
-  if (base.texture && (base.w != outW || base.h != outH || !SDL_RectEquals(&base.clip, &clip)))
+  if (base.held() && baseHolds(now, clip)) return base.items.size();
+  if (base.held() && (base.w != outW || base.h != outH || !SDL_RectEquals(&base.clip, &clip)))
     survivors = kAll;  // a new output: every item is new on it
   dropBase();
   const size_t lasting = std::min(prefix, survivors);
@@ -45,6 +66,9 @@ size_t Painter::Impl::baseFor(const DrawList& now, const SDL_Rect& clip, size_t 
   steadyPrefix = steadyFor == 0 ? lasting : std::min(steadyPrefix, lasting);
   if (++steadyFor < kSteadyRepairs) return 0;
   steadyFor = 0;
+  // Drawn by SDL into a texture; read back as plain pixels when the output's can be
+  // reached, and the texture let go.
+  const bool plain = directTarget() != nullptr && SDL_BYTESPERPIXEL(outputFormat) == 4;
   SDL_Texture* t = SDL_CreateTexture(renderer, outputFormat, SDL_TEXTUREACCESS_TARGET, outW, outH);
   if (!t) return 0;
   if (SDL_SetRenderTarget(renderer, t) != 0) {
@@ -54,9 +78,19 @@ size_t Painter::Impl::baseFor(const DrawList& now, const SDL_Rect& clip, size_t 
   clearTo(now.background, nullptr);
   SDL_RenderSetClipRect(renderer, &clip);
   for (size_t i = 0; i < steadyPrefix; ++i) drawItem(now.items[i]);
+  if (plain) {
+    base.pixels.resize(static_cast<size_t>(outW) * outH);
+    SDL_RenderSetClipRect(renderer, nullptr);
+    if (SDL_RenderReadPixels(renderer, nullptr, outputFormat, base.pixels.data(), outW * 4) != 0)
+      base.pixels = {};
+  }
   SDL_SetRenderTarget(renderer, nullptr);
-  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
-  base.texture = t;
+  if (base.pixels.empty()) {
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    base.texture = t;
+  } else {
+    SDL_DestroyTexture(t);
+  }
   base.items.assign(now.items.begin(), now.items.begin() + static_cast<ptrdiff_t>(steadyPrefix));
   base.background = now.background;
   base.clip = clip;

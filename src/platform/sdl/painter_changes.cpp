@@ -267,8 +267,7 @@ const Damage& Painter::drawChanges(const DrawList& shown, const DrawList& now) {
   for (const PixelRect& r : damage.rects) {
     const SDL_Rect area{r.x, r.y, r.w, r.h};
     if (under) {
-      SDL_RenderSetClipRect(m.renderer, nullptr);
-      SDL_RenderCopy(m.renderer, m.base.texture, &area, &area);
+      m.copyBase(&area);
     } else {
       m.clearTo(now.background, &area);
     }

@@ -376,7 +376,11 @@ struct Painter::Impl {
   // it. The picture then stands in for those items' own rasters, which go: a backdrop
   // larger than the screen and a board cost more than the picture of the whole output.
   struct Base {
+    // Where the picture is: plain pixels in the output's format when the painter reaches
+    // the output's pixels (copied under a repair a row at a time), else a texture.
     SDL_Texture* texture = nullptr;
+    std::vector<uint32_t> pixels;  // outW by outH, rows one after another
+    bool held() const { return texture || !pixels.empty(); }
     std::vector<DrawItem> items;  // what it holds, over `background`
     Color background;
     SDL_Rect clip{};
@@ -548,6 +552,7 @@ struct Painter::Impl {
   bool looksSame(const DrawItem& a, const DrawItem& b);
 
   // painter_base.cpp: the base layer.
+  void copyBase(const SDL_Rect* area);
   void dropBase();
   bool baseHolds(const DrawList& list, const SDL_Rect& clip) const;
   size_t baseFor(const DrawList& now, const SDL_Rect& clip, size_t prefix);
