@@ -288,29 +288,37 @@ BENCHMARK(BM_DrawFrame_Cold)
     ->ReportAggregatesOnly(true);
 
 // A pulse's step of the menu's logo: its 625 by 335 master to 500 by 268, by SDL's
-// bilinear scaling and by the painter's (the same pixels).
-void stretchCase(benchmark::State& state, bool ours) {
+// bilinear scaling and by the painter's (the same pixels), on SSE2 and on the widest
+// registers the processor has (AVX2 on most).
+enum class Stretcher { Sdl, OursSse2, Ours };
+void stretchCase(benchmark::State& state, Stretcher by) {
   SDL_Surface* from = SDL_CreateRGBSurfaceWithFormat(0, 625, 335, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_Surface* into = SDL_CreateRGBSurfaceWithFormat(0, 500, 268, 32, SDL_PIXELFORMAT_ARGB8888);
   for (int i = 0; i < from->w * from->h; ++i)
     static_cast<uint32_t*>(from->pixels)[i] = 0x80402010u + static_cast<uint32_t>(i) * 2654435761u;
   for (auto _ : state) {
-    if (ours)
-      gt::paint::stretchLinear(from, into);
-    else
+    if (by == Stretcher::Sdl)
       SDL_SoftStretchLinear(from, nullptr, into, nullptr);
+    else
+      gt::paint::stretchLinear(from, into,
+                               by == Stretcher::Ours ? gt::paint::StretchKernel::Widest
+                                                     : gt::paint::StretchKernel::Sse2);
     benchmark::DoNotOptimize(into->pixels);
   }
   SDL_FreeSurface(from);
   SDL_FreeSurface(into);
 }
 void BM_StretchLinear_Sdl(benchmark::State& s) {
-  stretchCase(s, false);
+  stretchCase(s, Stretcher::Sdl);
+}
+void BM_StretchLinear_OursSse2(benchmark::State& s) {
+  stretchCase(s, Stretcher::OursSse2);
 }
 void BM_StretchLinear_Ours(benchmark::State& s) {
-  stretchCase(s, true);
+  stretchCase(s, Stretcher::Ours);
 }
 BENCHMARK(BM_StretchLinear_Sdl)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StretchLinear_OursSse2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StretchLinear_Ours)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -40,8 +40,13 @@ TEST(StretchLinear, GivesTheSamePixelsAsSdls) {
     SDL_Surface* ours = SDL_CreateRGBSurfaceWithFormat(0, c.dw, c.dh, 32, SDL_PIXELFORMAT_ARGB8888);
     ASSERT_TRUE(src && bySdl && ours);
     ASSERT_EQ(SDL_SoftStretchLinear(src, nullptr, bySdl, nullptr), 0) << SDL_GetError();
-    ASSERT_TRUE(stretchLinear(src, ours));
-    EXPECT_EQ(test::pixelsDiffer(bySdl, ours), "");
+    // The processor's widest registers and SSE2 alike.
+    for (StretchKernel k : {StretchKernel::Widest, StretchKernel::Sse2}) {
+      SDL_FillRect(ours, nullptr, 0);
+      ASSERT_TRUE(stretchLinear(src, ours, k));
+      EXPECT_EQ(test::pixelsDiffer(bySdl, ours), "")
+          << (k == StretchKernel::Sse2 ? "SSE2" : "widest");
+    }
     SDL_FreeSurface(src);
     SDL_FreeSurface(wide);
     SDL_FreeSurface(bySdl);

@@ -8,6 +8,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace gt::paint {
@@ -78,6 +79,85 @@ void blendRows(const uint32_t* r0, const uint32_t* r1, int w, int f0, uint64_t* 
   v[w] = v[w - 1];
 }
 
+struct alignas(16) Weights {
+  int16_t lane[8];
+};
+
+// A destination row from the blended rows `v`: each pixel's two columns' channels side by
+// side, weighed and summed in pairs (SDL's unpack and multiply-add), 14 bits of weight
+// taken off; two pixels at a time.
+void tapRow(const uint64_t* v, const int* col, const Weights* weights, uint32_t* out, int dw) {
+  auto tap = [&](int x) {
+    const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + col[x]));
+    const __m128i pairs = _mm_unpackhi_epi16(_mm_unpacklo_epi64(k, k), k);
+    const __m128i w = _mm_load_si128(reinterpret_cast<const __m128i*>(weights[x].lane));
+    return _mm_srli_epi32(_mm_madd_epi16(pairs, w), 2 * kPrecision);
+  };
+  int x = 0;
+  for (; x + 2 <= dw; x += 2) {
+    const __m128i d = _mm_packs_epi32(tap(x), tap(x + 1));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(d, d));
+  }
+  if (x < dw) {
+    const __m128i d = _mm_packs_epi32(tap(x), tap(x));
+    out[x] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(d, d)));
+  }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The same arithmetic on 256-bit registers, for processors that have them: twice the
+// pixels an instruction, the same integers, so the same pixels.
+__attribute__((target("avx2"))) void blendRowsAvx2(const uint32_t* r0, const uint32_t* r1, int w,
+                                                   int f0, uint64_t* v) {
+  const __m256i w0 = _mm256_set1_epi16(static_cast<short>(kOne - f0));
+  const __m256i w1 = _mm256_set1_epi16(static_cast<short>(f0));
+  int x = 0;
+  for (; x + 4 <= w; x += 4) {
+    const __m256i a =
+        _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + x)));
+    const __m256i b =
+        _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + x)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(v + x),
+                        _mm256_add_epi16(_mm256_mullo_epi16(a, w0), _mm256_mullo_epi16(b, w1)));
+  }
+  if (x < w)
+    blendRows(r0 + x, r1 + x, w - x, f0, v + x);  // sets v[w] too
+  else
+    v[w] = v[w - 1];
+}
+
+// Two pixels' taps (a's and b's) in the two halves of a register.
+__attribute__((target("avx2"), always_inline)) inline __m256i tap2(const uint64_t* v,
+                                                                   const int* col,
+                                                                   const Weights* weights, int a,
+                                                                   int b) {
+  const __m256i k = _mm256_inserti128_si256(
+      _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + col[a]))),
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + col[b])), 1);
+  const __m256i pairs = _mm256_unpackhi_epi16(_mm256_unpacklo_epi64(k, k), k);
+  const __m256i w = _mm256_inserti128_si256(
+      _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(weights[a].lane))),
+      _mm_load_si128(reinterpret_cast<const __m128i*>(weights[b].lane)), 1);
+  return _mm256_srli_epi32(_mm256_madd_epi16(pairs, w), 2 * kPrecision);
+}
+
+__attribute__((target("avx2"))) void tapRowAvx2(const uint64_t* v, const int* col,
+                                                const Weights* weights, uint32_t* out, int dw) {
+  int x = 0;
+  for (; x + 4 <= dw; x += 4) {
+    // Halves: (x, x+2) and (x+1, x+3), so that the packs below leave x to x+3 in order in
+    // the low quarters of the two halves.
+    const __m256i d =
+        _mm256_packs_epi32(tap2(v, col, weights, x, x + 2), tap2(v, col, weights, x + 1, x + 3));
+    const __m256i p = _mm256_permute4x64_epi64(_mm256_packus_epi16(d, d), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm256_castsi256_si128(p));
+  }
+  if (x < dw) tapRow(v, col + x, weights + x, out + x, dw - x);
+}
+#endif
+
+// `Blend` and `Tap`: one of the pairs of kernels above, built into the loops.
+template <auto Blend, auto Tap>
 void scale(const uint32_t* src, int sw, int sh, int spitch, uint32_t* dst, int dw, int dh,
            int dpitch) {
   const Axis ax = axis(sw, dw), ay = axis(sh, dh);
@@ -87,9 +167,6 @@ void scale(const uint32_t* src, int sw, int sh, int spitch, uint32_t* dst, int d
   // that a scaling in a frame allocates nothing once the sizes have been seen.
   thread_local std::vector<int> col;
   col.resize(static_cast<size_t>(dw));
-  struct alignas(16) Weights {
-    int16_t lane[8];
-  };
   thread_local std::vector<Weights> weights;
   weights.resize(static_cast<size_t>(dw));
   int sum = ax.start + ax.padBefore * ax.step;
@@ -122,33 +199,16 @@ void scale(const uint32_t* src, int sw, int sh, int spitch, uint32_t* dst, int d
     const uint32_t* r1 =
         padded ? r0
                : reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(r0) + spitch);
-    blendRows(r0, r1, sw, f, rows.data());
-    const uint64_t* v = rows.data();
+    Blend(r0, r1, sw, f, rows.data());
     auto* out = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(dst) +
                                             static_cast<ptrdiff_t>(y) * dpitch);
-    // The two columns' channels side by side, weighed and summed in pairs (SDL's unpack
-    // and multiply-add), 14 bits of weight taken off; two pixels at a time.
-    auto tap = [&](int x) {
-      const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + col[x]));
-      const __m128i pairs = _mm_unpackhi_epi16(_mm_unpacklo_epi64(k, k), k);
-      const __m128i w = _mm_load_si128(reinterpret_cast<const __m128i*>(weights[x].lane));
-      return _mm_srli_epi32(_mm_madd_epi16(pairs, w), 2 * kPrecision);
-    };
-    int x = 0;
-    for (; x + 2 <= dw; x += 2) {
-      const __m128i d = _mm_packs_epi32(tap(x), tap(x + 1));
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(d, d));
-    }
-    if (x < dw) {
-      const __m128i d = _mm_packs_epi32(tap(x), tap(x));
-      out[x] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(d, d)));
-    }
+    Tap(rows.data(), col.data(), weights.data(), out, dw);
   }
 }
 
 }  // namespace
 
-bool stretchLinear(SDL_Surface* src, SDL_Surface* dst) {
+bool stretchLinear(SDL_Surface* src, SDL_Surface* dst, StretchKernel kernel) {
   constexpr int kLargest = 0xffff;  // as SDL: larger is refused
   const bool ours =
       src && dst && src->format->BytesPerPixel == 4 && src->format->format == dst->format->format &&
@@ -156,14 +216,25 @@ bool stretchLinear(SDL_Surface* src, SDL_Surface* dst) {
       !SDL_MUSTLOCK(dst) && src->w > 0 && src->h > 0 && dst->w > 0 && dst->h > 0 &&
       src->w <= kLargest && src->h <= kLargest && dst->w <= kLargest && dst->h <= kLargest;
   if (!ours) return SDL_SoftStretchLinear(src, nullptr, dst, nullptr) == 0;
-  scale(static_cast<const uint32_t*>(src->pixels), src->w, src->h, src->pitch,
-        static_cast<uint32_t*>(dst->pixels), dst->w, dst->h, dst->pitch);
+  const auto* from = static_cast<const uint32_t*>(src->pixels);
+  auto* into = static_cast<uint32_t*>(dst->pixels);
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (kernel == StretchKernel::Widest && avx2) {
+    scale<blendRowsAvx2, tapRowAvx2>(from, src->w, src->h, src->pitch, into, dst->w, dst->h,
+                                     dst->pitch);
+    return true;
+  }
+#else
+  (void)kernel;
+#endif
+  scale<blendRows, tapRow>(from, src->w, src->h, src->pitch, into, dst->w, dst->h, dst->pitch);
   return true;
 }
 
 #else
 
-bool stretchLinear(SDL_Surface* src, SDL_Surface* dst) {
+bool stretchLinear(SDL_Surface* src, SDL_Surface* dst, StretchKernel) {
   return SDL_SoftStretchLinear(src, nullptr, dst, nullptr) == 0;
 }
 

@@ -9,7 +9,10 @@ namespace gt::paint {
 /// the same pixels as SDL_SoftStretchLinear on x86, about twice as fast, since the
 /// blend of two rows is made once for each source column rather than twice for each
 /// destination pixel. Elsewhere, and for pictures it does not take, it is SDL's.
-/// False (with SDL's error) when neither could scale.
-bool stretchLinear(SDL_Surface* src, SDL_Surface* dst);
+/// False (with SDL's error) when neither could scale. `kernel`: the widest registers the
+/// processor has (AVX2 where there is, else SSE2), or SSE2 always (tests compare the two).
+enum class StretchKernel { Widest, Sse2 };
+bool stretchLinear(SDL_Surface* src, SDL_Surface* dst,
+                   StretchKernel kernel = StretchKernel::Widest);
 
 }  // namespace gt::paint
