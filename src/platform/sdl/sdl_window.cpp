@@ -309,8 +309,17 @@ bool SdlWindow::poll(Engine& engine) {
         std::min(static_cast<float>(ow) / static_cast<float>(camera.screenWidth()),
                  static_cast<float>(oh) / static_cast<float>(camera.screenHeight())));
   bool open = true;
+  // After a sleep the presenter saw end with nothing from the display and nothing queued,
+  // SDL's pump (a flush and several reads of the connection, on every wake of a game at
+  // rest) would find nothing either. It still runs now and then: SDL turns SIGTERM into
+  // SDL_QUIT, and keeps the screen saver off, only when it pumps.
+  constexpr auto kPumpAtLeastEvery = std::chrono::milliseconds(250);
+  const auto now = std::chrono::steady_clock::now();
+  const bool pump = !quietWake_ || now - lastPump_ >= kPumpAtLeastEvery;
+  quietWake_ = false;
+  if (pump) lastPump_ = now;
   SDL_Event e;
-  while (SDL_PollEvent(&e)) {
+  while (pump && SDL_PollEvent(&e)) {
     if (e.type == SDL_RENDER_DEVICE_RESET) {
       // The renderer lost its textures: start the caches afresh.
       painter_ = makePainter();
@@ -344,8 +353,12 @@ bool SdlWindow::waitUntil(std::chrono::steady_clock::time_point deadline) {
     // SDL's wait pumps its events first: a flush and several reads of the connection
     // that find nothing, on every wake. The presenter only polls the connection.
     const int ms = static_cast<int>(left.count());
-    if (ms >= 1 && (presenter_ ? presenter_->waitForEvents(ms) : SDL_WaitEventTimeout(nullptr, ms)))
+    if (ms >= 1 && presenter_) {
+      if (presenter_->waitForEvents(ms)) return true;
+      quietWake_ = true;
+    } else if (ms >= 1 && SDL_WaitEventTimeout(nullptr, ms)) {
       return true;
+    }
     if (std::chrono::steady_clock::now() >= deadline) return false;
   }
   std::this_thread::sleep_until(deadline);  // SDL's millisecond clock woke it a hair early

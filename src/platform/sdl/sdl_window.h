@@ -100,6 +100,11 @@ class SdlWindow : public Backend {
   bool dirty_ = true;
   bool software_ = false;
   bool canWait_ = false;  // the video driver wakes SDL_WaitEventTimeout on its events
+  // The last sleep ran to its end with nothing come in from the display (the presenter
+  // watched the connection): poll() need not ask SDL to look again, unless SDL has not
+  // looked for a while (see poll).
+  bool quietWake_ = false;
+  std::chrono::steady_clock::time_point lastPump_{};
   uint64_t presented_ = 0;
   uint64_t partial_ = 0;
   // The fit of a window opened at a guessed frame, until the window manager tells the
