@@ -19,10 +19,11 @@ namespace gt {
 ///
 /// Before the next drawing, beforeDraw() makes sure the server has read what was put, so
 /// that the renderer does not write pixels it may still be reading: a picture drawn within
-/// kReadWithin of the last one sent (an animation, a tap) waits for a round trip first.
-/// One drawn later does not: a server that has not read a request it was sent that long
-/// ago is stalled, and what it would then show is part of the next picture a moment early,
-/// put right by that picture itself.
+/// kReadWithin of the last one sent (a game's moves at sixty frames a second, a tap) waits
+/// for a round trip first. One drawn later does not (the menu's pulse at 24 steps a
+/// second, a board at rest at ten): a server that has not read a request it was sent that
+/// long ago is stalled, and what it would then show is part of the next picture a moment
+/// early, put right by that picture itself.
 ///
 /// Only on SDL's x11 video driver with MIT-SHM; open() says why not otherwise, and then
 /// SDL's own window surface is used. Builds without X11 (the web build) always say no.
@@ -44,7 +45,7 @@ class X11Presenter {
   bool resize(int width, int height, std::string* why);
 
   /// How long after it was sent a picture is taken to have been read.
-  static constexpr std::chrono::milliseconds kReadWithin{50};
+  static constexpr std::chrono::milliseconds kReadWithin{30};
 
   /// Makes sure the X server has read the pictures sent (see above): call before drawing.
   void beforeDraw();
