@@ -4,14 +4,6 @@ set(GEMTAP_WEB_DIST "${CMAKE_BINARY_DIR}/dist" CACHE PATH "Folder of the finishe
 set(GEMTAP_WEB_DATA "${CMAKE_BINARY_DIR}/data" CACHE PATH
   "Folder of the files preloaded into the page (assets/ and fonts/, made by make web)")
 
-# Static installs name their targets NAME-static; the game links the plain names.
-foreach(t SDL2_image::SDL2_image SDL2_ttf::SDL2_ttf)
-  if(NOT TARGET ${t} AND TARGET ${t}-static)
-    add_library(${t} INTERFACE IMPORTED)
-    set_target_properties(${t} PROPERTIES INTERFACE_LINK_LIBRARIES ${t}-static)
-  endif()
-endforeach()
-
 # Its libc++ has only <experimental/coroutine>: the standard header comes from here.
 target_include_directories(gemtap_platform SYSTEM BEFORE PUBLIC
   ${CMAKE_SOURCE_DIR}/src/platform/web/shim)

@@ -3,11 +3,13 @@
 # (SDL2 and its image and font libraries, FreeType, Box2D) and unpacks their upstream
 # tarballs into DIR/src/NAME. A private apt configuration under DIR/apt lists the same
 # archives as the system, as deb-src, so the system's own package lists are never touched.
+# Naming PACKAGEs fetches only those (the desktop's own SDL, tools/native-libs.sh).
 #
-#   tools/web/fetch-sources.sh DIR
+#   tools/web/fetch-sources.sh DIR [PACKAGE...]
 set -eu
 mkdir -p "$1"
 dir=$(cd "$1" && pwd)
+shift
 apt=$dir/apt
 mkdir -p "$apt/sources.list.d" "$apt/lists/partial" "$apt/cache/archives/partial" "$dir/src" "$dir/download"
 # The system's archives, as source archives.
@@ -25,6 +27,7 @@ opts=(-o "Dir::Etc::SourceList=$apt/sources.list" -o "Dir::Etc::SourceParts=$apt
   -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache" -o "APT::Get::List-Cleanup=0" -o "APT::Sandbox::User=root")
 # Source package names, and the folder each unpacks to.
 packages=(libsdl2 libsdl2-image libsdl2-ttf freetype box2d)
+[ $# -gt 0 ] && packages=("$@")
 need=()
 for p in "${packages[@]}"; do [ -d "$dir/src/$p" ] || need+=("$p"); done
 [ ${#need[@]} -eq 0 ] && exit 0
