@@ -265,6 +265,64 @@ TEST(ChangedItems, TheRastersOfTheBasesItemsGoAndComeBackWithTheirPixels) {
   }
 }
 
+TEST(ChangedItems, GemsStillForAWhileAreOnePictureUnderTheSparkleUntilOneMoves) {
+  // A board at rest: a backdrop and a frame that never change, ten gems that fell in at
+  // the start, and a sparkle crossing them every frame. Once the gems have stayed still
+  // over a dozen repairs they are one picture with the base under them, and a repair
+  // under the sparkle blends the sparkle alone, not the gems it crosses. A gem that moves
+  // lets the picture go; still again, the gems become one once more. Every frame keeps the
+  // pixels of a full redraw, one drawn whole over the picture too.
+  const Sprite backdrop = backdropSprite();
+  const Sprite gem{"test/gem.svg",
+                   {},
+                   "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
+                   "<circle cx='5' cy='5' r='4' fill='#ff8000' fill-opacity='0.8'/></svg>",
+                   true};
+  DrawList list;
+  list.background = {0.1f, 0.1f, 0.2f, 1};
+  list.items = {sprite(&backdrop, {270, 480}, {600, 1000}), sprite(&gem, {270, 480}, {300, 300})};
+  for (int i = 0; i < 10; ++i) list.items.push_back(sprite(&gem, {60.0f + 45 * i, 200}, {44, 44}));
+  list.items.push_back(sprite(&gem, {40, 205}, {30, 30}));  // the sparkle
+  Canvas full, part;
+  part.painter->draw(list);
+  bool sawPicture = false;
+  for (int f = 1; f <= 48; ++f) {
+    DrawList now = list;
+    now.items.back().center.x = 40.0f + 9 * f;
+    if (f <= 2)  // the gems still falling in
+      for (size_t g = 2; g < 12; ++g) now.items[g].center.y += 3;
+    if (f == 25) now.items[6].center.y += 4;  // a gem moves
+    const uint64_t blends = part.painter->stats().blendedDirect;
+    const size_t held = part.painter->stats().restItems;
+    if (f == 30) {
+      part.painter->draw(now);  // drawn whole: from the picture, to the same pixels
+    } else {
+      part.painter->drawChanges(list, now);
+    }
+    full.painter->draw(now);
+    ASSERT_EQ(full.differs(part), "") << "frame " << f << ", a picture of " << held << " items";
+    const Painter::Stats st = part.painter->stats();
+    if (held == 12 && st.restItems == 12 && f != 30 && paint::blendOverAvailable()) {
+      sawPicture = true;
+      EXPECT_EQ(st.blendedDirect - blends, 1u) << "frame " << f << ": the sparkle alone";
+    }
+    if (f == 20) {
+      EXPECT_EQ(st.restItems, 12u) << "the base's two and the ten gems";
+    }
+    if (f == 25) {
+      EXPECT_EQ(st.restItems, 0u) << "a gem moved";
+      if (paint::blendOverAvailable()) {
+        EXPECT_GT(st.blendedDirect - blends, 1u) << "the gems under the sparkle are blended";
+      }
+    }
+    if (f == 48) {
+      EXPECT_EQ(st.restItems, 12u) << "still again";
+    }
+    list = std::move(now);
+  }
+  EXPECT_TRUE(sawPicture || !paint::blendOverAvailable());
+}
+
 TEST(ChangedItems, AGrowingSlicedBarDrawnInPartEqualsAFullRedraw) {
   // The game's time bar: a sliced bar growing from its left end by a fraction of a pixel a
   // frame over a backdrop and its frame, with a sparkle crossing the bar and a quad sliding
@@ -359,9 +417,11 @@ struct Output {
   const char* scene;
   int w, h;
   bool settings = false;  // open the menu's settings panel (a translucent veil over the menu)
+  bool atRest = false;    // no taps: the board comes to rest under its sparkles
 };
 void PrintTo(const Output& r, std::ostream* os) {
-  *os << r.scene << " " << r.w << "x" << r.h << (r.settings ? " settings open" : "");
+  *os << r.scene << " " << r.w << "x" << r.h << (r.settings ? " settings open" : "")
+      << (r.atRest ? " at rest" : "");
 }
 class PartialRedraw : public ::testing::TestWithParam<Output> {};
 
@@ -378,11 +438,12 @@ TEST_P(PartialRedraw, EqualsAFullRedrawEveryFrame) {
   Canvas full(run.w, run.h), part(run.w, run.h), bySdl(run.w, run.h, false);
   DrawList shown;
   int inPart = 0, frames = 0;
-  for (int f = 0; f < 240; ++f) {
+  size_t restItems = 0;
+  for (int f = 0; f < (run.atRest ? 600 : 240); ++f) {
     // A tap now and then over the middle of the screen, where the board is; or one on the
     // menu's gear, after which the logo pulses on under the settings panel's veil.
     if (run.settings && f == 5) engine.input().injectTap({488, 52});
-    if (!run.settings && f % 30 == 10)
+    if (!run.settings && !run.atRest && f % 30 == 10)
       engine.input().injectTap({140.0f + (f * 37) % 260, 380.0f + (f * 53) % 360});
     engine.frame(kFrame);
     DrawList now = engine.draw();
@@ -399,7 +460,13 @@ TEST_P(PartialRedraw, EqualsAFullRedrawEveryFrame) {
     const std::string where = full.differs(part);
     ASSERT_EQ(where, "") << run.scene << " frame " << f;
     ASSERT_EQ(full.differs(bySdl), "") << run.scene << " frame " << f << ", SDL's blending";
+    restItems = std::max(restItems, part.painter->stats().restItems);
     shown = std::move(now);
+  }
+  // A board left alone becomes one picture under its sparkles (where the painter reaches
+  // the output's pixels).
+  if (run.atRest && paint::blendOverAvailable()) {
+    EXPECT_GT(restItems, part.painter->stats().baseItems);
   }
   EXPECT_GT(inPart, frames / 2) << "most frames change only part of the screen";
   if (paint::blendOverAvailable()) {
@@ -414,7 +481,8 @@ INSTANTIATE_TEST_SUITE_P(Scenes, PartialRedraw,
                          ::testing::Values(Output{"MainMenu", 540, 960}, Output{"Game", 540, 960},
                                            Output{"MainMenu", 700, 1000}, Output{"Game", 611, 1087},
                                            Output{"MainMenu", 540, 960, true},
-                                           Output{"MainMenu", 700, 1000, true}));
+                                           Output{"MainMenu", 700, 1000, true},
+                                           Output{"Game", 540, 960, false, true}));
 
 }  // namespace
 }  // namespace gt

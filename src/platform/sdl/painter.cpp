@@ -87,10 +87,11 @@ void Painter::Impl::drawWhole(const DrawList& list) {
   // A base layer that holds the list's leading items is their picture: the frame starts
   // from it, and their rasters, which the base let go, are not made again for a frame
   // drawn whole (a burst over most of the screen) only to be let go once more.
-  const size_t under = m.software && m.baseHolds(list, clip) ? m.base.items.size() : 0;
+  const size_t base = m.software && m.baseHolds(list, clip) ? m.base.items.size() : 0;
+  const size_t under = base && m.restHolds(list, base) ? m.rest.items.size() : base;
   m.prefetch(list, under);
   if (under) {
-    m.copyBase(nullptr);
+    m.copyUnder({0, 0, m.outW, m.outH}, under > base);
   } else {
     // The whole output takes the background (the bars beside a letterboxed screen too);
     // the items are kept inside the screen.
@@ -110,8 +111,10 @@ void Painter::rest() {
   if (m.restedAt == m.frame) return;  // once a spell of rest
   m.restedAt = m.frame;
   // The base stays: it stands in for the rasters of the items it holds, and a paused game
-  // needs it again the moment it goes on.
+  // needs it again the moment it goes on. The rest layer goes: its items kept their
+  // rasters, and it is drawn again once they have stayed still for a while.
   m.dropKept();
+  m.dropRest();
   giveBack();  // what the last frames freed
 }
 
@@ -128,6 +131,7 @@ Painter::Stats Painter::stats() const {
   s.spareBytes = impl_->spareBytes;
   s.textRendered = impl_->textRendered;
   s.baseItems = impl_->base.items.size();
+  s.restItems = impl_->rest.items.size();
   s.turnedRasters = impl_->turned.size();
   s.turnedBytes = impl_->turnedBytes;
   s.turnedRecycled = impl_->turnedRecycled;

@@ -64,6 +64,7 @@ class Painter {
     uint64_t rasterised = 0;       ///< SVG rasterisations so far
     uint64_t scaled = 0;           ///< sprite rasters scaled from a larger one instead
     size_t baseItems = 0;          ///< items the base layer holds (repairs copy them at once)
+    size_t restItems = 0;          ///< items the rest layer holds, the base's among them (0: none)
     uint64_t recycled = 0;         ///< rasters written into the texture of one let go
     size_t spareBytes = 0;         ///< of textures let go, kept for the next rasters
     size_t turnedRasters = 0;      ///< turned copies' rasters kept (software renderer)

@@ -235,12 +235,24 @@ const Damage& Painter::drawChanges(const DrawList& shown, const DrawList& now) {
   if (damage.rects.empty()) return damage;
   ++m.frame;
   const SDL_Rect clip = m.layout(now);
-  const size_t under = m.baseFor(now, clip, prefix);  // items the base layer holds
+  const size_t base = m.baseFor(now, clip, prefix);  // items the base layer holds
+  PixelRect redrawn;
+  const size_t under = m.restFor(now, clip, prefix, base, redrawn);  // and the rest layer
+  if (!redrawn.empty()) {
+    // The rest layer was drawn in its box just now: the box is shown again.
+    m.changed.assign(damage.rects.begin(), damage.rects.end());
+    m.changed.push_back(redrawn);
+    mergeDamageInto(damage, m.changed, m.outW, m.outH);
+    if (damage.full) {
+      m.drawWhole(now);
+      return damage;
+    }
+  }
   std::vector<PixelRect>& where = m.where;
   std::vector<char>& whole = m.whole;
   where.assign(now.items.size(), PixelRect{});
   whole.assign(now.items.size(), 0);
-  for (size_t i = under; i < now.items.size(); ++i) {  // the base's items are drawn
+  for (size_t i = under; i < now.items.size(); ++i) {  // the layers' items are drawn
     bool w = false;
     where[i] = m.boundsOf(now.items[i], clip, &w);
     whole[i] = w;
@@ -267,7 +279,7 @@ const Damage& Painter::drawChanges(const DrawList& shown, const DrawList& now) {
   for (const PixelRect& r : damage.rects) {
     const SDL_Rect area{r.x, r.y, r.w, r.h};
     if (under) {
-      m.copyBase(&area);
+      m.copyUnder(area, under > base);
     } else {
       m.clearTo(now.background, &area);
     }

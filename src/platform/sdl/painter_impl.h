@@ -398,6 +398,20 @@ struct Painter::Impl {
   static constexpr size_t kAll = static_cast<size_t>(-1);
   size_t survivors = kAll;
   uint64_t restedAt = 0;  // the frame rest() last let go after
+  // The rest layer (painter_rest.cpp): the leading items after the base's that stayed the
+  // same over a few repairs (a board of gems at rest), drawn over the base, as plain
+  // pixels of the box they cover. A repair copies it where it has to, and draws only the
+  // items above it (the sparkles, the time bar); it goes when one of its items changes.
+  struct Rest {
+    std::vector<uint32_t> pixels;  // box.w by box.h
+    std::vector<DrawItem> items;   // the list's first items.size(), the base's among them
+    PixelRect box;
+    size_t under = 0;  // of them, the base's
+    int w = 0, h = 0;
+  };
+  Rest rest;
+  size_t restSteadyPrefix = 0;  // items unchanged over the last `restSteadyFor` repairs
+  int restSteadyFor = 0;
 
   // Turned rasters on the software renderer (painter_turned.cpp), kept a few frames:
   // SDL turns a picture anew at every turned copy, though a sparkle stays the same.
@@ -553,6 +567,12 @@ struct Painter::Impl {
 
   // painter_base.cpp: the base layer.
   void copyBase(const SDL_Rect* area);
+  // painter_rest.cpp: the rest layer.
+  void dropRest();
+  bool restHolds(const DrawList& list, size_t under) const;
+  size_t restFor(const DrawList& now, const SDL_Rect& clip, size_t prefix, size_t under,
+                 PixelRect& redrawn);
+  void copyUnder(const SDL_Rect& area, bool withRest);
   void dropBase();
   bool baseHolds(const DrawList& list, const SDL_Rect& clip) const;
   size_t baseFor(const DrawList& now, const SDL_Rect& clip, size_t prefix);
