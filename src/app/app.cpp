@@ -263,9 +263,11 @@ int runWindow(Engine& engine, SdlWindow& window, MixerAudio* mixer, const AppOpt
     if (done) break;
     float idle = engine.idleSeconds();
     if (mixer && mixer->isOpen()) idle = std::min(idle, kMixerTickSeconds);
-    // Nothing due for the longest sleep (paused, a still menu): no repairs are coming
-    // soon, so what speeds them up need not stay in memory.
-    if (idle >= pace.maxIdleSeconds) window.rest();
+    // Nothing due for a long while (paused, a still menu): no repairs are coming soon, so
+    // what speeds them up need not stay in memory. (Not for the few seconds the menu's
+    // logo rests between its swings: the next swing would make it all again.)
+    constexpr float kRestAfterSeconds = 5;
+    if (idle >= kRestAfterSeconds) window.rest();
     const double wake = pacer.wakeAt(idle);
     window.waitUntil(
         origin + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(wake)));
