@@ -157,12 +157,12 @@ namespace {
 // frames of an item that differs in place. Every pixel that no such item covers has the
 // same items over it, in the same order, in both frames. A gap of a few items (a sparkle
 // born or gone in the middle of the list) is stepped over, so it does not make every
-// later item count as changed.
+// later item count as changed. The first `same` items of the two are known to be equal.
 template <class F, class G>
 void forEachChange(const std::vector<DrawItem>& shown, const std::vector<DrawItem>& now,
-                   F&& changed, G&& changedInPlace) {
+                   size_t same, F&& changed, G&& changedInPlace) {
   constexpr size_t kLookAhead = 32;
-  size_t i = 0, j = 0;
+  size_t i = same, j = same;
   while (i < shown.size() && j < now.size()) {
     if (shown[i] == now[j]) {
       ++i, ++j;
@@ -216,7 +216,7 @@ const Damage& Painter::drawChanges(const DrawList& shown, const DrawList& now) {
     const auto bound = [&](const DrawItem& item) {
       changed.push_back(m.boundsOf(item, clip, nullptr, &item >= was && &item < wasEnd));
     };
-    forEachChange(shown.items, now.items, bound, [&](const DrawItem& a, const DrawItem& b) {
+    forEachChange(shown.items, now.items, prefix, bound, [&](const DrawItem& a, const DrawItem& b) {
       // A bar that grew or shrank: only the pixels near the end that moved.
       PixelRect r;
       if (m.slicedChange(a, b, clip, r)) {
