@@ -257,6 +257,33 @@ TEST_F(TurnedTest, AKeptTurnedRasterIsReusedOnlyForTheSameTurnAndTint) {
   }
 }
 
+// A small picture is turned by whole degrees: two turns that round to the same degree (a
+// sparkle set at random, another set at random) are one turned raster, with its pixels;
+// a larger picture is turned exactly, each turn a raster of its own.
+TEST_F(TurnedTest, SmallPicturesTurnOnAGridLargerOnesExactly) {
+  struct Case {
+    const char* what;
+    float scale;  // of the picture's own size
+    uint64_t rasters;
+  } cases[] = {{"small", 1, 1}, {"larger", 2.5f, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Painter painter(renderer, nullptr, surface);
+    DrawList l = frame({90, 110}, 33.0f, {1, 1}, {1, 1, 1, 1});
+    l.items[0].size = l.items[0].size * c.scale;
+    painter.draw(l);
+    const std::vector<Uint32> first = pixels();
+    l.items[0].angle = 32.8f;  // a fifth of a degree away
+    painter.draw(l);
+    EXPECT_EQ(painter.stats().turnedMade, c.rasters);
+    if (c.rasters == 1) {
+      EXPECT_TRUE(pixels() == first) << "the same turned raster";
+    } else {
+      EXPECT_FALSE(pixels() == first) << "turned by what was asked";
+    }
+  }
+}
+
 // Between a texel and a transparent one the colour is the texel's, fading: a white
 // picture turned over a light background never shows darker than the background.
 TEST_F(TurnedTest, ATransparentRimDoesNotDarkenWhatIsBehind) {
@@ -292,7 +319,7 @@ TEST_F(TurnedTest, TurnedRastersGoWhenUnusedAndAtRest) {
   EXPECT_EQ(painter.stats().turnedRasters, 1u);
   l.items[0].angle = 0;  // upright now: no turned raster needed
   // Long enough for the turned raster to go, not for its texture, waiting as a spare.
-  for (int f = 0; f < 20; ++f) painter.draw(l);
+  for (int f = 0; f < 40; ++f) painter.draw(l);
   EXPECT_EQ(painter.stats().turnedRasters, 0u);
   EXPECT_EQ(painter.stats().turnedBytes, 0u);
   l.items[0].angle = 12;

@@ -421,7 +421,6 @@ struct Painter::Impl {
     int w, h, tw, th;
     size_t bytes;  // of the texture
     uint64_t lastUsed;
-    bool upright;  // a tinted upright copy (or a quarter turn), which stays longer
   };
   std::vector<Turned> turned;
   // Textures of turned rasters gone, for the next ones: the sparkles that follow are

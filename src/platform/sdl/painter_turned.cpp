@@ -15,12 +15,17 @@ using namespace paint;
 
 namespace {
 
-// Frames a turned raster waits unused before it goes: a sparkle lives a few frames, and
-// a repair that touches it again soon after copies it once more. A tinted upright one
-// waits longer: the hint's pulse brings its tints back every twelve frames.
-constexpr uint64_t kTurnedFrames = 8;
-constexpr uint64_t kUprightFrames = 30;
-constexpr size_t kTurnedAtMost = 64;              // turned rasters kept at once
+// Frames a turned raster waits unused before it goes: a sparkle lives a few frames, but
+// the turns of the sparkles set at random on a board at rest come back on their grid
+// (below) within a few seconds, thirty frames of it; the hint's pulse brings the tints of
+// its upright tinted rasters back every twelve frames.
+constexpr uint64_t kKeptFrames = 30;
+constexpr size_t kTurnedAtMost = 64;  // turned rasters kept at once
+// A small raster is turned by whole degrees: its corners land within a third of a pixel
+// of the exact turn's (a fifth of a pixel for a sparkle), and the turns of the sparkles
+// set at random come back, so that their turned rasters are made once and kept.
+constexpr int kSnapSideAtMost = 48;
+constexpr double kSnapDegrees = 1;
 constexpr size_t kTurnedLargest = 256 * 256 * 4;  // larger ones are made for the copy only
 
 }  // namespace
@@ -37,6 +42,8 @@ bool Painter::Impl::turnedCopy(SDL_Texture* t, const SDL_Rect& src, const SDL_FR
   if (!software) return false;
   const int w = static_cast<int>(d.w), h = static_cast<int>(d.h);
   if (w <= 0 || h <= 0 || w > kMaxTextureSide || h > kMaxTextureSide) return false;
+  if (w <= kSnapSideAtMost && h <= kSnapSideAtMost)
+    angle = std::round(angle / kSnapDegrees) * kSnapDegrees;
   TurnKey key{t, src, w, h, angle, pivot.x, pivot.y, flip, 0};
   const Tint tint = tintOf(t);
   std::memcpy(&key.tint, tint.data(), sizeof key.tint);
@@ -87,7 +94,7 @@ bool Painter::Impl::turnedCopy(SDL_Texture* t, const SDL_Rect& src, const SDL_FR
   const SDL_Rect all{0, 0, turn.box.w, turn.box.h};
   const bool ok = put(into, all, toF(out));
   if (keep) {
-    turned.push_back({key, into, turn.box.w, turn.box.h, tw, th, bytes, frame, turn.quarter >= 0});
+    turned.push_back({key, into, turn.box.w, turn.box.h, tw, th, bytes, frame});
     turnedBytes += bytes;
     trimTurned();
   }
@@ -205,7 +212,7 @@ SDL_Texture* Painter::Impl::turnedTexture(int w, int h, int side, int& tw, int& 
 
 void Painter::Impl::ageTurned() {
   for (auto it = turned.begin(); it != turned.end();) {
-    if (it->lastUsed + (it->upright ? kUprightFrames : kTurnedFrames) < frame) {
+    if (it->lastUsed + kKeptFrames < frame) {
       turnedBytes -= it->bytes;
       retireTurned(*it);
       it = turned.erase(it);
@@ -214,11 +221,11 @@ void Painter::Impl::ageTurned() {
     }
   }
   std::erase_if(turnedSpares, [&](const Spare& s) {
-    if (s.since + kUprightFrames >= frame) return false;
+    if (s.since + kKeptFrames >= frame) return false;
     SDL_DestroyTexture(s.texture);
     return true;
   });
-  if (scratch.texture && scratch.since + kUprightFrames < frame) {
+  if (scratch.texture && scratch.since + kKeptFrames < frame) {
     SDL_DestroyTexture(scratch.texture);
     scratch = {};
   }
