@@ -210,6 +210,31 @@ DrawItem sprite(SpriteRef s, Vec2 c, Vec2 size) {
   return d;
 }
 
+// A translucent gem, and the sparkle of the tests below.
+Sprite gemSprite() {
+  return {"test/gem.svg",
+          {},
+          "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
+          "<circle cx='5' cy='5' r='4' fill='#ff8000' fill-opacity='0.8'/></svg>",
+          true};
+}
+
+// A board of the tests below: the backdrop larger than the screen, a frame over it, a row
+// of gems at y 200, and last a sparkle of 30 by 30 at `sparkle`.
+struct GemRow {
+  int count;
+  float x0, dx, side;  // the first gem's centre, the step between centres, a gem's side
+};
+DrawList board(const Sprite& backdrop, const Sprite& gem, GemRow row, Vec2 sparkle) {
+  DrawList list;
+  list.background = {0.1f, 0.1f, 0.2f, 1};
+  list.items = {sprite(&backdrop, {270, 480}, {600, 1000}), sprite(&gem, {270, 480}, {300, 300})};
+  for (int i = 0; i < row.count; ++i)
+    list.items.push_back(sprite(&gem, {row.x0 + row.dx * i, 200}, {row.side, row.side}));
+  list.items.push_back(sprite(&gem, sparkle, {30, 30}));
+  return list;
+}
+
 TEST(ChangedItems, TheRastersOfTheBasesItemsGoAndComeBackWithTheirPixels) {
   // A backdrop larger than the screen and a frame over it that never change, gems that fell
   // in at the start, and a sparkle that moves every frame. The base takes the two that
@@ -218,16 +243,8 @@ TEST(ChangedItems, TheRastersOfTheBasesItemsGoAndComeBackWithTheirPixels) {
   // keeps the pixels of a full redraw, also one drawn whole over the base. A backdrop
   // alone makes no base: the picture would cost what its raster does.
   const Sprite backdrop = backdropSprite();
-  const Sprite gem{"test/gem.svg",
-                   {},
-                   "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
-                   "<circle cx='5' cy='5' r='4' fill='#ff8000' fill-opacity='0.8'/></svg>",
-                   true};
-  DrawList list;
-  list.background = {0.1f, 0.1f, 0.2f, 1};
-  list.items = {sprite(&backdrop, {270, 480}, {600, 1000}), sprite(&gem, {270, 480}, {300, 300})};
-  for (int i = 0; i < 6; ++i) list.items.push_back(sprite(&gem, {100.0f + 60 * i, 200}, {56, 56}));
-  list.items.push_back(sprite(&gem, {80, 600}, {30, 30}));  // the sparkle
+  const Sprite gem = gemSprite();
+  DrawList list = board(backdrop, gem, {6, 100, 60, 56}, {80, 600});
   Canvas full, part;
   part.painter->draw(list);
   for (int f = 1; f <= 24; ++f) {
@@ -273,16 +290,8 @@ TEST(ChangedItems, GemsStillForAWhileAreOnePictureUnderTheSparkleUntilOneMoves) 
   // lets the picture go; still again, the gems become one once more. Every frame keeps the
   // pixels of a full redraw, one drawn whole over the picture too.
   const Sprite backdrop = backdropSprite();
-  const Sprite gem{"test/gem.svg",
-                   {},
-                   "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
-                   "<circle cx='5' cy='5' r='4' fill='#ff8000' fill-opacity='0.8'/></svg>",
-                   true};
-  DrawList list;
-  list.background = {0.1f, 0.1f, 0.2f, 1};
-  list.items = {sprite(&backdrop, {270, 480}, {600, 1000}), sprite(&gem, {270, 480}, {300, 300})};
-  for (int i = 0; i < 10; ++i) list.items.push_back(sprite(&gem, {60.0f + 45 * i, 200}, {44, 44}));
-  list.items.push_back(sprite(&gem, {40, 205}, {30, 30}));  // the sparkle
+  const Sprite gem = gemSprite();
+  DrawList list = board(backdrop, gem, {10, 60, 45, 44}, {40, 205});
   Canvas full, part;
   part.painter->draw(list);
   bool sawPicture = false;
