@@ -25,16 +25,31 @@ void Painter::Impl::copyBase(const SDL_Rect* area) {
   const SDL_Rect all{0, 0, outW, outH};
   SDL_Rect r = all;
   if (area && !SDL_IntersectRect(area, &all, &r)) return;
-  SDL_Surface* out = base.pixels.empty() ? nullptr : directTarget();
-  if (!out || out->w != outW || out->h != outH || out->format->format != outputFormat) {
+  SDL_Surface* out = base.pixels.empty() ? nullptr : plainOutput();
+  if (!out) {
     if (base.texture) SDL_RenderCopy(renderer, base.texture, &r, &r);
     return;
   }
+  putPixels(out, base.pixels.data(), outW, {0, 0, outW, outH}, {r.x, r.y, r.w, r.h});
+}
+
+// The output's pixels when the painter reaches them, of the output's size and format.
+SDL_Surface* Painter::Impl::plainOutput() {
+  SDL_Surface* out = directTarget();
+  return out && out->w == outW && out->h == outH && out->format->format == outputFormat ? out
+                                                                                        : nullptr;
+}
+
+// The part `in` of a picture held as rows of `width` pixels that covers `held` (output
+// pixels), copied onto the output's pixels `out` at its place.
+void Painter::Impl::putPixels(SDL_Surface* out, const uint32_t* pixels, int width,
+                              const PixelRect& held, const PixelRect& in) {
   SDL_RenderFlush(renderer);  // what was queued before lands first
-  const size_t row = static_cast<size_t>(r.w) * 4;
-  for (int y = r.y; y < r.y + r.h; ++y)
-    std::memcpy(static_cast<Uint8*>(out->pixels) + static_cast<size_t>(y) * out->pitch + r.x * 4,
-                base.pixels.data() + static_cast<size_t>(y) * outW + r.x, row);
+  for (int y = in.y; y < in.y + in.h; ++y)
+    std::memcpy(static_cast<Uint8*>(out->pixels) + static_cast<size_t>(y) * out->pitch +
+                    static_cast<size_t>(in.x) * 4,
+                pixels + static_cast<size_t>(y - held.y) * width + (in.x - held.x),
+                static_cast<size_t>(in.w) * 4);
 }
 
 bool Painter::Impl::baseHolds(const DrawList& list, const SDL_Rect& clip) const {

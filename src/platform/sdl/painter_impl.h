@@ -566,6 +566,9 @@ struct Painter::Impl {
 
   // painter_base.cpp: the base layer.
   void copyBase(const SDL_Rect* area);
+  SDL_Surface* plainOutput();
+  void putPixels(SDL_Surface* out, const uint32_t* pixels, int width, const PixelRect& held,
+                 const PixelRect& in);
   // painter_rest.cpp: the rest layer.
   void dropRest();
   bool restHolds(const DrawList& list, size_t under) const;

@@ -44,8 +44,8 @@ bool Painter::Impl::restHolds(const DrawList& list, size_t under) const {
 size_t Painter::Impl::restFor(const DrawList& now, const SDL_Rect& clip, size_t prefix,
                               size_t under, PixelRect& redrawn) {
   redrawn = {};
-  SDL_Surface* out = base.pixels.empty() ? nullptr : directTarget();
-  if (!under || !out || out->w != outW || out->h != outH || out->format->format != outputFormat) {
+  SDL_Surface* out = base.pixels.empty() ? nullptr : plainOutput();
+  if (!under || !out) {
     if (!rest.pixels.empty()) dropRest();
     return under;
   }
@@ -113,15 +113,8 @@ void Painter::Impl::copyUnder(const SDL_Rect& area, bool withRest) {
       const SDL_Rect piece{r.x, r.y, r.w, r.h};
       copyBase(&piece);
     }
-  SDL_Surface* out = directTarget();
-  if (!out) return;           // restFor() keeps a rest layer only where there is one
-  SDL_RenderFlush(renderer);  // what was queued before lands first
-  for (int y = in.y; y < in.y + in.h; ++y)
-    std::memcpy(
-        static_cast<Uint8*>(out->pixels) + static_cast<size_t>(y) * out->pitch +
-            static_cast<size_t>(in.x) * 4,
-        rest.pixels.data() + static_cast<size_t>(y - rest.box.y) * rest.box.w + (in.x - rest.box.x),
-        static_cast<size_t>(in.w) * 4);
+  if (SDL_Surface* out = plainOutput())  // restFor() keeps a rest layer only where there is one
+    putPixels(out, rest.pixels.data(), rest.box.w, rest.box, in);
 }
 
 }  // namespace gt
