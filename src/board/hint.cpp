@@ -13,12 +13,12 @@ namespace {
 constexpr float kDeadBoardSettleSeconds = 0.5f;
 // The hint lies over its gem, under the choice marker and the keyboard cursor.
 constexpr float kHintDepth = -1.1f;
-// One gentle pulse: grow, then shrink back, each half this long.
-constexpr float kPulseHalfSeconds = 0.6f;
+// One gentle pulse: grow, then shrink back, each half this long (five beats).
+constexpr float kPulseHalfSeconds = 1.0f;
 constexpr float kPulseGrowth = 1.15f;
 constexpr float kPulseFadedAlpha = 0.45f;
-// The pulse is a soft glow: ten steps a second, on the beat of the sparkles and the time
-// bar, look as smooth, and the frames in between draw nothing.
+// The pulse is a soft glow that breathes in and out: on the beat of the sparkles and the
+// time bar it looks as smooth, and the frames in between draw nothing.
 constexpr float kPulseSteps = Main::kRestBeatSteps;
 // New gems fall from above the board in this time, as a refill's do.
 constexpr float kDropSeconds = 0.4f;
@@ -34,9 +34,9 @@ float Main::idleSeconds() const {
   // The countdown's last moment, a swap waiting for its check, gems on their way: the next
   // frame step acts.
   if (isCountingDown || _swappedFirst || AnyCellMoving()) return 0;
-  // The time bar shrinks by about a fifth of a pixel a frame: ten draws a second show
-  // every pixel it loses. The hint and the dead-board check come on that beat too, on the
-  // grid of game time the sparkles step on.
+  // The time bar grows by about a fifth of a pixel a frame step, a little over two pixels
+  // a beat: as the sparkles change. The hint and the dead-board check come on that beat
+  // too, on the grid of game time the sparkles step on.
   const double now = engine().clock().time();
   return static_cast<float>((beatAt(now, kRestBeatSteps) + 1) / kRestBeatSteps - now);
 }
@@ -85,7 +85,7 @@ void Main::ShowHint() {
   auto& tweens = engine().tweens();
   const Vec3 scale = _currentHint->localScale();
   const Vec3 grown{scale.x * kPulseGrowth, scale.y * kPulseGrowth, scale.z};
-  constexpr Ease kEase = Ease::OutQuart;
+  constexpr Ease kEase = Ease::InOutSine;
   tweens.sequence(
       {{_currentHint, TweenProp::LocalScale, toValue(grown), kPulseHalfSeconds, kEase, kPulseSteps},
        {_currentHint, TweenProp::LocalScale, toValue(scale), kPulseHalfSeconds, kEase,

@@ -60,15 +60,16 @@ class Main : public Component {
   /// How long two gems take to change places.
   static constexpr float kSwapSeconds = 0.2f;
   /// The beat of a board at rest, in draws a second: the time bar, the hint's pulse and the
-  /// sparkles' dust step on it, and the sparkles that come every 0.21 s are shown on it.
-  static constexpr float kRestBeatSteps = 10;
+  /// glows step on it, and the sparkles that come every 0.21 s are shown on it. Five: about
+  /// the sparkles' own rate, so that a board at rest wakes no more often than they change.
+  static constexpr float kRestBeatSteps = 5;
   std::string validate() const override;
   void onStart() override;   // start step
   void onUpdate() override;  // frame step
   /// Leaving the app pauses a running game as the pause button does (frame_step.cpp).
   void onAppHidden() override;
-  /// A game at rest is drawn ten times a second while its timer runs, not at all while it
-  /// is paused or over; anything on its way is drawn every frame (hint.cpp).
+  /// A game at rest is drawn on its beat, five times a second, while its timer runs, not at all
+  /// while it is paused or over; anything on its way is drawn every frame (hint.cpp).
   float idleSeconds() const override;
 
   // ---- Fields, in declaration order. Designer fields are public scene data. ----

@@ -33,6 +33,8 @@ float ease(Ease e, float t) {
     }
     case Ease::OutElastic:
       return easeOutElastic(t, kElasticAmplitude, kElasticPeriod);
+    case Ease::InOutSine:
+      return 0.5f - 0.5f * std::cos(t * 3.14159265359f);
   }
   return t;
 }

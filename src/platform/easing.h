@@ -3,7 +3,7 @@
 
 namespace gt {
 
-enum class Ease { Linear, InQuart, OutQuart, OutElastic };
+enum class Ease { Linear, InQuart, OutQuart, OutElastic, InOutSine };
 
 /// Default amplitude and period of the elastic ease-out when a tween gives none.
 /// Amplitude 1 (the curve overshoots to about 1.37 at its first peak for period 0.3),

@@ -100,11 +100,12 @@ TEST_F(RestFixture, TheHintShowsAfterTheSetTimeOnAGemOfASwapThatMakesARun) {
   }
   EXPECT_TRUE(movesIntoARun) << "hint at " << hx << "," << hy << "\n" << ToRows(kinds);
 
-  // It pulses on its own object; its gem stays at rest, so taps are taken.
+  // It pulses on its own object, a second out and a second back; its gem stays at rest,
+  // so taps are taken.
   const Vec3 scale0 = shown[0]->localScale();
-  step(kFramesPerSecond / 2);
-  EXPECT_GT(shown[0]->localScale().x, scale0.x * 1.05f) << "the hint grows";
-  step(kFramesPerSecond / 2 + 6);
+  step(kFramesPerSecond);
+  EXPECT_GT(shown[0]->localScale().x, scale0.x * 1.1f) << "the hint grows";
+  step(kFramesPerSecond + kFramesPerSecond / 5);
   EXPECT_LT(shown[0]->localScale().x, scale0.x * 1.05f) << "and shrinks back";
   EXPECT_FALSE(main->AnyCellMoving());
   const Obj gem = main->_arrayOfShapes.at(hx, hy);
@@ -241,12 +242,12 @@ TEST_F(RestFixture, ABoardWithAGemToTapIsNotDeadAndTheNewsWaitsForAFreeBoard) {
   EXPECT_EQ(Main::GetText(told.back()), "No more moves!!");
 }
 
-TEST_F(RestFixture, ABoardAtRestIsDrawnTenTimesASecondPausedNeverAndMovingEveryFrame) {
+TEST_F(RestFixture, ABoardAtRestIsDrawnOnItsBeatPausedNeverAndMovingEveryFrame) {
   for (int f = 0; f < 4 * kFramesPerSecond; ++f) step();  // the start's moves end, the hint shows
   ASSERT_FALSE(hints().empty());
   const float atRest = main->idleSeconds();
   EXPECT_GT(atRest, 0.0f);
-  EXPECT_LE(atRest, 0.1f + 1e-4f);
+  EXPECT_LE(atRest, 1 / Main::kRestBeatSteps + 1e-4f);
   engine.idleSeconds();
   EXPECT_GT(engine.idleSeconds(), 0.0f) << "nothing else on the board keeps the window awake";
 

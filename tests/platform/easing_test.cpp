@@ -22,7 +22,9 @@ const KnownPoint kPoints[] = {
     {Ease::OutElastic, 0.075f, 1.0f},       // first crossing of 1 (t = period / 4)
     {Ease::OutElastic, 0.15f, 1.3535534f},  // first peak: 1 + 2^-1.5
     {Ease::OutElastic, 0.3f, 0.875f},       // first trough: 1 - 2^-3
-    {Ease::OutElastic, 1.0f, 1.0f},
+    {Ease::OutElastic, 1.0f, 1.0f},        {Ease::InOutSine, 0.0f, 0.0f},
+    {Ease::InOutSine, 0.25f, 0.1464466f},  {Ease::InOutSine, 0.5f, 0.5f},
+    {Ease::InOutSine, 1.0f, 1.0f},
 };
 
 TEST(Easing, KnownPoints) {
@@ -31,7 +33,7 @@ TEST(Easing, KnownPoints) {
 }
 
 TEST(Easing, EveryCurveRunsFromZeroToOneAndClampsOutside) {
-  for (Ease e : {Ease::Linear, Ease::InQuart, Ease::OutQuart, Ease::OutElastic}) {
+  for (Ease e : {Ease::Linear, Ease::InQuart, Ease::OutQuart, Ease::OutElastic, Ease::InOutSine}) {
     EXPECT_FLOAT_EQ(ease(e, -0.5f), 0.0f);
     EXPECT_FLOAT_EQ(ease(e, 1.5f), 1.0f);
   }
