@@ -13,7 +13,7 @@ class FramePacer {
  public:
   struct Config {
     double stepSeconds = 1.0 / 60;  ///< one game step, seconds
-    double maxIdleSeconds = 0.5;    ///< the longest sleep, seconds (a bound on the batch)
+    double maxIdleSeconds = 2;      ///< the longest sleep, seconds (a bound on the batch)
     int catchUpSteps = 6;           ///< steps owed beyond the planned ones that still run
   };
   /// The first step is due at `start`.

@@ -30,14 +30,14 @@ TEST(FramePacer, SleepsUntilTheStepThatEndsTheIdleTimeBoundedByTheLongestSleep) 
     float idle;
     double wakeInSteps;  // after the step at 0 ran, counted from 0
   } cases[] = {
-      {0.0f, 1},          // something moves: the next step
-      {0.5f / 60, 1},     // less than a step
-      {1.0f / 60, 1},     // due with the next step
-      {0.025f, 2},        // due in the middle of the second: shown after it
-      {0.1f, 6},          // a board at rest: ten draws a second
-      {0.0999f, 6},       // a float's rounding does not add a step
-      {30.0f, 30},        // capped at half a second
-      {1.0f / 0.0f, 30},  // nothing due at all
+      {0.0f, 1},           // something moves: the next step
+      {0.5f / 60, 1},      // less than a step
+      {1.0f / 60, 1},      // due with the next step
+      {0.025f, 2},         // due in the middle of the second: shown after it
+      {0.2f, 12},          // a board at rest: five draws a second
+      {0.1999f, 12},       // a float's rounding does not add a step
+      {30.0f, 120},        // capped at two seconds
+      {1.0f / 0.0f, 120},  // nothing due at all
   };
   for (const Case& c : cases) {
     FramePacer p(0);
