@@ -31,9 +31,11 @@ void MainMenu::showRecord(Obj text, std::string_view key) {
 
 void MainMenu::AnimateLogo() {
   if (!_Logo) return;
-  // The pulse is decoration: 24 steps a second, as film moves, look as smooth, and the
-  // frames in between draw nothing.
-  constexpr float kSteps = 24;
+  // The pulse is decoration: in a window 540 pixels wide its edges move at most about 60
+  // pixels a second (at the start of each swing, slower after), so that 16 steps a
+  // second, 4 pixels each at the most, look as smooth, and the frames in between draw
+  // nothing.
+  constexpr float kSteps = 16;
   std::vector<TweenSpec> pulse{
       {_Logo, TweenProp::LocalScale, toValue(Vec3{1.1f, 1.1f, -2}), 6, Ease::OutElastic, kSteps},
       {_Logo, TweenProp::LocalScale, toValue(Vec3{0.9f, 0.9f, -2}), 5, Ease::OutElastic, kSteps},
