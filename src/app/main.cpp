@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "platform/sdl/compose_table.h"
 #include "platform/sdl/session_bus.h"
 
 namespace {
@@ -21,6 +22,7 @@ std::filesystem::path executable(const char* argv0) {
 
 int main(int argc, char** argv) {
   gt::launchNoSessionBus();  // before anything starts SDL
+  gt::readNoComposeTable();
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   return gt::runApp(args, executable(argc > 0 ? argv[0] : nullptr), std::cout, std::cerr);
 }
