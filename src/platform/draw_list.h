@@ -87,4 +87,29 @@ struct DrawList {
   friend bool operator==(const DrawList&, const DrawList&) = default;
 };
 
+/// Makes `to` equal to `from` in the storage `to` and `spare` already hold: items that go
+/// wait in `spare`, texts keep their room, so that copying the frames of a scene at rest
+/// (sparkles that come and go before the texts) allocates nothing once their items and
+/// texts have been seen. A plain copy lets go of the items past the new end, and makes
+/// them and their texts anew when they come back.
+inline void copyKeepingRoom(const DrawList& from, DrawList& to, std::vector<DrawItem>& spare) {
+  to.width = from.width;
+  to.height = from.height;
+  to.background = from.background;
+  to.scene = from.scene;
+  while (to.items.size() > from.items.size()) {
+    spare.push_back(std::move(to.items.back()));
+    to.items.pop_back();
+  }
+  while (to.items.size() < from.items.size()) {
+    if (spare.empty()) {
+      to.items.emplace_back();
+    } else {
+      to.items.push_back(std::move(spare.back()));
+      spare.pop_back();
+    }
+  }
+  std::copy(from.items.begin(), from.items.end(), to.items.begin());
+}
+
 }  // namespace gt

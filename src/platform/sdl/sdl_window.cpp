@@ -430,7 +430,7 @@ void SdlWindow::present(const DrawList& list) {
     painter_->draw(list);
     show(nullptr, 0);
   }
-  last_ = list;
+  copyKeepingRoom(list, last_, lastSpare_);
   dirty_ = false;
   ++presented_;
 }

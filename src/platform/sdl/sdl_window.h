@@ -96,7 +96,8 @@ class SdlWindow : public Backend {
   Log* log_ = nullptr;
   std::string rendererName_;
   DrawList last_;
-  std::vector<SDL_Rect> rects_;  // the places a partial present sends, storage kept
+  std::vector<DrawItem> lastSpare_;  // items of last_ that went, kept for those that come
+  std::vector<SDL_Rect> rects_;      // the places a partial present sends, storage kept
   bool dirty_ = true;
   bool software_ = false;
   bool canWait_ = false;  // the video driver wakes SDL_WaitEventTimeout on its events
