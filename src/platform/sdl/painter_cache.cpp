@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #if defined(__GLIBC__)
@@ -86,21 +88,20 @@ paint::Entry* Painter::Impl::findSprite(const SpriteKey& key) {
 const paint::Entry& Painter::Impl::sprite(const SpriteKey& key) {
   SpriteRef s = key.sprite;
   Entry* known = findSprite(key);
-  if (known && known->sourceSize == s->bytes.size() && known->path == s->path) {
+  if (known && known->source == sourceOf(*s)) {
     known->lastUsed = known->lastDrawn = frame;
     return *known;
   }
   if (known) drop(*known);
   Entry e;
-  e.path = s->path;
-  e.sourceSize = s->bytes.size();
+  e.source = sourceOf(*s);
   e.lastUsed = e.lastDrawn = frame;
   if (s->svg && ownOf(s).plain) {
     e.uniform = true;
     e.fill = ownOf(s).fill;
     e.w = key.w;
     e.h = key.h;
-    return sprites[key] = std::move(e);
+    return keepSprite(key, std::move(e));
   }
   if (!s->svg) return store(key, s, decode(s, 0, 0), std::move(e));
   SDL_Surface* from = nullptr;
@@ -122,7 +123,31 @@ const paint::Entry& Painter::Impl::store(const SpriteKey& key, SpriteRef s, SDL_
          "); not drawn");
   bytes += e.bytes;
   largestBound = std::max(largestBound, e.bytes);
-  return sprites[key] = std::move(e);
+  return keepSprite(key, std::move(e));
+}
+
+Entry& Painter::Impl::keepSprite(const SpriteKey& key, Entry e) {
+  if (auto it = sprites.find(key); it != sprites.end()) return it->second = std::move(e);
+  if (spareEntries.empty()) return sprites.emplace(key, std::move(e)).first->second;
+  auto node = std::move(spareEntries.back());
+  spareEntries.pop_back();
+  node.key() = key;
+  node.mapped() = std::move(e);
+  return sprites.insert(std::move(node)).position->second;
+}
+
+// FNV-1a of the path, then the size: a sprite whose address came back for another
+// picture is told by it.
+uint64_t Painter::Impl::sourceOf(const Sprite& s) {
+  uint64_t h = 1469598103934665603ull;
+  const auto mix = [&h](unsigned char c) {
+    h ^= c;
+    h *= 1099511628211ull;
+  };
+  for (const char c : s.path) mix(static_cast<unsigned char>(c));
+  for (size_t n = s.bytes.size(), i = 0; i < sizeof n; ++i)
+    mix(static_cast<unsigned char>(n >> (8 * i)));
+  return h;
 }
 
 // Keeps a sprite's raster from going stale while it stays on screen undrawn.
@@ -161,6 +186,7 @@ void Painter::Impl::forgetRasters() {
   picksBefore.clear();
   for (auto& [k, e] : sprites) drop(e);
   sprites.clear();
+  spareEntries.clear();
   forgetFound();
   for (auto& [k, m] : masters) dropMaster(m);
   masters.clear();
@@ -177,7 +203,18 @@ void Painter::Impl::evictIdle(Map& map, uint64_t olderThan, bool drawn, size_t k
     if ((drawn ? it->second.lastDrawn : it->second.lastUsed) < olderThan &&
         it->second.bytes > keepUpTo) {
       drop(it->second);
-      it = map.erase(it);
+      constexpr size_t kSpareEntries = 32;
+      if constexpr (std::is_same_v<Map, decltype(sprites)>) {
+        if (spareEntries.size() < kSpareEntries) {
+          const auto next = std::next(it);
+          spareEntries.push_back(map.extract(it));
+          it = next;
+        } else {
+          it = map.erase(it);
+        }
+      } else {
+        it = map.erase(it);
+      }
       forgetFound();
     } else {
       ++it;

@@ -190,8 +190,7 @@ void Painter::Impl::prefetch(const DrawList& list, size_t from) {
     const SpriteKey key = rasterKey(item);
     SpriteRef s = key.sprite;
     const int w = key.w, h = key.h;
-    if (auto it = sprites.find(key); it != sprites.end() && it->second.path == s->path &&
-                                     it->second.sourceSize == s->bytes.size())
+    if (auto it = sprites.find(key); it != sprites.end() && it->second.source == sourceOf(*s))
       continue;
     if (!declaredSvgSize(s->bytes)) continue;  // sprite() reports it
     const OwnSize& own = ownOf(s);
@@ -214,8 +213,7 @@ void Painter::Impl::prefetch(const DrawList& list, size_t from) {
     if (j.scaled()) ++scaled;
     if (std::max(j.w, j.h) > kLadderFrom) ++ownOf(j.sprite).sizes;
     Entry e;
-    e.path = j.sprite->path;
-    e.sourceSize = j.sprite->bytes.size();
+    e.source = sourceOf(*j.sprite);
     e.lastUsed = e.lastDrawn = frame;
     store(SpriteKey{j.sprite, j.w, j.h}, j.sprite, j.out, std::move(e));
   }
