@@ -209,7 +209,7 @@ void count(benchmark::State& state, What what, Where where) {
   state.counters["allocs/quiet_frame"] = per(quietAllocs, quietFrames);
 }
 
-// A wake of the window's loop at rest: the steps owed since the last one (six, at ten
+// A wake of the window's loop at rest: the steps owed since the last one (twelve, at five
 // pictures a second), the last drawn and presented, after another program has had the
 // caches while the game slept. (What is timed is the wake alone.)
 void wake(benchmark::State& state, What what) {
@@ -223,7 +223,7 @@ void wake(benchmark::State& state, What what) {
     state.PauseTiming();
     for (size_t i = 0; i < other.size(); i += 64) ++other[i];
     state.ResumeTiming();
-    for (int i = 0; i < 5; ++i) run.engine.frame(kFrame);
+    for (int i = 0; i < 11; ++i) run.engine.frame(kFrame);
     run.step();
   }
   benchmark::DoNotOptimize(other.data());

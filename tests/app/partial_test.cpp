@@ -285,7 +285,7 @@ TEST(ChangedItems, TheRastersOfTheBasesItemsGoAndComeBackWithTheirPixels) {
 TEST(ChangedItems, GemsStillForAWhileAreOnePictureUnderTheSparkleUntilOneMoves) {
   // A board at rest: a backdrop and a frame that never change, ten gems that fell in at
   // the start, and a sparkle crossing them every frame. Once the gems have stayed still
-  // over a dozen repairs they are one picture with the base under them, and a repair
+  // over half a dozen repairs they are one picture with the base under them, and a repair
   // under the sparkle blends the sparkle alone, not the gems it crosses. A gem that moves
   // lets the picture go; still again, the gems become one once more. Every frame keeps the
   // pixels of a full redraw, one drawn whole over the picture too.

@@ -18,7 +18,7 @@ namespace {
 // Frames a turned raster waits unused before it goes: a sparkle lives a few frames, but
 // the turns of the sparkles set at random on a board at rest come back on their grid
 // (below) within a few seconds, thirty frames of it; the hint's pulse brings the tints of
-// its upright tinted rasters back every twelve frames.
+// its upright tinted rasters back every ten frames.
 constexpr uint64_t kKeptFrames = 30;
 constexpr size_t kTurnedAtMost = 64;  // turned rasters kept at once
 // A small raster is turned by whole degrees: its corners land within a third of a pixel
