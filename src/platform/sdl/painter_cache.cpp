@@ -88,20 +88,20 @@ paint::Entry* Painter::Impl::findSprite(const SpriteKey& key) {
 const paint::Entry& Painter::Impl::sprite(const SpriteKey& key) {
   SpriteRef s = key.sprite;
   Entry* known = findSprite(key);
-  if (known && known->source == sourceOf(*s)) {
+  if (known && known->sourceSize == s->bytes.size() && known->path == s->path) {
     known->lastUsed = known->lastDrawn = frame;
     return *known;
   }
   if (known) drop(*known);
   Entry e;
-  e.source = sourceOf(*s);
+  e.sourceSize = s->bytes.size();
   e.lastUsed = e.lastDrawn = frame;
   if (s->svg && ownOf(s).plain) {
     e.uniform = true;
     e.fill = ownOf(s).fill;
     e.w = key.w;
     e.h = key.h;
-    return keepSprite(key, std::move(e));
+    return keepSprite(key, s, std::move(e));
   }
   if (!s->svg) return store(key, s, decode(s, 0, 0), std::move(e));
   SDL_Surface* from = nullptr;
@@ -123,31 +123,25 @@ const paint::Entry& Painter::Impl::store(const SpriteKey& key, SpriteRef s, SDL_
          "); not drawn");
   bytes += e.bytes;
   largestBound = std::max(largestBound, e.bytes);
-  return keepSprite(key, std::move(e));
+  return keepSprite(key, s, std::move(e));
 }
 
-Entry& Painter::Impl::keepSprite(const SpriteKey& key, Entry e) {
-  if (auto it = sprites.find(key); it != sprites.end()) return it->second = std::move(e);
-  if (spareEntries.empty()) return sprites.emplace(key, std::move(e)).first->second;
-  auto node = std::move(spareEntries.back());
-  spareEntries.pop_back();
-  node.key() = key;
-  node.mapped() = std::move(e);
-  return sprites.insert(std::move(node)).position->second;
-}
-
-// FNV-1a of the path, then the size: a sprite whose address came back for another
-// picture is told by it.
-uint64_t Painter::Impl::sourceOf(const Sprite& s) {
-  uint64_t h = 1469598103934665603ull;
-  const auto mix = [&h](unsigned char c) {
-    h ^= c;
-    h *= 1099511628211ull;
-  };
-  for (const char c : s.path) mix(static_cast<unsigned char>(c));
-  for (size_t n = s.bytes.size(), i = 0; i < sizeof n; ++i)
-    mix(static_cast<unsigned char>(n >> (8 * i)));
-  return h;
+Entry& Painter::Impl::keepSprite(const SpriteKey& key, SpriteRef s, Entry e) {
+  auto it = sprites.find(key);
+  if (it == sprites.end() && spareEntries.empty()) {
+    it = sprites.emplace(key, Entry{}).first;
+  } else if (it == sprites.end()) {
+    auto node = std::move(spareEntries.back());
+    spareEntries.pop_back();
+    node.key() = key;
+    it = sprites.insert(std::move(node)).position;
+  }
+  // The path is copied into the string the entry had: an entry let go holds one as long.
+  std::string room = std::move(it->second.path);
+  it->second = std::move(e);
+  it->second.path = std::move(room);
+  it->second.path.assign(s->path);
+  return it->second;
 }
 
 // Keeps a sprite's raster from going stale while it stays on screen undrawn.

@@ -233,8 +233,8 @@ struct Entry {
   // Last drawn into the window: a sprite's raster kept only by items off the screen goes
   // after kMaxIdle frames of that (it is made again only when drawn on the screen).
   uint64_t lastDrawn = 0;
-  // The sprite's path and size when made (sourceOf), to catch a reused address.
-  uint64_t source = 0;
+  std::string path;  // the sprite's path and size when made, to catch a reused address
+  size_t sourceSize = 0;
   // A sliced raster's answer for the block of texels last asked whether it is alike along
   // an axis (see Impl::alikeAlong): asked for every repair of a bar, found once.
   struct Alike {
@@ -304,9 +304,9 @@ struct Painter::Impl {
   // Entries let go, kept for the next rasters: a pulsing logo makes a raster at each new
   // size and lets one go, and its frames then allocate nothing for the entry.
   std::vector<decltype(sprites)::node_type> spareEntries;
-  // The entry for `key` from now on (one let go, where there is).
-  Entry& keepSprite(const SpriteKey& key, Entry e);
-  static uint64_t sourceOf(const Sprite& s);
+  // `e` as the entry for `key` of `s` from now on (one let go, where there is), with the
+  // sprite's path written into the room that entry's path has.
+  Entry& keepSprite(const SpriteKey& key, SpriteRef s, Entry e);
   size_t largestBound = 0;  // no entry of sprites or texts holds more bytes
   // The entries of the sprite rasters last looked up, a slot for each hash: a repair looks
   // up the raster of every item it may draw, the same few dozen gems frame after frame,

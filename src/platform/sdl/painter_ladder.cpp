@@ -190,7 +190,8 @@ void Painter::Impl::prefetch(const DrawList& list, size_t from) {
     const SpriteKey key = rasterKey(item);
     SpriteRef s = key.sprite;
     const int w = key.w, h = key.h;
-    if (auto it = sprites.find(key); it != sprites.end() && it->second.source == sourceOf(*s))
+    if (auto it = sprites.find(key); it != sprites.end() && it->second.path == s->path &&
+                                     it->second.sourceSize == s->bytes.size())
       continue;
     if (!declaredSvgSize(s->bytes)) continue;  // sprite() reports it
     const OwnSize& own = ownOf(s);
@@ -213,7 +214,7 @@ void Painter::Impl::prefetch(const DrawList& list, size_t from) {
     if (j.scaled()) ++scaled;
     if (std::max(j.w, j.h) > kLadderFrom) ++ownOf(j.sprite).sizes;
     Entry e;
-    e.source = sourceOf(*j.sprite);
+    e.sourceSize = j.sprite->bytes.size();
     e.lastUsed = e.lastDrawn = frame;
     store(SpriteKey{j.sprite, j.w, j.h}, j.sprite, j.out, std::move(e));
   }
