@@ -1,8 +1,9 @@
-// The size an SVG declares: attributes of its root element, read without a full XML parser.
+// An SVG's root element, read and restated without a full XML parser: its size, a strip of it.
 #include "platform/svg_size.h"
 
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -28,8 +29,13 @@ std::string_view rootTag(std::string_view text) {
   return {};
 }
 
-// The value of attribute `name` in a tag, quoted with ' or "; nothing when absent.
-std::optional<std::string_view> attribute(std::string_view tag, std::string_view name) {
+// Where attribute `name` stands in a tag: from its name to its closing quote (inclusive),
+// and its value. Nothing when absent or not quoted with ' or ".
+struct Attribute {
+  size_t from = 0, to = 0;
+  std::string_view value;
+};
+std::optional<Attribute> findAttribute(std::string_view tag, std::string_view name) {
   for (size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
     if (at > 0 && !isSpace(tag[at - 1])) continue;  // part of a longer name
     size_t i = at + name.size();
@@ -40,8 +46,13 @@ std::optional<std::string_view> attribute(std::string_view tag, std::string_view
     if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\'')) return std::nullopt;
     const size_t close = tag.find(tag[i], i + 1);
     if (close == std::string_view::npos) return std::nullopt;
-    return tag.substr(i + 1, close - i - 1);
+    return Attribute{at, close + 1, tag.substr(i + 1, close - i - 1)};
   }
+  return std::nullopt;
+}
+
+std::optional<std::string_view> attribute(std::string_view tag, std::string_view name) {
+  if (auto a = findAttribute(tag, name)) return a->value;
   return std::nullopt;
 }
 
@@ -64,7 +75,85 @@ std::optional<float> positive(std::optional<std::string_view> text) {
   return v;
 }
 
+// A length the strip can restate: a positive number, in px or unitless, and nothing else.
+std::optional<float> plainLength(std::string_view text) {
+  auto v = number(text);
+  while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+  if (text == "px") text = {};
+  if (!v || !text.empty() || !(*v > 0) || !std::isfinite(*v)) return std::nullopt;
+  return v;
+}
+
+void appendNumber(std::string& out, double v) {
+  char buf[64];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
+  out.append(buf, ec == std::errc() ? end : buf);
+}
+
 }  // namespace
+
+std::optional<std::string> svgStrip(std::string_view text, float scale, int width, int top,
+                                    int rows) {
+  if (!(scale > 0) || width <= 0 || top < 0 || rows <= 0) return std::nullopt;
+  if (text.find('%') != std::string_view::npos) return std::nullopt;
+  const std::string_view tag = rootTag(text);
+  if (tag.empty()) return std::nullopt;
+  const size_t tagAt = static_cast<size_t>(tag.data() - text.data());
+  if (text.find("<svg", tagAt) != std::string_view::npos) return std::nullopt;  // nested
+  if (findAttribute(tag, "preserveAspectRatio")) return std::nullopt;
+  const auto w = findAttribute(tag, "width");
+  const auto h = findAttribute(tag, "height");
+  const auto box = findAttribute(tag, "viewBox");
+  if (bool(w) != bool(h) || (!w && !box)) return std::nullopt;
+  // The picture's units in the viewBox, and pixels a unit at scale 1.
+  std::array<float, 4> v{};
+  if (box) {
+    std::string_view numbers = box->value;
+    for (float& n : v) {
+      auto got = number(numbers);
+      if (!got || !std::isfinite(*got)) return std::nullopt;
+      n = *got;
+    }
+    if (!(v[2] > 0) || !(v[3] > 0)) return std::nullopt;
+  }
+  double perUnit = 1;
+  if (w) {
+    const auto dw = plainLength(w->value), dh = plainLength(h->value);
+    if (!dw || !dh) return std::nullopt;
+    if (!box) v = {0, 0, *dw, *dh};
+    // A box of another shape than the size is fitted into it with margins: not restated.
+    if (std::fabs(double(v[2]) * *dh - double(v[3]) * *dw) > 1e-5 * double(v[2]) * *dh)
+      return std::nullopt;
+    perUnit = double(*dw) / v[2];
+  }
+  const double k = perUnit * scale;  // pixels a unit of the viewBox
+  // The tag again without its geometry, then the strip's.
+  std::string out(text.substr(0, tagAt));
+  std::string rest;  // the tag's text between "<svg" and '>' without the three
+  for (size_t i = 0; i < tag.size(); ++i) {
+    bool cut = false;
+    for (const auto& a : {w, h, box}) cut = cut || (a && i >= a->from && i < a->to);
+    if (!cut) rest += tag[i];
+  }
+  std::string_view tail = rest;
+  while (!tail.empty() && isSpace(tail.back())) tail.remove_suffix(1);
+  const bool selfClosing = !tail.empty() && tail.back() == '/';
+  if (selfClosing) tail.remove_suffix(1);
+  out.append(tail);
+  out +=
+      " width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(rows) + "\" viewBox=\"";
+  appendNumber(out, v[0]);
+  out += ' ';
+  appendNumber(out, v[1] + top / k);
+  out += ' ';
+  appendNumber(out, width / k);
+  out += ' ';
+  appendNumber(out, rows / k);
+  out += "\" preserveAspectRatio=\"none\"";
+  if (selfClosing) out += '/';
+  out.append(text.substr(tagAt + tag.size()));
+  return out;
+}
 
 std::optional<SvgSize> declaredSvgSize(std::string_view text) {
   const std::string_view tag = rootTag(text);

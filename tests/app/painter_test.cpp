@@ -666,6 +666,22 @@ TEST_F(ScaledPainterTest, ArtAtItsOwnSizeIsMadeStraightAtTheOutputsScale) {
   const Picture after = show(painter, 100, {65, 32.5f});
   Painter fresh(renderer, nullptr);
   EXPECT_TRUE(show(fresh, 100, {65, 32.5f}).px == after.px);
+
+  // Where its own size falls between two pixels (300 units at 400/388 px a unit are
+  // 309.3 px, drawn 308 in the steps of sizes), it is made at the 308 it is drawn, not
+  // scaled down from 310.
+  const Sprite square{"test/square.svg",
+                      {},
+                      "<svg xmlns='http://www.w3.org/2000/svg' width='300' height='300'>"
+                      "<rect width='150' height='300' fill='#f00'/>"
+                      "<rect x='150' width='150' height='300' fill='#00f'/></svg>",
+                      true};
+  Painter odd(renderer, nullptr);
+  DrawList l = list(388, 388);
+  l.items = {sprite(&square, {194, 194}, {300, 300})};
+  odd.draw(l);
+  EXPECT_EQ(odd.stats().rasterised, 1u);
+  EXPECT_EQ(odd.stats().scaled, 0u);
 }
 
 // One font a weight serves every size: a text made after other sizes and weights, its

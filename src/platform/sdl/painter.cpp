@@ -43,7 +43,7 @@ Painter::Painter(SDL_Renderer* renderer, Report report, SDL_Surface* drawsInto)
   impl_->renderer = renderer;
   impl_->drawsInto = drawsInto;
   impl_->report = std::move(report);
-  impl_->threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+  impl_->threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
   // The base layer is only for a software renderer, in the pixel format it draws into, so
   // that a repair copies it plainly: the surface it was made on, the window's own pixels,
   // or else ARGB8888.

@@ -365,7 +365,7 @@ struct Painter::Impl {
   uint64_t scaled = 0;
   uint64_t recycled = 0;         // rasters written into a spare
   uint64_t stretchTextures = 0;  // textures made for `stretched`
-  unsigned threads = 1;          // for prefetch(): the machine's cores, at most four
+  unsigned threads = 1;          // for prefetch(): the machine's cores, at most eight
   std::vector<RasterJob> jobsSpare;
   uint32_t scene = 0;
   bool sceneChanged = false;

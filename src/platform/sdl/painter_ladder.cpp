@@ -24,6 +24,9 @@ constexpr double kGlance = 16;         // pixels across the first look at whethe
 int ladderUp(int v, float own) {
   if (v <= kLadderFrom) return v;
   if (own > 0) {
+    // Within the quantising half step of its own size: its own size as the output shows it
+    // (a backdrop of 988.4 px is drawn 988 high), made straight, not scaled from 989.
+    if (std::fabs(own - static_cast<float>(v)) <= 2) return v;
     float r = own;
     while (r > v && r / 1.25f >= v) r /= 1.25f;
     while (r < v && r < kMaxTextureSide) r *= 1.25f;

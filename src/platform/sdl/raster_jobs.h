@@ -9,9 +9,17 @@ struct SDL_Surface;
 
 namespace gt {
 
-/// The SVG at w by h pixels, as SDL_image rasterises it (null when it cannot be read).
+/// The SVG at w by h pixels, as SDL_image rasterises it, in ARGB8888 (null when it cannot
+/// be read): its own shape kept, the largest that fits. A large raster is made in strips of rows
+/// (stripsFor()), each an SVG of its own (svgStrip()), so that runRasterJobs() can make
+/// them side by side; where the picture cannot be cut so, it is made whole.
 /// Safe to call from any thread: it touches nothing but the sprite's bytes.
 SDL_Surface* rasteriseSvg(const Sprite& sprite, int w, int h);
+
+/// How many strips a raster of w by h pixels is made in: one below about 192K pixels,
+/// then one for each 128K, at most 8. It hangs on the size alone, so a raster is the same
+/// picture whoever makes it.
+int stripsFor(int w, int h);
 
 /// `from` (any format) scaled to w by h in ARGB8888 by SDL's linear stretch (null on
 /// failure). Safe from any thread.
@@ -29,7 +37,7 @@ struct RasterJob {
 
 /// Runs the jobs, on up to `threads` threads (the caller's one among them), and returns
 /// when all are done. Each job's result is the same picture one call on one thread
-/// gives: the threads only share the work.
+/// gives: the threads only share the work, the strips of a large raster among it.
 void runRasterJobs(std::vector<RasterJob>& jobs, unsigned threads);
 
 }  // namespace gt
