@@ -8,7 +8,7 @@ PREFIX ?= /usr/local
 .PHONY: web serve test-web web-measure
 
 # The libFuzzer targets under fuzz/ (`make fuzz SECONDS=N` runs each for N seconds).
-FUZZERS = scene_loader prefs_reader driver_commands
+FUZZERS = scene_loader prefs_reader driver_commands svg_root
 SECONDS ?= 60
 # What `make test` gives each of them.
 TEST_FUZZ_SECONDS ?= 20

@@ -135,6 +135,11 @@ std::optional<std::string> svgStrip(std::string_view text, float scale, int widt
     for (const auto& a : {w, h, box}) cut = cut || (a && i >= a->from && i < a->to);
     if (!cut) rest += tag[i];
   }
+  // A name left is one written so that it was not read (`height=n`, a quote not closed):
+  // what a rasteriser makes of it is not known.
+  for (const char* name : {"width", "height", "viewBox"})
+    for (size_t at = rest.find(name); at != std::string::npos; at = rest.find(name, at + 1))
+      if (at > 0 && isSpace(rest[at - 1])) return std::nullopt;
   std::string_view tail = rest;
   while (!tail.empty() && isSpace(tail.back())) tail.remove_suffix(1);
   const bool selfClosing = !tail.empty() && tail.back() == '/';

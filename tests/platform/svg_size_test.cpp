@@ -142,6 +142,7 @@ TEST(SvgStrip, LeavesWholeWhatItCannotRestate) {
       R"(<svg width="100"><rect/></svg>)",                                        // no height
       R"(<svg><rect/></svg>)",                                                    // no size
       R"(<svg viewBox="0 0 -5 10"><rect/></svg>)",
+      R"(<svg viewBox="0 0 40 80" height=n="1"/>)",       // a size written so it is not read
       "<svg width='10' height='10' viewBox='0 0 10 10'",  // cut before '>'
       "",
   };
