@@ -682,6 +682,15 @@ TEST_F(ScaledPainterTest, ArtAtItsOwnSizeIsMadeStraightAtTheOutputsScale) {
   odd.draw(l);
   EXPECT_EQ(odd.stats().rasterised, 1u);
   EXPECT_EQ(odd.stats().scaled, 0u);
+  // One whose size moves is scaled from the ladder's masters through its own size too: a
+  // pulse from 320 down to 300 px makes the master of 387 px twice (the first size keeps
+  // none), the one of 310 px once, and nothing else.
+  Painter pulse(renderer, nullptr);
+  for (float side : {320.0f, 316.0f, 312.0f, 308.0f, 304.0f, 300.0f}) {
+    l.items = {sprite(&square, {194, 194}, Vec2{side, side} * (388.0f / 400))};
+    pulse.draw(l);
+  }
+  EXPECT_EQ(pulse.stats().rasterised, 3u);
 }
 
 // One font a weight serves every size: a text made after other sizes and weights, its
