@@ -611,8 +611,9 @@ TEST_F(ScaledPainterTest, LargeRastersOffTheScreenGoSoonAndSmallOnesWait) {
 }
 
 // The first frame of a scene makes its rasters together, on worker threads where there are
-// several cores: the frame has the pixels of the same frame whose rasters were made one at a
-// time, sizes on the ladder and between its steps (scaled from the next step up) alike.
+// several cores, and its texts meanwhile: the frame has the pixels of the same frame whose
+// rasters were made one at a time, sizes on the ladder and between its steps (scaled from
+// the next step up) alike, and each text is made once.
 TEST_F(ScaledPainterTest, RastersMadeTogetherHaveThePixelsOfRastersMadeOneByOne) {
   Sprite tall = halves, wide = halves;
   tall.path = "test/tall.svg";
@@ -620,7 +621,7 @@ TEST_F(ScaledPainterTest, RastersMadeTogetherHaveThePixelsOfRastersMadeOneByOne)
   DrawList l = list();
   l.items = {sprite(&halves, {100, 100}, {190, 95}), sprite(&tall, {60, 140}, {70, 140}, 0),
              sprite(&wide, {120, 60}, {125, 62.5f}), sprite(&white, {150, 150}, {80, 80}),
-             sprite(&halves, {40, 40}, {30, 15})};
+             sprite(&halves, {40, 40}, {30, 15}),    text("made meanwhile", {100, 170}, 14)};
   // Budgets that hold every raster: the work done is compared, not what was evicted.
   constexpr size_t kRoomy = 16u << 20;
   Painter together(renderer, nullptr);
@@ -641,6 +642,7 @@ TEST_F(ScaledPainterTest, RastersMadeTogetherHaveThePixelsOfRastersMadeOneByOne)
   EXPECT_TRUE(made.px == byOne.px);
   EXPECT_EQ(first.rasterised, alone.stats().rasterised);
   EXPECT_EQ(first.scaled, alone.stats().scaled);
+  EXPECT_EQ(first.textRendered, 1u) << "the text made alongside is the one drawn";
   EXPECT_GT(first.scaled, 0u) << "a size between the ladder's steps was among them";
   EXPECT_EQ(first.spriteTextures, 4u) << "the white one is filled, with no picture";
 }

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/pixel_compare.h"
@@ -137,7 +138,8 @@ TEST(RasterStrips, APictureThatCannotBeCutIsMadeWhole) {
 
 // However many threads share them, the jobs' rasters are the pictures rasteriseSvg() makes
 // one by one (scaled down where a job asks for less than it rasterises), and a picture
-// that declares no size gives none.
+// that declares no size gives none. The work given alongside runs once, on the caller's
+// thread.
 TEST(RasterJobs, ThreadsShareTheWorkAndGiveThePicturesOfOneThread) {
   const Sprite bars = barsSprite(), backdrop = assetSprite("sprites/menus/background.svg"),
                logo = assetSprite("sprites/menus/logo.svg"),
@@ -160,10 +162,18 @@ TEST(RasterJobs, ThreadsShareTheWorkAndGiveThePicturesOfOneThread) {
     want.push_back(made);
   }
   ASSERT_EQ(want.back(), nullptr) << "a picture of no size has no raster";
+  const std::thread::id caller = std::this_thread::get_id();
   for (unsigned threads : {1u, 3u, 8u}) {
     SCOPED_TRACE(std::to_string(threads) + " threads");
     std::vector<RasterJob> jobs = jobsOf();
-    runRasterJobs(jobs, threads);
+    int ran = 0;
+    bool here = false;
+    runRasterJobs(jobs, threads, [&] {
+      ++ran;
+      here = std::this_thread::get_id() == caller;
+    });
+    EXPECT_EQ(ran, 1) << "the work alongside runs once";
+    EXPECT_TRUE(here) << "on the caller's thread";
     for (size_t i = 0; i < jobs.size(); ++i) {
       SCOPED_TRACE(jobs[i].sprite->path);
       if (!want[i]) {

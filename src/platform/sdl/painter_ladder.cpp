@@ -213,7 +213,17 @@ void Painter::Impl::prefetch(const DrawList& list, size_t from) {
     pixels += static_cast<long>(fw) * fh;
   }
   if (jobs.size() < 2 || pixels < kParallelFrom) return;
-  runRasterJobs(jobs, threads);
+  // The frame's texts are made on this thread meanwhile (SDL_ttf's fonts serve one thread
+  // at a time): the rasters drawText() would make of them a moment later, found made then.
+  runRasterJobs(jobs, threads, [&] {
+    for (size_t i = from; i < list.items.size(); ++i) {
+      const DrawItem& item = list.items[i];
+      if (item.kind != DrawItem::Kind::Text || !drawable(item)) continue;
+      SDL_FRect dst;
+      SDL_FPoint pivot;
+      placeText(item, dst, pivot);
+    }
+  });
   for (RasterJob& j : jobs) {
     if (!j.out) continue;  // sprite() tries again, and reports why it cannot
     ++rasterised;

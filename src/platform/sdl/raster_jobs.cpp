@@ -113,9 +113,11 @@ SDL_Surface* newRaster(const StripPlan& p) {
   return s;
 }
 
-// `count` tasks on up to `threads` threads, the caller's among them, each task once.
+// `count` tasks on up to `threads` threads, the caller's among them, each task once;
+// `first` (when given) on the caller's thread before it takes tasks.
 template <class Task>
-void shareOut(size_t count, unsigned threads, const Task& task) {
+void shareOut(size_t count, unsigned threads, const Task& task,
+              const std::function<void()>& first = {}) {
 #ifdef __EMSCRIPTEN__
   threads = 1;  // the page has one thread
 #endif
@@ -127,9 +129,11 @@ void shareOut(size_t count, unsigned threads, const Task& task) {
 #ifndef __EMSCRIPTEN__
   std::vector<std::thread> helpers;
   for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work);
+  if (first) first();
   work();
   for (std::thread& t : helpers) t.join();
 #else
+  if (first) first();
   work();
 #endif
 }
@@ -173,7 +177,8 @@ SDL_Surface* scaleDownTo(SDL_Surface* from, int w, int h) {
   return out;
 }
 
-void runRasterJobs(std::vector<RasterJob>& jobs, unsigned threads) {
+void runRasterJobs(std::vector<RasterJob>& jobs, unsigned threads,
+                   const std::function<void()>& alongside) {
   // Each job is its strips: the strips of a large raster are made side by side, and each
   // raster is the same picture rasteriseSvg() makes of it on one thread.
   struct Piece {
@@ -201,14 +206,17 @@ void runRasterJobs(std::vector<RasterJob>& jobs, unsigned threads) {
   // The largest first: the longest piece starts at once and the rest fill in around it.
   std::stable_sort(pieces.begin(), pieces.end(),
                    [](const Piece& a, const Piece& b) { return a.pixels > b.pixels; });
-  shareOut(pieces.size(), threads, [&](size_t i) {
-    const Piece& piece = pieces[i];
-    RasterJob& job = jobs[piece.job];
-    if (piece.strip < 0)
-      job.out = rasteriseSvg(*job.sprite, job.fromW, job.fromH);
-    else if (!rasteriseStrip(*job.sprite, plans[piece.job], piece.strip, job.out))
-      broken[piece.job] = true;
-  });
+  shareOut(
+      pieces.size(), threads,
+      [&](size_t i) {
+        const Piece& piece = pieces[i];
+        RasterJob& job = jobs[piece.job];
+        if (piece.strip < 0)
+          job.out = rasteriseSvg(*job.sprite, job.fromW, job.fromH);
+        else if (!rasteriseStrip(*job.sprite, plans[piece.job], piece.strip, job.out))
+          broken[piece.job] = true;
+      },
+      alongside);
   for (size_t j = 0; j < jobs.size(); ++j)
     if (broken[j]) {  // cut as rasteriseSvg() would not: made whole, as it would be
       SDL_FreeSurface(jobs[j].out);

@@ -1,6 +1,7 @@
 // Making SVG rasters: one picture at a size, and a frame's worth of them on worker threads.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/assets.h"
@@ -38,6 +39,9 @@ struct RasterJob {
 /// Runs the jobs, on up to `threads` threads (the caller's one among them), and returns
 /// when all are done. Each job's result is the same picture one call on one thread
 /// gives: the threads only share the work, the strips of a large raster among it.
-void runRasterJobs(std::vector<RasterJob>& jobs, unsigned threads);
+/// `alongside`, when given, runs on the caller's thread first, while the other threads
+/// start on the jobs (work that must stay on that thread: the frame's texts).
+void runRasterJobs(std::vector<RasterJob>& jobs, unsigned threads,
+                   const std::function<void()>& alongside = {});
 
 }  // namespace gt
