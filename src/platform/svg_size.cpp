@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -84,10 +83,18 @@ std::optional<float> plainLength(std::string_view text) {
   return v;
 }
 
-void appendNumber(std::string& out, double v) {
-  char buf[64];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
-  out.append(buf, ec == std::errc() ? end : buf);
+// `v` with six decimals, whatever the C locale says of decimal points (and without
+// std::to_chars of a double, which the web build's libc++ lacks). False for a number too
+// large to write so.
+bool appendNumber(std::string& out, double v) {
+  constexpr double kMillion = 1e6;
+  if (!(std::fabs(v) < 1e12)) return false;
+  const long long n = std::llround(v * kMillion);
+  const unsigned long long a = n < 0 ? 0ull - static_cast<unsigned long long>(n) : n;
+  std::string fraction = std::to_string(a % 1000000);
+  fraction.insert(0, 6 - fraction.size(), '0');
+  out += (n < 0 ? "-" : "") + std::to_string(a / 1000000) + "." + fraction;
+  return true;
 }
 
 }  // namespace
@@ -147,14 +154,12 @@ std::optional<std::string> svgStrip(std::string_view text, float scale, int widt
   out.append(tail);
   out +=
       " width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(rows) + "\" viewBox=\"";
-  appendNumber(out, v[0]);
-  out += ' ';
-  appendNumber(out, v[1] + top / k);
-  out += ' ';
-  appendNumber(out, width / k);
-  out += ' ';
-  appendNumber(out, rows / k);
-  out += "\" preserveAspectRatio=\"none\"";
+  for (const double n : {double(v[0]), v[1] + top / k, width / k, rows / k}) {
+    if (!appendNumber(out, n)) return std::nullopt;
+    out += ' ';
+  }
+  out.back() = '"';
+  out += " preserveAspectRatio=\"none\"";
   if (selfClosing) out += '/';
   out.append(text.substr(tagAt + tag.size()));
   return out;
