@@ -676,23 +676,29 @@ TEST_F(ScaledPainterTest, ArtAtItsOwnSizeIsMadeStraightAtTheOutputsScale) {
                       {},
                       "<svg xmlns='http://www.w3.org/2000/svg' width='300' height='300'>"
                       "<rect width='150' height='300' fill='#f00'/>"
-                      "<rect x='150' width='150' height='300' fill='#00f'/></svg>",
+                      "<rect x='150' width='150' height='300' fill='#00f'/>"
+                      "<circle cx='150' cy='150' r='97' fill='#0f0'/></svg>",
                       true};
   Painter odd(renderer, nullptr);
   DrawList l = list(388, 388);
   l.items = {sprite(&square, {194, 194}, {300, 300})};
   odd.draw(l);
+  const Picture straight = fromSurface(surface);
   EXPECT_EQ(odd.stats().rasterised, 1u);
   EXPECT_EQ(odd.stats().scaled, 0u);
   // One whose size moves is scaled from the ladder's masters through its own size too: a
   // pulse from 320 down to 300 px makes the master of 387 px twice (the first size keeps
-  // none), the one of 310 px once, and nothing else.
+  // none), the one of 308 px (its own size as drawn) once, and nothing else.
   Painter pulse(renderer, nullptr);
   for (float side : {320.0f, 316.0f, 312.0f, 308.0f, 304.0f, 300.0f}) {
     l.items = {sprite(&square, {194, 194}, Vec2{side, side} * (388.0f / 400))};
     pulse.draw(l);
   }
   EXPECT_EQ(pulse.stats().rasterised, 3u);
+  // And its own size has the same pixels, made first or after other sizes.
+  l.items = {sprite(&square, {194, 194}, {300, 300})};
+  pulse.draw(l);
+  EXPECT_TRUE(fromSurface(surface).px == straight.px);
 }
 
 // One font a weight serves every size: a text made after other sizes and weights, its

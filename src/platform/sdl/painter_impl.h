@@ -486,8 +486,7 @@ struct Painter::Impl {
   /// The raster of w by h, or nullptr with `*scaleFrom` set: a kept master to scale it
   /// from (or copy, at its own size).
   SDL_Surface* sized(SpriteRef s, int w, int h, SDL_Surface** scaleFrom);
-  /// `alone`: the sprite's first size (one shown at its own size is then made straight).
-  void masterSize(const OwnSize& own, int w, int h, int& mw, int& mh, bool alone) const;
+  void masterSize(const OwnSize& own, int w, int h, int& mw, int& mh) const;
   SDL_Surface* scaleDown(SDL_Surface* master, int w, int h);
   void prefetch(const DrawList& list, size_t from = 0);  // from: items before it are not drawn
   static size_t masterBytes(const Master& m);

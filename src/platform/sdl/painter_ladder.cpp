@@ -20,15 +20,15 @@ constexpr double kGlance = 16;         // pixels across the first look at whethe
 
 // The smallest ladder size at least v: the sprite's own declared size times a power of
 // 1.25 (so art drawn at its own size is made straight from the SVG), or steps of a
-// quarter from kLadderFrom when it declares none. `alone`: the sprite's only size so far.
-int ladderUp(int v, float own, bool alone) {
+// quarter from kLadderFrom when it declares none.
+int ladderUp(int v, float own) {
   if (v <= kLadderFrom) return v;
   if (own > 0) {
-    // A sprite shown at one size, within the quantising half step of its own (a backdrop
-    // of 988.4 px is drawn 988 high), is made straight at it, not scaled from 989. Not one
-    // whose size moves: a pulse through its own size would make each size near it afresh
-    // instead of scaling them all from one kept master.
-    if (alone && std::fabs(own - static_cast<float>(v)) <= 2) return v;
+    // The own size's step is the size it is drawn at in the steps of sizes (a backdrop of
+    // 988.4 px is drawn 988 high): made straight at that, not scaled down from 989. Every
+    // size between it and the step below scales from it, a pulse through it too.
+    const int drawn = quantise(own);
+    if (v <= drawn && own / 1.25f < static_cast<float>(v)) return drawn;
     float r = own;
     while (r > v && r / 1.25f >= v) r /= 1.25f;
     while (r < v && r < kMaxTextureSide) r *= 1.25f;
@@ -122,7 +122,7 @@ SDL_Surface* Painter::Impl::sized(SpriteRef s, int w, int h, SDL_Surface** scale
   // sizes of a pulse, whose drawn height rounds a pixel either way from frame to frame,
   // share one master a ladder step instead of one for each height.
   int mw = w, mh = h;
-  masterSize(*own, w, h, mw, mh, !keep);
+  masterSize(*own, w, h, mw, mh);
   auto found = masters.find(SpriteKey{s, mw, mh});
   if (found != masters.end() && found->second.path != s->path) {
     dropMaster(found->second);
@@ -156,10 +156,9 @@ SDL_Surface* Painter::Impl::sized(SpriteRef s, int w, int h, SDL_Surface** scale
 // The ladder stands on the sprite's own size as the output shows it (its declared size
 // times the output's scale): art drawn at its own size, most of a scene, is made
 // straight from the SVG at the size it is shown, not scaled down from the step above.
-void Painter::Impl::masterSize(const OwnSize& own, int w, int h, int& mw, int& mh,
-                               bool alone) const {
+void Painter::Impl::masterSize(const OwnSize& own, int w, int h, int& mw, int& mh) const {
   const int side = std::max(w, h);
-  const int top = std::max(side, ladderUp(side, (w >= h ? own.w : own.h) * pxScale, alone));
+  const int top = std::max(side, ladderUp(side, (w >= h ? own.w : own.h) * pxScale));
   const auto stretch = [&](int v, float ownV, float ownSide) {
     if (ownV >= 1 && ownSide >= 1)
       return std::max(1, static_cast<int>(std::lround(static_cast<double>(ownV) / ownSide * top)));
@@ -204,7 +203,7 @@ void Painter::Impl::prefetch(const DrawList& list, size_t from) {
     if (own.plain) continue;
     const bool large = std::max(w, h) > kLadderFrom;
     int fw = w, fh = h;
-    if (large) masterSize(own, w, h, fw, fh, own.sizes == 0);
+    if (large) masterSize(own, w, h, fw, fh);
     const bool taken = std::any_of(jobs.begin(), jobs.end(), [&](const RasterJob& j) {
       return j.sprite == s && ((j.w == w && j.h == h) || (large && j.scaled()));
     });
