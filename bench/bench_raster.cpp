@@ -4,31 +4,18 @@
 #include <SDL2/SDL_image.h>
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <list>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench_sprites.h"
 #include "platform/sdl/raster_jobs.h"
 
 namespace {
 
 using namespace gt;
 
-std::list<Sprite> sprites;  // read once; the jobs point into them
-
 SpriteRef load(const std::string& path) {
-  Sprite s;
-  s.path = path;
-  s.file = std::string(GEMTAP_SOURCE_DIR) + "/assets/" + path;
-  s.svg = true;
-  std::ifstream in(s.file, std::ios::binary);
-  std::stringstream b;
-  b << in.rdbuf();
-  s.bytes = b.str();
-  sprites.push_back(std::move(s));
-  return &sprites.back();
+  return bench::assetSprite(path);
 }
 
 SpriteRef backdrop() {

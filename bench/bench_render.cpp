@@ -6,12 +6,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <fstream>
-#include <list>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench_sprites.h"
 #include "platform/sdl/painter.h"
 #include "platform/sdl/stretch.h"
 
@@ -19,19 +17,8 @@ namespace {
 
 using namespace gt;
 
-std::list<Sprite> sprites;  // the pictures, read once; the lists point into them
-
 SpriteRef load(const std::string& name) {
-  Sprite s;
-  s.path = "sprites/demo/" + name;
-  s.file = std::string(GEMTAP_SOURCE_DIR) + "/assets/" + s.path;
-  s.svg = true;
-  std::ifstream in(s.file, std::ios::binary);
-  std::stringstream b;
-  b << in.rdbuf();
-  s.bytes = b.str();
-  sprites.push_back(std::move(s));
-  return &sprites.back();
+  return bench::assetSprite("sprites/demo/" + name);
 }
 
 // A board-like frame: a backdrop, a 7 by 9 grid of gems, a floor, 85 sparkles (some

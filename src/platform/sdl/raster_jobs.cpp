@@ -192,9 +192,7 @@ void runRasterJobs(std::vector<RasterJob>& jobs, unsigned threads,
   for (size_t j = 0; j < jobs.size(); ++j) {
     RasterJob& job = jobs[j];
     job.out = nullptr;
-    const auto plan = declaredSvgSize(job.sprite->bytes)
-                          ? planStrips(*job.sprite, job.fromW, job.fromH)
-                          : std::nullopt;
+    const auto plan = planStrips(*job.sprite, job.fromW, job.fromH);
     if (plan && plan->strips > 1 && (job.out = newRaster(*plan))) {
       plans[j] = *plan;
       for (int i = 0; i < plan->strips; ++i)
