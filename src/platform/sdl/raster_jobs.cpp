@@ -155,7 +155,8 @@ SDL_Surface* rasteriseSvg(const Sprite& sprite, int w, int h) {
   const auto plan = planStrips(sprite, w, h);
   if (!plan || plan->strips == 1) return rasteriseWhole(sprite, w, h);
   SDL_Surface* out = newRaster(*plan);
-  for (int i = 0; out && i < plan->strips; ++i)
+  if (!out) return rasteriseWhole(sprite, w, h);
+  for (int i = 0; i < plan->strips; ++i)
     if (!rasteriseStrip(sprite, *plan, i, out)) {
       SDL_FreeSurface(out);
       return rasteriseWhole(sprite, w, h);
