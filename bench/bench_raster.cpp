@@ -55,6 +55,11 @@ void BM_BackdropWholeBySdlImage(benchmark::State& state) {
 }
 BENCHMARK(BM_BackdropWholeBySdlImage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The thread counts each job benchmark runs on (its argument), timed on the wall clock.
+void onOneToEightThreads(benchmark::internal::Benchmark* b) {
+  b->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
 void runJobs(benchmark::State& state, std::vector<RasterJob> jobs) {
   const auto threads = static_cast<unsigned>(state.range(0));
   for (auto _ : state) {
@@ -70,24 +75,12 @@ void runJobs(benchmark::State& state, std::vector<RasterJob> jobs) {
 void BM_BackdropInStrips(benchmark::State& state) {
   runJobs(state, {menuJobs().front()});
 }
-BENCHMARK(BM_BackdropInStrips)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(8)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_BackdropInStrips)->Apply(onOneToEightThreads);
 
 void BM_MenuFirstFrameRasters(benchmark::State& state) {
   runJobs(state, menuJobs());
 }
-BENCHMARK(BM_MenuFirstFrameRasters)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(8)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_MenuFirstFrameRasters)->Apply(onOneToEightThreads);
 
 }  // namespace
 
