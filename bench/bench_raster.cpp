@@ -1,7 +1,7 @@
 // The main menu's first-frame SVG rasters: the backdrop alone, whole as SDL_image makes it
 // and in strips on 1 to 8 threads, and the frame's whole set of rasters shared by threads.
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
+#include <SDL.h>
+#include <SDL_image.h>
 #include <benchmark/benchmark.h>
 
 #include <string>

@@ -1,6 +1,6 @@
 // Cost of drawing one frame of about 150 sprites and 10 texts at 540x960 with the software
 // renderer.
-#include <SDL2/SDL.h>
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // closes it), and in the first clip after one (SDL's sound started again and the device
 // opened). SDL_AUDIODRIVER and AUDIODEV choose the device as in the game, e.g.
 // SDL_AUDIODRIVER=alsa AUDIODEV=null for ALSA's "null" sink.
-#include <SDL2/SDL.h>
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 

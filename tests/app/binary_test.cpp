@@ -1,6 +1,6 @@
 // Real runs of the gemtap program: help, bad options, failures, and screenshots of the demo.
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
+#include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>

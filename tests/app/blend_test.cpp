@@ -1,7 +1,7 @@
 // blendOver against SDL's own blit of a straight-alpha ARGB8888 picture.
 #include "platform/sdl/blend.h"
 
-#include <SDL2/SDL.h>
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 // SDL events into the engine's input: mouse, touch (counted once), keys and window events.
-#include <SDL2/SDL.h>
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>

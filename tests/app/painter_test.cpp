@@ -1,8 +1,8 @@
 // Drawing lists into pictures: colours, flips, turns, tints, texts, scaling, caches, bad input.
 #include "platform/sdl/painter.h"
 
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
+#include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 

@@ -1,5 +1,5 @@
 // Drawing only what changed: the merged regions, item bounds, and pictures equal to full redraws.
-#include <SDL2/SDL.h>
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // Where two 32-bit pictures of one size differ: for the tests of the painter's pixel work.
 #pragma once
 
-#include <SDL2/SDL.h>
+#include <SDL.h>
 
 #include <cstdint>
 #include <string>

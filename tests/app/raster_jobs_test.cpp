@@ -1,8 +1,8 @@
 // SVG rasters made in strips and on worker threads, against SDL_image's own whole rasters.
 #include "platform/sdl/raster_jobs.h"
 
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
+#include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>

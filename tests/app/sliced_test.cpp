@@ -1,5 +1,5 @@
 // Sliced sprites: one raster for every length of a bar, and its ends round at every length.
-#include <SDL2/SDL.h>
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>

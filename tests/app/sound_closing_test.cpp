@@ -1,7 +1,7 @@
 // The sound device's closing on its own thread: SDL's sound quit after every way of closing,
 // opened afresh and heard after a quiet close, many closings and openings in a row, and a
 // mixer dropped while its device is still closing.
-#include <SDL2/SDL.h>
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 // The sound device: channels by source, pause/resume/stop by source, no device, what reaches it.
-#include <SDL2/SDL.h>
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 

@@ -1,7 +1,7 @@
 // stretchLinear against SDL_SoftStretchLinear, pixel for pixel.
 #include "platform/sdl/stretch.h"
 
-#include <SDL2/SDL.h>
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Turned copies on the software renderer: drawn from kept turned rasters that look like SDL's own.
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
+#include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 // The window frontend: renderer choice, idle frames not presented, input through poll.
-#include <SDL2/SDL.h>
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>

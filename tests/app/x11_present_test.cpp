@@ -1,7 +1,7 @@
 // Pictures through MIT-SHM against SDL's window surface: the pixels an X server shows, the wakes.
 #include "platform/sdl/x11_present.h"
 
-#include <SDL2/SDL.h>
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,7 +15,7 @@
 #include "platform/sdl/sdl_window.h"
 
 #ifdef GEMTAP_X11_PRESENT
-#include <SDL2/SDL_syswm.h>
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>

@@ -1,5 +1,5 @@
 // The pictures and sound clips the game scene names, read as the game reads them.
-#include <SDL2/SDL_image.h>
+#include <SDL_image.h>
 
 #include <cstdint>
 #include <fstream>
