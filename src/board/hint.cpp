@@ -13,7 +13,7 @@ namespace {
 constexpr float kDeadBoardSettleSeconds = 0.5f;
 // The hint lies over its gem, under the choice marker and the keyboard cursor.
 constexpr float kHintDepth = -1.1f;
-// One gentle pulse: grow, then shrink back, each half this long (five beats).
+// One gentle pulse: grow, then shrink back, each half this long (four beats).
 constexpr float kPulseHalfSeconds = 1.0f;
 constexpr float kPulseGrowth = 1.15f;
 constexpr float kPulseFadedAlpha = 0.45f;
@@ -34,8 +34,8 @@ float Main::idleSeconds() const {
   // The countdown's last moment, a swap waiting for its check, gems on their way: the next
   // frame step acts.
   if (isCountingDown || _swappedFirst || AnyCellMoving()) return 0;
-  // The time bar grows by about a fifth of a pixel a frame step, a little over two pixels
-  // a beat: as the sparkles change. The hint and the dead-board check come on that beat
+  // The time bar grows by about a fifth of a pixel a frame step, about three pixels a
+  // beat: as the sparkles change. The hint and the dead-board check come on that beat
   // too, on the grid of game time the sparkles step on.
   const double now = engine().clock().time();
   return static_cast<float>((beatAt(now, kRestBeatSteps) + 1) / kRestBeatSteps - now);

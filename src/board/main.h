@@ -60,15 +60,17 @@ class Main : public Component {
   /// How long two gems take to change places.
   static constexpr float kSwapSeconds = 0.2f;
   /// The beat of a board at rest, in draws a second: the time bar, the hint's pulse and the
-  /// glows step on it, and the sparkles that come every 0.21 s are shown on it. Five: about
-  /// the sparkles' own rate, so that a board at rest wakes no more often than they change.
-  static constexpr float kRestBeatSteps = 5;
+  /// glows step on it, and the sparkles that come every 0.21 s are shown on it. Four: a
+  /// little under the sparkles' own rate (one in six of them comes and goes between two
+  /// beats unseen, which no eye tells from all of them), so that a board at rest wakes
+  /// less often than they change.
+  static constexpr float kRestBeatSteps = 4;
   std::string validate() const override;
   void onStart() override;   // start step
   void onUpdate() override;  // frame step
   /// Leaving the app pauses a running game as the pause button does (frame_step.cpp).
   void onAppHidden() override;
-  /// A game at rest is drawn on its beat, five times a second, while its timer runs, not at all
+  /// A game at rest is drawn on its beat, four times a second, while its timer runs, not at all
   /// while it is paused or over; anything on its way is drawn every frame (hint.cpp).
   float idleSeconds() const override;
 
