@@ -32,10 +32,11 @@ void MainMenu::showRecord(Obj text, std::string_view key) {
 void MainMenu::AnimateLogo() {
   if (!_Logo) return;
   // The pulse is decoration: in a window 540 pixels wide its edges move at most about 60
-  // pixels a second (at the start of each swing, slower after), so that 16 steps a
-  // second, 4 pixels each at the most, look as smooth, and the frames in between draw
-  // nothing.
-  constexpr float kSteps = 16;
+  // pixels a second (at the start of each swing, slower after), so that 12 steps a
+  // second, 5 pixels each at the most, look as smooth, and the frames in between draw
+  // nothing. (Each step draws the logo and its title anew at a new size: 12 steps make
+  // about 42 pictures a cycle of 11 s, 16 made 52.)
+  constexpr float kSteps = 12;
   std::vector<TweenSpec> pulse{
       {_Logo, TweenProp::LocalScale, toValue(Vec3{1.1f, 1.1f, -2}), 6, Ease::OutElastic, kSteps},
       {_Logo, TweenProp::LocalScale, toValue(Vec3{0.9f, 0.9f, -2}), 5, Ease::OutElastic, kSteps},
