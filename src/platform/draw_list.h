@@ -91,7 +91,10 @@ struct DrawList {
 /// wait in `spare`, texts keep their room, so that copying the frames of a scene at rest
 /// (sparkles that come and go before the texts) allocates nothing once their items and
 /// texts have been seen. A plain copy lets go of the items past the new end, and makes
-/// them and their texts anew when they come back.
+/// them and their texts anew when they come back. A new item comes with room for a text
+/// of kTextRoom bytes: as the sparkles come and go, the texts after them land in other
+/// items, and one of a few bytes' room would grow for the first longer text it took.
+inline constexpr size_t kTextRoom = 32;
 inline void copyKeepingRoom(const DrawList& from, DrawList& to, std::vector<DrawItem>& spare) {
   to.width = from.width;
   to.height = from.height;
@@ -103,7 +106,7 @@ inline void copyKeepingRoom(const DrawList& from, DrawList& to, std::vector<Draw
   }
   while (to.items.size() < from.items.size()) {
     if (spare.empty()) {
-      to.items.emplace_back();
+      to.items.emplace_back().text.reserve(kTextRoom);
     } else {
       to.items.push_back(std::move(spare.back()));
       spare.pop_back();

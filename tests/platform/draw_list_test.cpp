@@ -54,5 +54,19 @@ TEST(DrawList, ACopyKeepsTheRoomOfItemsAndTextsThatGoAndComeBack) {
   EXPECT_TRUE(sameRoom) << "the score's text was made anew";
 }
 
+// The sparkles before the texts go: the texts move up into items that held sparkles, whose
+// room is enough for them (a text of up to kTextRoom bytes takes no new room anywhere).
+TEST(DrawList, ATextMovedIntoAnItemThatHeldASparkleTakesNoNewRoom) {
+  const std::string score(kTextRoom, 's');  // longer than a string holds in place
+  DrawList kept;
+  std::vector<DrawItem> spare;
+  copyKeepingRoom(listOf({DrawItem{}, DrawItem{}, textItem(score)}), kept, spare);
+  const char* sparkleRoom = kept.items[0].text.data();
+  const DrawList after = listOf({textItem(score)});
+  copyKeepingRoom(after, kept, spare);
+  EXPECT_EQ(kept, after);
+  EXPECT_EQ(kept.items[0].text.data(), sparkleRoom) << "the score's text was given new room";
+}
+
 }  // namespace
 }  // namespace gt
