@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -241,6 +242,10 @@ class ComponentType {
   std::vector<OpDesc> ops;
   std::function<std::unique_ptr<Component>()> create;
   std::function<std::unique_ptr<Component>(const Component&)> copy;
+  /// `copy` made in `room`: memory of a component of this very type that was destroyed
+  /// (the object store keeps some for the next spawns). Empty for a type whose memory
+  /// cannot be taken so (an over-aligned one).
+  Component* (*copyInto)(void* room, const Component&) = nullptr;
   /// The class overrides Component::onUpdate.
   bool stepsEachFrame = true;
 
@@ -261,6 +266,10 @@ class ComponentRegistry {
     C::describe(b);
     t->create = [] { return std::make_unique<C>(); };
     t->copy = [](const Component& c) { return std::make_unique<C>(static_cast<const C&>(c)); };
+    if constexpr (alignof(C) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__)
+      t->copyInto = [](void* room, const Component& c) -> Component* {
+        return new (room) C(static_cast<const C&>(c));
+      };
     // &C::onUpdate names Component's own member unless C or a base between overrides it.
     t->stepsEachFrame = !std::is_same_v<decltype(&C::onUpdate), void (Component::*)()>;
     insert(std::move(t));

@@ -2,6 +2,8 @@
 #include "platform/object.h"
 
 #include <algorithm>
+#include <new>
+#include <typeindex>
 
 #include "platform/component.h"
 #include "platform/engine.h"
@@ -139,21 +141,82 @@ Component& GameObject::add(std::unique_ptr<Component> c) {
 
 // ---------------------------------------------------------------------------
 
-ObjectStore::ObjectStore(Engine& engine) : engine_(engine) {}
+ObjectStore::ObjectStore(Engine& engine) : engine_(engine) {
+  keptObjects_.reserve(kKeptObjects);
+  keptComponents_.reserve(kKeptComponents);
+}
 
 ObjectStore::~ObjectStore() {
   clear();
+  for (const ComponentRoom& r : keptComponents_) ::operator delete(r.memory);
+}
+
+// A destroyed object's storage made a fresh object again, with the room of its name and
+// of its lists kept. (The new object takes the old one's place: handles go by slot and
+// generation, never by address.)
+void ObjectStore::renew(GameObject& g) {
+  std::string name = std::move(g.name_);
+  std::vector<Obj> children = std::move(g.children_);
+  std::vector<std::unique_ptr<Component>> components = std::move(g.components_);
+  name.clear();
+  children.clear();
+  components.clear();
+  g.~GameObject();
+  new (&g) GameObject();
+  g.name_ = std::move(name);
+  g.children_ = std::move(children);
+  g.components_ = std::move(components);
+}
+
+std::unique_ptr<Component> ObjectStore::copyOf(const Component& c) {
+  const ComponentType* type = c.type_;
+  if (!type) return nullptr;
+  if (type->copyInto)
+    for (size_t i = keptComponents_.size(); i-- > 0;) {
+      if (keptComponents_[i].type != type) continue;
+      void* room = keptComponents_[i].memory;
+      keptComponents_[i] = keptComponents_.back();
+      keptComponents_.pop_back();
+      try {
+        return std::unique_ptr<Component>(type->copyInto(room, c));
+      } catch (...) {
+        ::operator delete(room);
+        throw;
+      }
+    }
+  return type->copy ? type->copy(c) : nullptr;
+}
+
+void ObjectStore::letGo(std::unique_ptr<Component>& c) {
+  if (!c) return;
+  const ComponentType* type = c->type_;
+  const Component& seen = *c;
+  // Only memory made for exactly this type may take its next copy.
+  if (!type || !type->copyInto || std::type_index(typeid(seen)) != type->cppType ||
+      keptComponents_.size() >= kKeptComponents) {
+    c.reset();
+    return;
+  }
+  Component* p = c.get();
+  p->~Component();  // in place, while the list still holds it, as a delete would
+  (void)c.release();
+  keptComponents_.push_back({type, p});
 }
 
 Obj ObjectStore::create(std::string name, Obj parent, bool isTemplate) {
   const uint32_t index = slots_.acquire();
   std::unique_ptr<GameObject>& slot = slots_[index];
-  slot.reset(new GameObject());
+  if (keptObjects_.empty()) {
+    slot.reset(new GameObject());
+  } else {
+    slot = std::move(keptObjects_.back());
+    keptObjects_.pop_back();
+  }
   GameObject& g = *slot;
   g.store_ = this;
   g.id_ = {index, slots_.generation(index)};
   g.serial_ = nextSerial_++;
-  g.name_ = std::move(name);
+  g.name_.assign(name);  // into the room a kept object holds
   g.template_ = isTemplate;
   if (GameObject* p = parent.get()) {
     g.parent_ = parent;
@@ -164,19 +227,17 @@ Obj ObjectStore::create(std::string name, Obj parent, bool isTemplate) {
   return g.handle();
 }
 
-Obj ObjectStore::cloneRecursive(const GameObject& src, Obj parent,
-                                std::vector<std::pair<ObjectId, ObjectId>>& map) {
+Obj ObjectStore::cloneRecursive(const GameObject& src, Obj parent) {
   Obj copy = create(src.name_, parent, false);
   GameObject& g = *copy;
-  map.emplace_back(src.id_, g.id_);
+  cloneMap_.emplace_back(src.id_, g.id_);
   g.tag_ = src.tag_;
   g.setActive(src.active_);
   g.localPosition_ = src.localPosition_;
   g.localRotation_ = src.localRotation_;
   g.localScale_ = src.localScale_;
   for (auto& c : src.components_) {
-    std::unique_ptr<Component> cc;
-    if (c->type_ && c->type_->copy) cc = c->type_->copy(*c);
+    std::unique_ptr<Component> cc = copyOf(*c);
     if (!cc) continue;  // an unregistered component cannot be copied
     cc->owner_ = nullptr;
     cc->loaded_ = false;
@@ -185,15 +246,16 @@ Obj ObjectStore::cloneRecursive(const GameObject& src, Obj parent,
     g.add(std::move(cc));
   }
   for (auto& ch : src.children_)
-    if (const GameObject* child = ch.get()) cloneRecursive(*child, copy, map);
+    if (const GameObject* child = ch.get()) cloneRecursive(*child, copy);
   return copy;
 }
 
 Obj ObjectStore::clone(Obj original, Vec3 position, Quat rotation) {
   const GameObject* src = original.get();
   if (!src) return {};
-  std::vector<std::pair<ObjectId, ObjectId>> map;
-  Obj copy = cloneRecursive(*src, {}, map);
+  cloneMap_.clear();
+  Obj copy = cloneRecursive(*src, {});
+  const auto& map = cloneMap_;
   copy->name_ = src->name_ + "(Clone)";
   copy->localPosition_ = position;
   copy->localRotation_ = rotation;
@@ -252,10 +314,15 @@ void ObjectStore::destroyNow(ObjectId id) {
   }
   // Components may look at the object while they are destroyed; the slot stays valid
   // until they are gone.
+  for (auto& c : g->components_) letGo(c);
   g->components_.clear();
-  slots_[id.index].reset();
+  std::unique_ptr<GameObject> gone = std::move(slots_[id.index]);
   slots_.release(id.index);
   changed();
+  if (keptObjects_.size() < kKeptObjects) {
+    renew(*gone);
+    keptObjects_.push_back(std::move(gone));
+  }
 }
 
 void ObjectStore::flush() {

@@ -15,6 +15,7 @@
 namespace gt {
 
 class Component;
+class ComponentType;
 class Engine;
 class GameObject;
 class ObjectStore;
@@ -234,14 +235,32 @@ class ObjectStore {
     ++activity_;
   }
   void destroyNow(ObjectId id);
-  Obj cloneRecursive(const GameObject& src, Obj parent,
-                     std::vector<std::pair<ObjectId, ObjectId>>& map);
+  Obj cloneRecursive(const GameObject& src, Obj parent);
+  /// A copy of `c`, made in the room of a destroyed component of its type when one waits.
+  std::unique_ptr<Component> copyOf(const Component& c);
+  /// Destroys the component; its memory waits for the next copy of its type if there is room.
+  void letGo(std::unique_ptr<Component>& c);
+  static void renew(GameObject& g);
 
   Engine& engine_;
   Slots<std::unique_ptr<GameObject>> slots_;
   std::vector<ObjectId> order_;
   std::vector<ObjectId> pending_;
   std::vector<ObjectId> flushSpare_;  // the storage flush() lends itself, kept
+  // What destroys let go, kept for the next spawns: a board at rest spawns three
+  // sparkles every 0.21 s and destroys the last three, and each is then made in the
+  // room of one gone (its object, its lists' and its name's room, its components'
+  // memory), with no allocation. A kept object is a fresh one; a kept component is
+  // memory only, destroyed as a delete would have.
+  struct ComponentRoom {
+    const ComponentType* type;
+    void* memory;
+  };
+  static constexpr size_t kKeptObjects = 32;
+  static constexpr size_t kKeptComponents = 32;
+  std::vector<std::unique_ptr<GameObject>> keptObjects_;
+  std::vector<ComponentRoom> keptComponents_;
+  std::vector<std::pair<ObjectId, ObjectId>> cloneMap_;  // clone()'s, kept
   uint64_t nextSerial_ = 1;
   uint64_t version_ = 0;
   uint64_t activity_ = 1;

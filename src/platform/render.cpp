@@ -203,7 +203,7 @@ float ParticleBurst::idleSeconds() const {
   const double now = engine().clock().time();
   const float nextBurst =
       loop ? static_cast<float>(std::max(lifetime - (now - startedAt_), 0.0)) : kForever;
-  if (particles_.empty() || shownAt(now) > lifetime) return nextBurst;
+  if (live_ == 0 || shownAt(now) > lifetime) return nextBurst;
   if (!(steps > 0)) return 0;  // they move every frame
   const double nextStep = (beatAt(now, steps) + 1) / steps - now;
   return std::min(nextBurst, static_cast<float>(std::max(nextStep, 0.0)));
@@ -212,9 +212,10 @@ float ParticleBurst::idleSeconds() const {
 void ParticleBurst::emit() {
   Random& rng = engine().random();
   startedAt_ = engine().clock().time();
-  particles_.clear();
-  int32_t n = std::clamp(count, int32_t(0), kMaxParticles);
-  particles_.reserve(size_t(n));
+  const int32_t n = std::clamp(count, int32_t(0), kMaxParticles);
+  live_ = 0;
+  if (size_t(n) > kInline) many_.resize(size_t(n));
+  Particle* out = size_t(n) <= kInline ? few_.data() : many_.data();
   for (int32_t i = 0; i < n; ++i) {
     // Evenly spread directions with some jitter look fuller than purely random ones.
     float dir = (float(i) + rng.range(0.0f, 1.0f)) * 360.0f / float(n) * kDegToRad;
@@ -226,12 +227,13 @@ void ParticleBurst::emit() {
     if (upright) p.angle = 0;
     p.spin = spin * rng.range(0.5f, 1.5f) * (rng.range(0, 2) == 0 ? -1.0f : 1.0f);
     p.scale = rng.range(0.6f, 1.25f);
-    particles_.push_back(p);
+    out[i] = p;
   }
+  live_ = size_t(n);
 }
 
 void ParticleBurst::draw(const Camera& camera, std::vector<DrawItem>& out) const {
-  if (startedAt_ < 0 || particles_.empty() || !(lifetime > 0)) return;
+  if (startedAt_ < 0 || live_ == 0 || !(lifetime > 0)) return;
   const double shown = shownAt(engine().clock().time());
   if (shown < 0 || shown > lifetime) return;
   const float t = static_cast<float>(shown);
@@ -244,7 +246,7 @@ void ParticleBurst::draw(const Camera& camera, std::vector<DrawItem>& out) const
   float travel = t * (1 - 0.5f * k);
   float side = (size + (endSize - size) * k) * ppu;
   Color tint = mix(color, endColor, k);
-  for (const Particle& p : particles_) {
+  for (const Particle& p : particles()) {
     Vec3 at{origin.x + (p.offset.x + p.velocity.x * travel) * sx,
             origin.y + (p.offset.y + p.velocity.y * travel - 0.5f * gravity * t * t) * sy,
             origin.z};

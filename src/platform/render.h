@@ -1,6 +1,8 @@
 // Drawn components of the world: sprites, world texts and particle bursts.
 #pragma once
 
+#include <array>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -103,7 +105,16 @@ class ParticleBurst : public Renderer {
   double shownAt(double time) const;
   /// Whether no particle can reach the screen.
   bool offScreen() const;
-  std::vector<Particle> particles_;
+  std::span<const Particle> particles() const {
+    return {live_ <= kInline ? few_.data() : many_.data(), live_};
+  }
+  // The burst's particles: up to kInline of them held in the component itself (a
+  // sparkle's dust is four), so that a burst of a spawned copy takes no memory; a larger
+  // burst holds them all in `many_`.
+  static constexpr size_t kInline = 8;
+  std::array<Particle, kInline> few_{};
+  std::vector<Particle> many_;
+  size_t live_ = 0;
   double startedAt_ = -1;
 };
 

@@ -84,6 +84,68 @@ TEST_F(Objects, SpawnCopiesComponentsAndChildrenAndNamesTheCopy) {
   EXPECT_FALSE(templ->activeInHierarchy());
 }
 
+// Counts its live instances: a component's destructor runs when its object is destroyed,
+// whatever becomes of its memory.
+class Counted : public Component {
+ public:
+  static void describe(TypeBuilder<Counted>&) {}
+  static inline int alive = 0;
+  Counted() { ++alive; }
+  Counted(const Counted& o) : Component(o) { ++alive; }
+  ~Counted() override { --alive; }
+};
+
+// A spawn made in the room of a destroyed copy (its object's and its components' memory)
+// is a fresh copy of its template: nothing of the copy that went is left in it.
+TEST_F(Objects, ASpawnInTheRoomOfADestroyedCopyIsAFreshCopyOfItsTemplate) {
+  engine.components().add<Counted>("Counted");
+  Obj templ = engine.objects().create("Spark", {}, true);
+  templ->setTag("Glint");
+  templ->add<SpriteRenderer>().color = {1, 0, 0, 1};
+  templ->add<Probe>().label = "original";
+  templ->add<Counted>();
+  Obj dust = engine.objects().create("Dust", templ, true);
+  dust->add<ParticleBurst>().count = 4;
+
+  Obj first = engine.spawn(templ, {1, 1, 0}, Quat{});
+  testing::stepFrames(engine, 2);  // started, its burst emitted
+  first->setName("Renamed");
+  first->setTag("Other");
+  first->setActive(false);
+  first->setLocalScale({3, 3, 3});
+  first->get<SpriteRenderer>()->color = {0, 1, 0, 1};
+  first->get<Probe>()->label = "changed";
+  first->add<Probe>().label = "added";
+  engine.objects().create("Extra", first);
+  EXPECT_EQ(Counted::alive, 2);
+  engine.destroy(first);
+  engine.frame(kFrame);
+  EXPECT_FALSE(first);
+  EXPECT_EQ(Counted::alive, 1) << "the copy's component was not destroyed with it";
+
+  Obj second = engine.spawn(templ, {2, 3, 0}, Quat{});
+  ASSERT_TRUE(second);
+  EXPECT_FALSE(first) << "the old handle reaches the new copy";
+  EXPECT_EQ(second->name(), "Spark(Clone)");
+  EXPECT_EQ(second->tag(), "Glint");
+  EXPECT_TRUE(second->activeSelf());
+  EXPECT_EQ(second->localScale(), (Vec3{1, 1, 1}));
+  EXPECT_EQ(second->position(), (Vec3{2, 3, 0}));
+  ASSERT_EQ(second->components().size(), 3u);
+  EXPECT_EQ(second->get<SpriteRenderer>()->color, (Color{1, 0, 0, 1}));
+  EXPECT_EQ(second->get<Probe>()->label, "original");
+  EXPECT_FALSE(second->get<Probe>()->started());
+  EXPECT_EQ(Counted::alive, 2);
+  ASSERT_EQ(second->children().size(), 1u);
+  Obj secondDust = second->findChild("Dust");
+  ASSERT_TRUE(secondDust);
+  ASSERT_NE(secondDust->get<ParticleBurst>(), nullptr);
+  EXPECT_EQ(secondDust->get<ParticleBurst>()->count, 4);
+  EXPECT_FALSE(secondDust->get<ParticleBurst>()->started());
+  engine.objects().clear();
+  EXPECT_EQ(Counted::alive, 0);
+}
+
 TEST_F(Objects, ACopysReferencesIntoItsOwnHierarchyPointAtTheCopies) {
   Obj templ = engine.objects().create("Button", {}, true);
   Obj label = engine.objects().create("Text", templ, true);
