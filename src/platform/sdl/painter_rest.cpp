@@ -16,7 +16,7 @@ namespace {
 // is worth one: a sparkle over it would blend every gem it touches).
 constexpr size_t kMinRestItems = 8;
 // Repairs the leading items stay the same before they become a picture: a board at rest
-// is drawn five times a second, and a player's move changes it again within a second or two.
+// is drawn four times a second, and a player's move changes it again within a second or two.
 constexpr int kRestRepairs = 6;
 // The most of the output's area the layer may cover: it is memory beside the base's.
 constexpr long kMostOfTheOutputPercent = 65;

@@ -15,7 +15,7 @@ namespace gt {
 /// renderer draws into (surface()) and show() puts on the window, one rectangle at a time,
 /// without waiting for the server and without asking it for any answer: SDL's window
 /// surface waits for a round trip after every picture, and the server's answer wakes the
-/// game once more and costs the server a write, five times a second at rest.
+/// game once more and costs the server a write, four times a second at rest.
 ///
 /// Before the next drawing, beforeDraw() makes sure the server has read what was put, so
 /// that the renderer does not write pixels it may still be reading: a picture drawn within
