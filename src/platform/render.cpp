@@ -213,7 +213,6 @@ void ParticleBurst::emit() {
   Random& rng = engine().random();
   startedAt_ = engine().clock().time();
   const int32_t n = std::clamp(count, int32_t(0), kMaxParticles);
-  live_ = 0;
   if (size_t(n) > kInline) many_.resize(size_t(n));
   Particle* out = size_t(n) <= kInline ? few_.data() : many_.data();
   for (int32_t i = 0; i < n; ++i) {
