@@ -209,10 +209,11 @@ void count(benchmark::State& state, What what, Where where) {
   state.counters["allocs/quiet_frame"] = per(quietAllocs, quietFrames);
 }
 
-// A wake of the window's loop at rest: the steps owed since the last one (twelve, at five
-// pictures a second), the last drawn and presented, after another program has had the
-// caches while the game slept. (What is timed is the wake alone.)
-void wake(benchmark::State& state, What what) {
+// A wake of the window's loop at rest: the steps owed since the last one (fifteen, at four
+// pictures a second), the last drawn and presented. `cold`: after another program has had
+// the caches while the game slept, as a player's machine mostly has (what is timed is the
+// wake alone); else straight after the wake before, every cache warm.
+void wake(benchmark::State& state, What what, bool cold) {
   Run run(what, Where::Window);
   if (!run.error.empty()) {
     state.SkipWithError(run.error.c_str());
@@ -221,19 +222,37 @@ void wake(benchmark::State& state, What what) {
   std::vector<unsigned char> other(64u << 20);  // twice this machine's last-level cache
   for (auto _ : state) {
     state.PauseTiming();
-    for (size_t i = 0; i < other.size(); i += 64) ++other[i];
+    if (cold)
+      for (size_t i = 0; i < other.size(); i += 64) ++other[i];
     state.ResumeTiming();
-    for (int i = 0; i < 11; ++i) run.engine.frame(kFrame);
+    for (int i = 0; i < 14; ++i) run.engine.frame(kFrame);
     run.step();
   }
   benchmark::DoNotOptimize(other.data());
 }
 
+// The steps of a game at rest alone, nothing drawn: a window's loop runs fifteen of them
+// for each picture.
+void BM_GameStepAtRest(benchmark::State& state) {
+  Run run(What::GameAtRest, Where::Headless);
+  if (!run.error.empty()) {
+    state.SkipWithError(run.error.c_str());
+    return;
+  }
+  for (auto _ : state) run.engine.frame(kFrame);
+}
+
 void BM_GameWakeColdWindow(benchmark::State& s) {
-  wake(s, What::GameAtRest);
+  wake(s, What::GameAtRest, true);
 }
 void BM_MenuWakeColdWindow(benchmark::State& s) {
-  wake(s, What::MenuAtRest);
+  wake(s, What::MenuAtRest, true);
+}
+void BM_GameWakeHotWindow(benchmark::State& s) {
+  wake(s, What::GameAtRest, false);
+}
+void BM_MenuWakeHotWindow(benchmark::State& s) {
+  wake(s, What::MenuAtRest, false);
 }
 
 void BM_GameAtRestHeadless(benchmark::State& s) {
@@ -260,8 +279,11 @@ BENCHMARK(BM_MenuAtRestWindow)->Iterations(600)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BirdAtRestHeadless)->Iterations(600)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CascadeHeadless)->Iterations(600)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CascadeWindow)->Iterations(600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameStepAtRest)->Iterations(1200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GameWakeColdWindow)->Iterations(300)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MenuWakeColdWindow)->Iterations(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameWakeHotWindow)->Iterations(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MenuWakeHotWindow)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
