@@ -19,6 +19,7 @@
 #include "platform/log.h"
 #include "platform/sdl/offscreen.h"
 #include "platform/sdl/painter.h"
+#include "platform/sdl/quit_signal.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/video_start.h"
 #include "platform/sdl/window_fit.h"
@@ -277,6 +278,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& o, Log& log, std
   log.debug("window: " + w->rendererName_ + " renderer" + why + ", video driver " + driver +
             (refused.empty() ? "" : " (refused before: " + refused + ")") +
             (software ? ", shown through " + shownBy : ""));
+  w->quitSignal_ = QuitSignal::acquire();  // over the handlers SDL's events put in
   w->painter_ = w->makePainter();
   if (fit && !o.fullscreen) w->refit_ = Refit{usable, place};
   return w;
@@ -287,6 +289,7 @@ SdlWindow::~SdlWindow() {
   if (renderer_) SDL_DestroyRenderer(renderer_);
   presenter_.reset();  // while the display is open
   if (window_) SDL_DestroyWindow(window_);
+  quitSignal_.reset();  // SDL's handlers back before SDL takes them out
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
@@ -308,14 +311,17 @@ bool SdlWindow::poll(Engine& engine) {
     engine.setOutputScale(
         std::min(static_cast<float>(ow) / static_cast<float>(camera.screenWidth()),
                  static_cast<float>(oh) / static_cast<float>(camera.screenHeight())));
-  bool open = true;
+  // A quit asked by SIGINT or SIGTERM, which also ended the sleep.
+  bool open = !(quitSignal_ && quitSignal_->asked());
   // After a sleep the presenter saw end with nothing from the display and nothing queued,
   // SDL's pump (a flush and several reads of the connection, on every wake of a game at
-  // rest) would find nothing either. It still runs now and then: SDL turns SIGTERM into
-  // SDL_QUIT, and keeps the screen saver off, only when it pumps.
-  constexpr auto kPumpAtLeastEvery = std::chrono::milliseconds(250);
+  // rest) would find nothing either. It still runs now and then, as SDL keeps the screen
+  // saver off only when it pumps (it tells the server every 30 s), and where the signals
+  // are SDL's, turns SIGTERM into SDL_QUIT only then.
+  const auto pumpAtLeastEvery =
+      quitSignal_ ? std::chrono::milliseconds(5000) : std::chrono::milliseconds(250);
   const auto now = std::chrono::steady_clock::now();
-  const bool pump = !quietWake_ || now - lastPump_ >= kPumpAtLeastEvery;
+  const bool pump = !quietWake_ || now - lastPump_ >= pumpAtLeastEvery;
   quietWake_ = false;
   if (pump) lastPump_ = now;
   SDL_Event e;
@@ -354,7 +360,7 @@ bool SdlWindow::waitUntil(std::chrono::steady_clock::time_point deadline) {
     // that find nothing, on every wake. The presenter only polls the connection.
     const int ms = static_cast<int>(left.count());
     if (ms >= 1 && presenter_) {
-      if (presenter_->waitForEvents(ms)) return true;
+      if (presenter_->waitForEvents(ms, quitSignal_ ? quitSignal_->fd() : -1)) return true;
       quietWake_ = true;
     } else if (ms >= 1 && SDL_WaitEventTimeout(nullptr, ms)) {
       return true;

@@ -20,6 +20,7 @@ namespace gt {
 
 class Log;
 class Painter;
+class QuitSignal;
 class X11Presenter;
 
 enum class RendererChoice { Auto, Software, Accelerated };
@@ -92,6 +93,8 @@ class SdlWindow : public Backend {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<X11Presenter> presenter_;  // what renderer_ draws into, if anything
+  // SIGINT and SIGTERM wake the sleep and end the window, without SDL's pump (may be null).
+  std::shared_ptr<QuitSignal> quitSignal_;
   std::unique_ptr<Painter> painter_;
   Log* log_ = nullptr;
   std::string rendererName_;

@@ -219,7 +219,7 @@ void X11Presenter::show(const SDL_Rect* rects, int count) {
   s.sentAt = std::chrono::steady_clock::now();
 }
 
-bool X11Presenter::waitForEvents(int ms) {
+bool X11Presenter::waitForEvents(int ms, int alsoFd) {
   using Clock = std::chrono::steady_clock;
   State& s = *s_;
   XFlush(s.display);
@@ -230,11 +230,12 @@ bool X11Presenter::waitForEvents(int ms) {
       return true;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
     if (left <= 0) return false;
-    pollfd p{ConnectionNumber(s.display), POLLIN, 0};
-    const int r = ::poll(&p, 1, static_cast<int>(left));
-    // A signal (SDL turns SIGINT and SIGTERM into SDL_QUIT when it next pumps), a broken
-    // connection or any other failure: SDL's pump is to see to it.
-    if (r < 0 || (r > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL)))) return true;
+    pollfd p[2] = {{ConnectionNumber(s.display), POLLIN, 0}, {alsoFd, POLLIN, 0}};
+    const int r = ::poll(p, alsoFd >= 0 ? 2 : 1, static_cast<int>(left));
+    // A signal, a broken connection or any other failure: the window's poll is to see to
+    // it (SDL's pump, or the quit a signal asked for).
+    if (r < 0 || (r > 0 && (p[0].revents & (POLLERR | POLLHUP | POLLNVAL)))) return true;
+    if (r > 0 && alsoFd >= 0 && p[1].revents != 0) return true;
     if (r == 0) return false;
     XEventsQueued(s.display, QueuedAfterReading);
   }
@@ -269,7 +270,7 @@ bool X11Presenter::resize(int, int, std::string*) {
 }
 void X11Presenter::beforeDraw() {}
 void X11Presenter::show(const SDL_Rect*, int) {}
-bool X11Presenter::waitForEvents(int) {
+bool X11Presenter::waitForEvents(int, int) {
   return true;
 }
 unsigned long X11Presenter::waits() const {

@@ -53,9 +53,9 @@ class X11Presenter {
   /// and sends them off; returns at once.
   void show(const SDL_Rect* rects, int count);
   /// Sleeps on the display's connection for up to `ms` milliseconds, or until an event
-  /// for SDL is queued (or a signal came): then true, and the event is left for SDL to
-  /// read.
-  bool waitForEvents(int ms);
+  /// for SDL is queued, `alsoFd` (when not -1) is readable, or a signal came: then true,
+  /// and the event is left for SDL to read.
+  bool waitForEvents(int ms, int alsoFd = -1);
 
   /// Times beforeDraw() waited for a round trip.
   unsigned long waits() const;
