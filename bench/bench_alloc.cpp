@@ -213,6 +213,7 @@ void count(benchmark::State& state, What what, Where where) {
 // pictures a second), the last drawn and presented. `cold`: after another program has had
 // the caches while the game slept, as a player's machine mostly has (what is timed is the
 // wake alone); else straight after the wake before, every cache warm.
+// (150 wakes: the warm-up's 600 steps and 150 wakes of 15 stay within the game's 60 s.)
 void wake(benchmark::State& state, What what, bool cold) {
   Run run(what, Where::Window);
   if (!run.error.empty()) {
@@ -280,10 +281,10 @@ BENCHMARK(BM_BirdAtRestHeadless)->Iterations(600)->Unit(benchmark::kMicrosecond)
 BENCHMARK(BM_CascadeHeadless)->Iterations(600)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CascadeWindow)->Iterations(600)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GameStepAtRest)->Iterations(1200)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GameWakeColdWindow)->Iterations(300)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MenuWakeColdWindow)->Iterations(300)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GameWakeHotWindow)->Iterations(300)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MenuWakeHotWindow)->Iterations(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameWakeColdWindow)->Iterations(150)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MenuWakeColdWindow)->Iterations(150)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameWakeHotWindow)->Iterations(150)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MenuWakeHotWindow)->Iterations(150)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
