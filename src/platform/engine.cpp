@@ -181,14 +181,26 @@ void Engine::startNewComponents() {
   // each was refused then and would be again, for the same reason.
   if (scratch_.startActivity == objects_.activity()) return;
   if (scratch_.startVersion != objects_.version()) {
+    // What a walk of every object in creation order would find: the objects that can have
+    // a component waiting, in that order.
+    noteNewcomers();
     toStart.clear();
-    objects_.each([&](GameObject& o) {
-      if (o.isTemplate()) return;
-      for (auto& c : o.components()) {
+    std::vector<Scratch::Held>& waiting = scratch_.waiting;
+    size_t kept = 0;
+    for (const auto& held : waiting) {
+      GameObject* o = held.second.get();
+      if (!o || o->isTemplate()) continue;
+      bool waits = false;
+      for (auto& c : o->components()) {
         if (!c->loaded_) toLoad.push_back(c.get());
-        if (!c->started_) toStart.push_back(c.get());
+        if (!c->started_) {
+          toStart.push_back(c.get());
+          waits = true;
+        }
       }
-    });
+      if (waits) waiting[kept++] = held;
+    }
+    waiting.resize(kept);
     scratch_.startVersion = objects_.version();
   } else {
     // No object or component came or went since the last walk, which loaded all it
@@ -262,14 +274,58 @@ void Engine::dispatchUI() {
   }
 }
 
+namespace {
+
+bool HasFrameStep(const Component& c) {
+  return !c.type() || c.type()->stepsEachFrame;
+}
+
+// The held objects still alive, each once, by creation serial.
+void Tidy(std::vector<std::pair<uint64_t, Obj>>& held) {
+  std::erase_if(held, [](const auto& h) { return !h.second; });
+  const auto bySerial = [](const auto& a, const auto& b) { return a.first < b.first; };
+  if (!std::is_sorted(held.begin(), held.end(), bySerial))
+    std::sort(held.begin(), held.end(), bySerial);
+  held.erase(std::unique(held.begin(), held.end(),
+                         [](const auto& a, const auto& b) { return a.first == b.first; }),
+             held.end());
+}
+
+}  // namespace
+
+void Engine::noteNewcomers() {
+  objects_.takeAdded(scratch_.added);
+  if (scratch_.added.empty()) return;
+  for (const Obj& o : scratch_.added) {
+    const GameObject* g = o.get();
+    if (!g) continue;
+    scratch_.waiting.emplace_back(g->serial(), o);
+    for (const auto& c : g->components())
+      if (HasFrameStep(*c)) {
+        scratch_.stepping.emplace_back(g->serial(), o);
+        break;
+      }
+  }
+  Tidy(scratch_.waiting);
+  Tidy(scratch_.stepping);
+}
+
 void Engine::runningComponents(std::vector<Component*>& out, bool stepping) const {
   out.clear();
-  objects_.each([&](GameObject& o) {
+  const auto take = [&](const GameObject& o) {
     if (!o.activeInHierarchy()) return;
     for (auto& c : o.components())
-      if (c->started_ && c->enabled() && (!stepping || !c->type_ || c->type_->stepsEachFrame))
-        out.push_back(c.get());
-  });
+      if (c->started_ && c->enabled() && (!stepping || HasFrameStep(*c))) out.push_back(c.get());
+  };
+  if (!stepping) {
+    objects_.each(take);
+    return;
+  }
+  // A started component's object came through noteNewcomers() before it started: the
+  // objects with a frame step are all on the list (those gone since are let go here).
+  Tidy(scratch_.stepping);
+  for (const auto& held : scratch_.stepping)
+    if (const GameObject* o = held.second.get()) take(*o);
 }
 
 void Engine::updateComponents() {

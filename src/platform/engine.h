@@ -176,6 +176,9 @@ class Engine {
   /// storage reused); with `stepping`, only those whose type has a frame step (or is not
   /// registered).
   void runningComponents(std::vector<Component*>& out, bool stepping) const;
+  /// Takes the store's newcomers (ObjectStore::takeAdded) into the lists of objects whose
+  /// components wait to start and of objects with a frame step.
+  void noteNewcomers();
   bool runDelayedDestroys();  // true when a timed destroy came due
   bool instantiate(std::string_view fileName, std::string_view json,
                    const std::vector<FieldOverride>& overrides, std::string* error);
@@ -235,6 +238,14 @@ class Engine {
   // Lists a frame builds, kept so that their storage is reused.
   struct Scratch {
     std::vector<Component*> toLoad, toStart, update;
+    // Objects by creation serial: those with a component not loaded or not started at the
+    // last look (only they can have one: a component is new with its object or added to
+    // it, and both come through ObjectStore::takeAdded), and those with a component of a
+    // type with a frame step. A spawn then costs a look at a few objects, not a walk of
+    // the scene (a board at rest spawns its sparkles five times a second).
+    using Held = std::pair<uint64_t, Obj>;
+    std::vector<Held> waiting, stepping;
+    std::vector<Obj> added;                // ObjectStore::takeAdded()'s, storage kept
     uint64_t startVersion = ~uint64_t(0);  // the object store's at the last walk for toStart
     // The store's activity() as the last start steps began (0: none yet).
     uint64_t startActivity = 0;

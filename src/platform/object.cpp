@@ -135,6 +135,9 @@ Component& GameObject::add(std::unique_ptr<Component> c) {
   if (!c->type_) c->type_ = engine().components().find(std::type_index(typeid(added)));
   if (physical(*c)) ++store_->physicsVersion_;
   components_.push_back(std::move(c));
+  // (A copy's components come one after another: its object is noted once.)
+  if (store_->added_.empty() || !(store_->added_.back() == handle()))
+    store_->added_.push_back(handle());
   store_->changed();
   return *components_.back();
 }
@@ -223,6 +226,7 @@ Obj ObjectStore::create(std::string name, Obj parent, bool isTemplate) {
     p->children_.push_back(g.handle());
   }
   order_.push_back(g.id_);
+  added_.push_back(g.handle());
   changed();
   return g.handle();
 }
@@ -348,6 +352,7 @@ void ObjectStore::clear() {
   for (auto id : order) destroyNow(id);
   order_.clear();
   pending_.clear();
+  added_.clear();
 }
 
 std::vector<Obj> ObjectStore::all() const {

@@ -226,6 +226,14 @@ class ObjectStore {
   /// collider roles) or an object holding one is destroyed: what the physics' list of its
   /// parts is made of, without the comings and goings of the scene's other objects.
   uint64_t physicsVersion() const { return physicsVersion_; }
+  /// The objects made, or given a component, since the last call, in the order that
+  /// happened (an object may come more than once, and may be gone since), into `into`
+  /// (its old content dropped, its storage lent to the next ones): what lets the engine
+  /// know its components' newcomers without a walk of the whole scene.
+  void takeAdded(std::vector<Obj>& into) {
+    into.swap(added_);
+    added_.clear();
+  }
 
  private:
   friend class GameObject;  // add(), setName() and setActive() move the counters on
@@ -261,6 +269,7 @@ class ObjectStore {
   std::vector<std::unique_ptr<GameObject>> keptObjects_;
   std::vector<ComponentRoom> keptComponents_;
   std::vector<std::pair<ObjectId, ObjectId>> cloneMap_;  // clone()'s, kept
+  std::vector<Obj> added_;                               // see takeAdded()
   uint64_t nextSerial_ = 1;
   uint64_t version_ = 0;
   uint64_t activity_ = 1;

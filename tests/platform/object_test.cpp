@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "support.h"
 
@@ -315,6 +320,91 @@ TEST_F(Objects, AComponentAddedDuringAFrameStepStartsAndStepsInTheNextFrame) {
     EXPECT_EQ(addedStarts, frame >= 3 ? 2 : 0) << "frame " << frame;
     EXPECT_EQ(addedSteps, frame >= 3 ? 2 * (frame - 2) : 0) << "frame " << frame;
   }
+}
+
+// The engine learns of new components from the store's newcomers, not from a walk of the
+// scene: whatever comes and goes, what starts and what steps in a frame, and in which
+// order, is what a walk would find. Every enabled probe of an active object steps in the
+// frame, in creation order of the objects (a probe added to an old object takes that
+// object's place), those not started before it starting first in the same order.
+TEST_F(Objects, WhatStartsAndStepsIsWhatAWalkOfTheSceneFindsWhateverComesAndGoes) {
+  struct Still : Component {  // no frame step
+    static void describe(TypeBuilder<Still>&) {}
+  };
+  engine.components().add<Still>("Still");
+  std::vector<std::string> starts, steps;
+  int made = 0;
+  auto wire = [&](Probe& p) {
+    p.label = "p" + std::to_string(made++);
+    p.start = [&starts, &p] { starts.push_back(p.label); };
+    p.update = [&steps, &p] { steps.push_back(p.label); };
+  };
+  auto live = [&] { return engine.objects().all(); };
+  std::mt19937 rng(7);
+  auto pick = [&](const std::vector<Obj>& from) { return from[rng() % from.size()]; };
+  std::set<std::string> started;
+  Obj templ = engine.objects().create("Template", {}, true);
+  wire(templ->add<Probe>());
+  engine.objects().create("Child", templ, true)->add<Still>();
+  for (int frame = 0; frame < 400; ++frame) {
+    for (int op = static_cast<int>(rng() % 4); op > 0; --op) {
+      std::vector<Obj> all = live();  // the template's own two left out: its copies stay alike
+      std::erase_if(all, [](const Obj& o) { return o->isTemplate(); });
+      switch (rng() % 7) {
+        case 0: {  // a new object, under another one now and then
+          Obj parent = !all.empty() && rng() % 3 == 0 ? pick(all) : Obj{};
+          Obj o = engine.objects().create("New", parent);
+          if (rng() % 2) o->add<Still>();
+          for (int n = static_cast<int>(rng() % 3); n > 0; --n) wire(o->add<Probe>());
+          break;
+        }
+        case 1: {  // a copy of the template: its probes are wired afresh
+          Obj copy = engine.spawn(templ, {}, {});
+          for (Obj o : {copy, copy->children().empty() ? Obj{} : copy->children().front()})
+            if (o)
+              for (auto& c : o->components())
+                if (auto* p = dynamic_cast<Probe*>(c.get())) wire(*p);
+          break;
+        }
+        case 2:  // a probe added to an object made long ago
+          if (!all.empty()) wire(all[rng() % std::min<size_t>(all.size(), 5)]->add<Probe>());
+          break;
+        case 3:
+          if (!all.empty()) engine.destroy(pick(all));
+          break;
+        case 4:
+          if (!all.empty()) {
+            Obj o = pick(all);
+            o->setActive(!o->activeSelf());
+          }
+          break;
+        default:
+          if (!all.empty())
+            for (auto& c : pick(all)->components())
+              if (auto* p = dynamic_cast<Probe*>(c.get())) {
+                p->setEnabled(!p->enabled());
+                break;
+              }
+          break;
+      }
+    }
+    std::vector<std::string> wantSteps, wantStarts;
+    engine.objects().each([&](GameObject& o) {
+      if (!o.activeInHierarchy()) return;
+      for (auto& c : o.components())
+        if (auto* p = dynamic_cast<Probe*>(c.get()); p && p->enabled()) {
+          wantSteps.push_back(p->label);
+          if (!started.count(p->label)) wantStarts.push_back(p->label);
+        }
+    });
+    starts.clear();
+    steps.clear();
+    engine.frame(kFrame);
+    ASSERT_EQ(starts, wantStarts) << "frame " << frame;
+    ASSERT_EQ(steps, wantSteps) << "frame " << frame;
+    started.insert(starts.begin(), starts.end());
+  }
+  EXPECT_GT(started.size(), 100u) << "the scene came and went a good deal";
 }
 
 TEST_F(Objects, OnlyFrameStepsAreCalledButAComponentOfNoRegisteredTypeStepsToo) {
