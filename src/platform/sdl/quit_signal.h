@@ -29,7 +29,7 @@ class QuitSignal {
  private:
   QuitSignal(int read, int write) : read_(read), write_(write) {}
   int read_ = -1;
-  int write_ = -1;
+  [[maybe_unused]] int write_ = -1;  // (unused where there are no such signals)
 };
 
 }  // namespace gt
