@@ -276,12 +276,12 @@ void Engine::dispatchUI() {
 
 namespace {
 
-bool HasFrameStep(const Component& c) {
+bool hasFrameStep(const Component& c) {
   return !c.type() || c.type()->stepsEachFrame;
 }
 
 // The held objects still alive, each once, by creation serial.
-void Tidy(std::vector<std::pair<uint64_t, Obj>>& held) {
+void tidy(std::vector<std::pair<uint64_t, Obj>>& held) {
   std::erase_if(held, [](const auto& h) { return !h.second; });
   const auto bySerial = [](const auto& a, const auto& b) { return a.first < b.first; };
   if (!std::is_sorted(held.begin(), held.end(), bySerial))
@@ -301,13 +301,13 @@ void Engine::noteNewcomers() {
     if (!g) continue;
     scratch_.waiting.emplace_back(g->serial(), o);
     for (const auto& c : g->components())
-      if (HasFrameStep(*c)) {
+      if (hasFrameStep(*c)) {
         scratch_.stepping.emplace_back(g->serial(), o);
         break;
       }
   }
-  Tidy(scratch_.waiting);
-  Tidy(scratch_.stepping);
+  tidy(scratch_.waiting);
+  tidy(scratch_.stepping);
 }
 
 void Engine::runningComponents(std::vector<Component*>& out, bool stepping) const {
@@ -315,7 +315,7 @@ void Engine::runningComponents(std::vector<Component*>& out, bool stepping) cons
   const auto take = [&](const GameObject& o) {
     if (!o.activeInHierarchy()) return;
     for (auto& c : o.components())
-      if (c->started_ && c->enabled() && (!stepping || HasFrameStep(*c))) out.push_back(c.get());
+      if (c->started_ && c->enabled() && (!stepping || hasFrameStep(*c))) out.push_back(c.get());
   };
   if (!stepping) {
     objects_.each(take);
@@ -323,7 +323,7 @@ void Engine::runningComponents(std::vector<Component*>& out, bool stepping) cons
   }
   // A started component's object came through noteNewcomers() before it started: the
   // objects with a frame step are all on the list (those gone since are let go here).
-  Tidy(scratch_.stepping);
+  tidy(scratch_.stepping);
   for (const auto& held : scratch_.stepping)
     if (const GameObject* o = held.second.get()) take(*o);
 }
