@@ -322,8 +322,8 @@ void Engine::runningComponents(std::vector<Component*>& out, bool stepping) cons
     return;
   }
   // A started component's object came through noteNewcomers() before it started: the
-  // objects with a frame step are all on the list (those gone since are let go here).
-  tidy(scratch_.stepping);
+  // objects with a frame step are all on the list (those gone since wait there for the
+  // next newcomers to be let go).
   for (const auto& held : scratch_.stepping)
     if (const GameObject* o = held.second.get()) take(*o);
 }
