@@ -210,6 +210,56 @@ DrawItem sprite(SpriteRef s, Vec2 c, Vec2 size) {
   return d;
 }
 
+TEST(ItemBounds, ASoftRoundGlowIsBoundedByItsInkTurnedOrNot) {
+  // Two pictures with most of their square clear: a glow in the middle, and a dot near a
+  // corner. Until a raster is made the bounds are the box of the (turned) corners; after,
+  // only what the ink can reach, and every pixel the item changes lies inside them.
+  const Sprite glow{"test/glow.svg",
+                    {},
+                    "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>"
+                    "<circle cx='50' cy='50' r='20' fill='#fff0b0' fill-opacity='0.7'/></svg>",
+                    true};
+  const Sprite dot{"test/dot.svg",
+                   {},
+                   "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>"
+                   "<circle cx='85' cy='80' r='10' fill='#ff8000'/></svg>",
+                   true};
+  struct Case {
+    const Sprite* s;
+    float angle;
+    int widest;  // of the bounds once rastered, at 60 by 60 (turned 30 degrees: 88 before)
+  } cases[] = {{&glow, 0, 32}, {&glow, 30, 34}, {&glow, 165, 34}, {&dot, 0, 62}, {&dot, 45, 75}};
+  for (const Case& k : cases) {
+    DrawList bare;
+    bare.background = {0.1f, 0.1f, 0.2f, 1};
+    DrawList list = bare;
+    DrawItem item = sprite(k.s, {200.3f, 300.6f}, {60, 60});
+    item.angle = k.angle;
+    list.items.push_back(item);
+    Canvas before, after;
+    const PixelRect unknown = after.painter->bounds(list, item);
+    EXPECT_GE(unknown.w, 60) << k.s->path << " at " << k.angle << ": not rastered yet";
+    before.painter->draw(bare);
+    after.painter->draw(list);
+    const PixelRect b = after.painter->bounds(list, item);
+    EXPECT_LE(std::max(b.w, b.h), k.widest) << k.s->path << " at " << k.angle;
+    int touched = 0;
+    SDL_RenderFlush(before.renderer);
+    SDL_RenderFlush(after.renderer);
+    for (int y = 0; y < 960; ++y)
+      for (int x = 0; x < 540; ++x) {
+        const auto at = [&](const Canvas& c) {
+          return static_cast<const uint32_t*>(c.surface->pixels)[y * c.surface->pitch / 4 + x];
+        };
+        if (at(before) == at(after)) continue;
+        ++touched;
+        ASSERT_TRUE(x >= b.x && x < b.x + b.w && y >= b.y && y < b.y + b.h)
+            << k.s->path << " at " << k.angle << ": pixel " << x << "," << y << " outside";
+      }
+    EXPECT_GT(touched, 100) << k.s->path << " is drawn";
+  }
+}
+
 // A translucent gem, and the sparkle of the tests below.
 Sprite gemSprite() {
   return {"test/gem.svg",

@@ -12,6 +12,19 @@ namespace gt {
 
 using namespace paint;
 
+namespace {
+
+// The whole output pixels over [x0, x1) by [y0, y1), far ends kept in range.
+PixelRect pixelsOver(float x0, float y0, float x1, float y1) {
+  const float lo = -1e6f, hi = 1e6f;
+  const int left = static_cast<int>(std::floor(std::clamp(x0, lo, hi)));
+  const int top = static_cast<int>(std::floor(std::clamp(y0, lo, hi)));
+  return {left, top, static_cast<int>(std::ceil(std::clamp(x1, lo, hi))) - left,
+          static_cast<int>(std::ceil(std::clamp(y1, lo, hi))) - top};
+}
+
+}  // namespace
+
 // The output pixels an item may touch (see Painter::bounds), for the current layout.
 // `whole`, when given, is set for an item whose picture is stretched on the way: SDL's
 // software renderer places the texels of a stretched copy differently when a clip cuts
@@ -23,6 +36,7 @@ PixelRect Painter::Impl::boundsOf(const DrawItem& item, const SDL_Rect& clip, bo
   SDL_FRect d;  // logical pixels
   SDL_FPoint pivot;
   int texW = 0, texH = 0;  // the raster's size; 0: a quad, one colour however stretched
+  const Entry::Ink* ink = nullptr;  // of a raster copied texel for texel, when measured
   if (item.kind == DrawItem::Kind::Text) {
     const Entry* e = placeText(item, d, pivot, shown).entry;
     if (!e) return {};
@@ -39,10 +53,12 @@ PixelRect Painter::Impl::boundsOf(const DrawItem& item, const SDL_Rect& clip, bo
       texW = e ? e->w : -1;  // not rasterised yet: taken as stretched
       texH = e ? e->h : -1;
       if (e && item.sprite->svg) texW = texH = 0;  // copied texel for texel
+      if (e && item.sprite->svg && !e->uniform && e->ink.reach >= 0) ink = &e->ink;
       // Filled as a quad: a turned one is a stretched one-texel picture.
       if (e && e->uniform && std::fmod(item.angle, 360.0f) != 0) texW = texH = 1;
       // Sliced: whole when a piece is stretched unevenly (-1: stretched, whatever the size).
       if (e && sliced(item, *e)) {
+        ink = nullptr;
         const Slices s = slicesOf(item, *e);
         texW = texH = stretchesEvenly(item, *e, s) ? 0 : -1;
       }
@@ -73,12 +89,18 @@ PixelRect Painter::Impl::boundsOf(const DrawItem& item, const SDL_Rect& clip, bo
     x0 = lx, x1 = hx, y0 = ly, y1 = hy;
   }
   constexpr float kMargin = 3;  // truncation, and the snap of a raster to whole pixels
-  const float lo = -1e6f, hi = 1e6f;
-  const PixelRect box{static_cast<int>(std::floor(std::clamp(x0 - kMargin, lo, hi))),
-                      static_cast<int>(std::floor(std::clamp(y0 - kMargin, lo, hi))), 0, 0};
-  PixelRect b = box;
-  b.w = static_cast<int>(std::ceil(std::clamp(x1 + kMargin, lo, hi))) - box.x;
-  b.h = static_cast<int>(std::ceil(std::clamp(y1 + kMargin, lo, hi))) - box.y;
+  PixelRect b = pixelsOver(x0 - kMargin, y0 - kMargin, x1 + kMargin, y1 + kMargin);
+  if (ink) {
+    // Clear pixels touch nothing: only the part of the raster its ink covers, about the
+    // centre it is drawn on (within half a pixel of the item's, snapped to whole pixels;
+    // a turned copy's filtering spreads it by a pixel more, and half a pixel is to spare).
+    // A sparkle's soft round glow, turned, is two thirds of the box of its turned corners.
+    const bool turned = std::fmod(item.angle, 360.0f) != 0;
+    const float rx = (turned ? ink->reach : ink->halfW) + 2;
+    const float ry = (turned ? ink->reach : ink->halfH) + 2;
+    const float cx = offX + item.center.x * pxScale, cy = offY + item.center.y * pxScale;
+    b = intersect(b, pixelsOver(cx - rx, cy - ry, cx + rx, cy + ry));
+  }
   return intersect(b, {clip.x, clip.y, clip.w, clip.h});
 }
 

@@ -228,6 +228,13 @@ struct Entry {
   // is filled as a rectangle of that colour.
   bool uniform = false;
   Color fill{1, 1, 1, 1};
+  // Where the raster's pixels are not wholly clear, in texels from its centre (negative:
+  // not measured): half the width and the height of the box about the centre that holds
+  // them, and the farthest of their corners. A soft glow's copy, turned any way, touches
+  // only the circle of its reach, not the box of its corners.
+  struct Ink {
+    float halfW = -1, halfH = -1, reach = -1;
+  } ink;
   size_t bytes = 0;
   uint64_t lastUsed = 0;  // drawn, or on the screen unchanged (the frame keeps it)
   // Last drawn into the window: a sprite's raster kept only by items off the screen goes
