@@ -51,6 +51,20 @@ Picture rimmed() {
   return p;
 }
 
+// A soft round glow in the middle of a larger clear square: alpha falls from the centre to
+// nothing at a radius of 7 texels.
+Picture glow() {
+  Picture p{"glow", 24, 24, {}};
+  p.texels.assign(static_cast<size_t>(p.pitch()) * p.h, kUntouched);
+  for (int y = 0; y < p.h; ++y)
+    for (int x = 0; x < p.w; ++x) {
+      const double d = std::hypot(x + 0.5 - 12, y + 0.5 - 12);
+      const auto a = static_cast<uint32_t>(std::max(0.0, 255 * (1 - d / 7)));
+      p.texels[y * p.pitch() + x] = a << 24 | 0xfff0b0u;
+    }
+  return p;
+}
+
 // One pixel in real numbers: alpha 0..255 after the tint, the straight tinted colours,
 // and the alpha before the tint (how well the colours are known).
 struct Exact {
@@ -156,6 +170,64 @@ TEST(TurnRaster, MatchesTheAlphaWeightedBilinearInRealNumbers) {
       EXPECT_EQ(compare(p, t, pivot, c.flip, c.tint.data(), out, outPitch, t.quarter >= 0 ? 0 : 2),
                 "");
     }
+}
+
+// The ink of each picture, and a turn cut to its reach: every pixel cut off is one the
+// whole turn leaves clear, and those kept are as near the exact turn as the whole turn's
+// are, whatever the angle, flip and tint.
+TEST(TurnRaster, ACutToTheInksReachLosesOnlyClearPixels) {
+  struct Known {
+    Picture p;
+    Ink ink;
+  } known[] = {
+      {quarters(), {10, 6, std::hypot(10.0f, 6.0f)}},
+      {rimmed(), {4.5f, 3.5f, std::hypot(4.5f, 3.5f)}},  // texels 2..10 by 1..7 of 13 by 9
+      {glow(), {7, 7, std::hypot(7.0f, 3.0f)}},  // its rows reach 7 out, 3 from the middle
+  };
+  const std::array<uint8_t, 4> tints[] = {{255, 255, 255, 255}, {128, 255, 191, 230}};
+  std::vector<uint64_t> scratch;
+  for (const Known& k : known) {
+    const Picture& p = k.p;
+    const Ink ink = inkOf(p.texels.data(), p.pitch(), p.w, p.h);
+    EXPECT_FLOAT_EQ(ink.halfW, k.ink.halfW) << p.name;
+    EXPECT_FLOAT_EQ(ink.halfH, k.ink.halfH) << p.name;
+    EXPECT_NEAR(ink.reach, k.ink.reach, 0.01) << p.name;
+    const Vec2 pivot{p.w / 2.0f, p.h / 2.0f};
+    for (const double angle : {17.5, 45.0, -61.0, 133.0, 166.0})
+      for (const int flip : {0, 3})
+        for (const auto& tint : tints) {
+          SCOPED_TRACE(std::string(p.name) + ", angle " + std::to_string(angle));
+          const Turn whole = turnOf(p.w, p.h, angle, pivot);
+          Turn cut = whole;
+          cutToReach(cut, pivot, ink.reach);
+          ASSERT_FALSE(cut.box.empty());
+          const auto turned = [&](const Turn& t) {
+            std::vector<uint32_t> out(static_cast<size_t>(t.box.w) * t.box.h, kUntouched);
+            turnRaster(p.texels.data(), p.pitch(), p.w, p.h, t, pivot, flip, tint.data(),
+                       out.data(), t.box.w, scratch);
+            return out;
+          };
+          const std::vector<uint32_t> a = turned(whole), b = turned(cut);
+          int lit = 0;
+          for (int y = 0; y < whole.box.h; ++y)
+            for (int x = 0; x < whole.box.w; ++x) {
+              const uint32_t px = a[y * whole.box.w + x];
+              lit += px != 0;
+              const int cx = whole.box.x + x - cut.box.x, cy = whole.box.y + y - cut.box.y;
+              if (cx < 0 || cy < 0 || cx >= cut.box.w || cy >= cut.box.h) {
+                ASSERT_EQ(px, 0u) << "pixel " << x << "," << y << " cut off";
+              }
+            }
+          EXPECT_GT(lit, 20);
+          EXPECT_EQ(compare(p, cut, pivot, flip, tint.data(), b, cut.box.w, 2), "");
+          if (p.name == std::string("glow")) {
+            EXPECT_LT(cut.box.w * cut.box.h, whole.box.w * whole.box.h * 3 / 4)
+                << "the glow's turn is its circle's box";
+          }
+        }
+  }
+  const Picture clear{"clear", 8, 8, std::vector<uint32_t>(13 * 8, 0)};
+  EXPECT_FLOAT_EQ(inkOf(clear.texels.data(), clear.pitch(), 8, 8).reach, 0) << "nothing inked";
 }
 
 }  // namespace

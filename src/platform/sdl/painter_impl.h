@@ -228,13 +228,9 @@ struct Entry {
   // is filled as a rectangle of that colour.
   bool uniform = false;
   Color fill{1, 1, 1, 1};
-  // Where the raster's pixels are not wholly clear, in texels from its centre (negative:
-  // not measured): half the width and the height of the box about the centre that holds
-  // them, and the farthest of their corners. A soft glow's copy, turned any way, touches
-  // only the circle of its reach, not the box of its corners.
-  struct Ink {
-    float halfW = -1, halfH = -1, reach = -1;
-  } ink;
+  // Where the raster's texels are not wholly clear (turn_raster.h). A soft glow's copy,
+  // turned any way, touches only the circle of its reach, not the box of its corners.
+  Ink ink;
   size_t bytes = 0;
   uint64_t lastUsed = 0;  // drawn, or on the screen unchanged (the frame keeps it)
   // Last drawn into the window: a sprite's raster kept only by items off the screen goes
@@ -287,10 +283,11 @@ struct TurnKey {
   float pivotX = 0, pivotY = 0;
   int flip = 0;
   Uint32 tint = 0;  // colour and alpha modulation, a byte each
+  float reach = -1;  // of the ink the raster is cut to (see cutToReach); -1: not cut
   friend bool operator==(const TurnKey& a, const TurnKey& b) {
     return a.source == b.source && SDL_RectEquals(&a.src, &b.src) && a.w == b.w && a.h == b.h &&
            a.angle == b.angle && a.pivotX == b.pivotX && a.pivotY == b.pivotY && a.flip == b.flip &&
-           a.tint == b.tint;
+           a.tint == b.tint && a.reach == b.reach;
   }
 };
 
@@ -515,9 +512,12 @@ struct Painter::Impl {
   void ageSpares();
 
   // painter_turned.cpp: turned copies from kept turned rasters.
-  /// `keptOnly`: not done (false) when the raster is too large to keep.
+  /// `keptOnly`: not done (false) when the raster is too large to keep. `reach`: of the
+  /// source's ink about its centre, the pivot (Entry::Ink; negative: unknown), where a turn
+  /// of the source at its own size leaves every pixel farther out clear: such pixels are
+  /// neither made, kept nor copied.
   bool turnedCopy(SDL_Texture* t, const SDL_Rect& src, const SDL_FRect& d, double angle,
-                  SDL_FPoint pivot, int flip, bool keptOnly = false);
+                  SDL_FPoint pivot, int flip, bool keptOnly = false, float reach = -1);
   bool makeTurned(SDL_Texture* t, const SDL_Rect& src, int w, int h, const paint::Turn& turn,
                   SDL_FPoint pivot, int flip, const Uint8 tint[4], SDL_Texture* into);
   void trimTurned();
@@ -548,7 +548,7 @@ struct Painter::Impl {
   static void setTint(SDL_Texture* t, const Tint& c);
   static bool tinted(SDL_Texture* t);  // a colour or alpha modulation is set
   void copy(SDL_Texture* t, SDL_Point size, SDL_FRect dst, float angle, const SDL_FPoint* pivot,
-            int flip, bool snap = false);
+            int flip, bool snap = false, float reach = -1);
   paint::TextPick placeText(const DrawItem& item, SDL_FRect& dst, SDL_FPoint& pivot,
                             bool shown = false);
   bool surelyOffView(const DrawItem& item) const;

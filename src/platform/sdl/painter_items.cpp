@@ -62,6 +62,7 @@ void Painter::Impl::drawSprite(const DrawItem& item) {
   bool solid = true;
   SDL_Point size{1, 1};  // of the raster in its texture
   bool snap = false;
+  float reach = -1;
   if (item.kind == DrawItem::Kind::Sprite) {
     if (!item.sprite || offView(item)) return;  // nothing rasterised for what is not seen
     const Entry& e = sprite(rasterKey(item));
@@ -81,6 +82,7 @@ void Painter::Impl::drawSprite(const DrawItem& item) {
     solid = e.opaque;
     size = {e.w, e.h};
     snap = item.sprite->svg;
+    if (snap) reach = e.ink.reach;
   }
   if (!t) return;
   if (item.kind == DrawItem::Kind::Quad && std::fmod(item.angle, 360.0f) == 0) {
@@ -92,7 +94,7 @@ void Painter::Impl::drawSprite(const DrawItem& item) {
   SDL_FRect dst{item.center.x - aw / 2, item.center.y - ah / 2, aw, ah};
   int flip =
       (item.size.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (item.size.y < 0 ? SDL_FLIP_VERTICAL : 0);
-  copy(t, size, dst, item.angle, nullptr, flip, snap);
+  copy(t, size, dst, item.angle, nullptr, flip, snap, reach);
 }
 
 // An upright quad is a filled rectangle: SDL's software renderer copies a stretched
@@ -121,9 +123,9 @@ void Painter::Impl::fillQuad(const DrawItem& item, float aw, float ah) {
 // With `snap` (an SVG raster, made at the drawn size in steps) the picture is copied
 // texel for texel on whole pixels, centred where asked: never stretched, so a copy cut
 // by a clip gives the same pixels as a whole one, and a wobble of less than a pixel
-// draws the same picture.
+// draws the same picture. `reach`: of the raster's ink about its centre (see turnedCopy).
 void Painter::Impl::copy(SDL_Texture* t, SDL_Point size, SDL_FRect dst, float angle,
-                         const SDL_FPoint* pivot, int flip, bool snap) {
+                         const SDL_FPoint* pivot, int flip, bool snap, float reach) {
   SDL_FRect d{offX + dst.x * pxScale, offY + dst.y * pxScale, dst.w * pxScale, dst.h * pxScale};
   if (snap) d = snapped(d, size);
   const SDL_Rect all{0, 0, size.x, size.y};
@@ -139,7 +141,7 @@ void Painter::Impl::copy(SDL_Texture* t, SDL_Point size, SDL_FRect dst, float an
            std::to_string(static_cast<int>(dst.h)) + " pixels is too large to draw; skipped");
       return;
     }
-    if (!turnedCopy(t, all, d, -angle, pv, flip))
+    if (!turnedCopy(t, all, d, -angle, pv, flip, false, pivot ? -1 : reach))
       SDL_RenderCopyExF(renderer, t, &all, &d, -angle, &pv, how);
     return;
   }

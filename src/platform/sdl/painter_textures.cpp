@@ -2,7 +2,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 
 #include "platform/sdl/painter_impl.h"
@@ -44,29 +43,9 @@ bool opaquePixels(SDL_Surface* s) {
   return true;
 }
 
-// Where a raster's pixels are not wholly clear (see Entry::ink): each row is looked at
-// from both ends up to its first such pixel, so an opaque raster costs a look a row.
-void measureInk(SDL_Surface* s, Entry& e) {
-  const Uint32 mask = s->format->Amask;
-  const float cx = static_cast<float>(s->w) / 2, cy = static_cast<float>(s->h) / 2;
-  float halfW = 0, halfH = 0, reach2 = 0;
-  for (int y = 0; y < s->h; ++y) {
-    const Uint32* row =
-        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
-    int first = 0, last = s->w - 1;
-    if (mask) {
-      while (first < s->w && !(row[first] & mask)) ++first;
-      if (first == s->w) continue;
-      while (!(row[last] & mask)) --last;
-    }
-    // The farthest corners of the row's first and last such pixels.
-    const float dx = std::max(cx - static_cast<float>(first), static_cast<float>(last + 1) - cx);
-    const float dy = std::max(cy - static_cast<float>(y), static_cast<float>(y + 1) - cy);
-    halfW = std::max(halfW, dx);
-    halfH = std::max(halfH, dy);
-    reach2 = std::max(reach2, dx * dx + dy * dy);
-  }
-  e.ink = {halfW, halfH, std::sqrt(reach2)};
+// The ink of an ARGB8888 surface (see Entry::ink).
+Ink surfaceInk(SDL_Surface* s) {
+  return inkOf(static_cast<const uint32_t*>(s->pixels), s->pitch / 4, s->w, s->h);
 }
 
 }  // namespace
@@ -156,7 +135,7 @@ void Painter::Impl::copyInto(Entry& e, SDL_Surface* argb, uint64_t who) {
   e.h = argb->h;
   e.bytes = held;
   e.opaque = opaquePixels(argb);
-  measureInk(argb, e);
+  e.ink = surfaceInk(argb);
 }
 
 // The entry's raster scaled from `from` (ARGB8888, kept by the caller) to w by h straight
@@ -179,7 +158,7 @@ void Painter::Impl::fillScaled(Entry& e, SDL_Surface* from, int w, int h, uint64
       ok = stretchLinear(from, into);
       if (ok) {
         e.opaque = opaquePixels(into);
-        measureInk(into, e);
+        e.ink = surfaceInk(into);
       }
       SDL_FreeSurface(into);
     }

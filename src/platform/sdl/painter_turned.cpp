@@ -38,7 +38,8 @@ constexpr size_t kTurnedLargest = 256 * 256 * 4;  // larger ones are made for th
 // source, size, turn and tint) is copied from the kept one: SDL would turn it anew at every
 // copy. False when it was not done (SDL's copy then goes ahead).
 bool Painter::Impl::turnedCopy(SDL_Texture* t, const SDL_Rect& src, const SDL_FRect& d,
-                               double angle, SDL_FPoint pivot, int flip, bool keptOnly) {
+                               double angle, SDL_FPoint pivot, int flip, bool keptOnly,
+                               float reach) {
   if (!software) return false;
   const int w = static_cast<int>(d.w), h = static_cast<int>(d.h);
   if (w <= 0 || h <= 0 || w > kMaxTextureSide || h > kMaxTextureSide) return false;
@@ -47,7 +48,15 @@ bool Painter::Impl::turnedCopy(SDL_Texture* t, const SDL_Rect& src, const SDL_FR
   TurnKey key{t, src, w, h, angle, pivot.x, pivot.y, flip, 0};
   const Tint tint = tintOf(t);
   std::memcpy(&key.tint, tint.data(), sizeof key.tint);
-  const Turn turn = turnOf(w, h, angle, {pivot.x, pivot.y});
+  Turn turn = turnOf(w, h, angle, {pivot.x, pivot.y});
+  // A source turned at its own size keeps its ink within its reach of the pivot: a
+  // sparkle's round glow in the corners' box of its square, turned, is the box of its circle.
+  const bool cropped = reach >= 0 && turn.quarter < 0 && src.w == w && src.h == h;
+  if (cropped) {
+    cutToReach(turn, {pivot.x, pivot.y}, reach);
+    if (turn.box.empty()) return true;  // nothing but clear pixels
+    key.reach = reach;
+  }
   if (turn.box.w <= 0 || turn.box.h <= 0 || turn.box.w > kMaxTextureSide ||
       turn.box.h > kMaxTextureSide)
     return false;
@@ -68,8 +77,9 @@ bool Painter::Impl::turnedCopy(SDL_Texture* t, const SDL_Rect& src, const SDL_FR
   if (keep) {
     // As wide as the source's diagonal: every turn of it fits, so its next turned rasters
     // reuse the texture. (Quarter turns and tinted upright copies need its longer side.)
-    const int side =
-        turn.quarter >= 0 ? std::max(w, h) : static_cast<int>(std::ceil(std::hypot(w, h))) + 2;
+    const int side = turn.quarter >= 0 ? std::max(w, h)
+                     : cropped       ? static_cast<int>(std::ceil(2 * reach)) + 5
+                                     : static_cast<int>(std::ceil(std::hypot(w, h))) + 2;
     into = turnedTexture(turn.box.w, turn.box.h, side, tw, th);
   } else {
     if (scratch.w < turn.box.w || scratch.h < turn.box.h) {

@@ -67,6 +67,33 @@ Turn turnOf(int w, int h, double angle, Vec2 pivot) {
   return t;
 }
 
+Ink inkOf(const uint32_t* texels, int pitch, int w, int h) {
+  const float cx = static_cast<float>(w) / 2, cy = static_cast<float>(h) / 2;
+  float halfW = 0, halfH = 0, reach2 = 0;
+  for (int y = 0; y < h; ++y) {
+    const uint32_t* row = texels + static_cast<ptrdiff_t>(y) * pitch;
+    int first = 0, last = w - 1;
+    while (first < w && !(row[first] >> 24)) ++first;
+    if (first == w) continue;
+    while (!(row[last] >> 24)) --last;
+    // The farthest corners of the row's first and last such texels.
+    const float dx = std::max(cx - static_cast<float>(first), static_cast<float>(last + 1) - cx);
+    const float dy = std::max(cy - static_cast<float>(y), static_cast<float>(y + 1) - cy);
+    halfW = std::max(halfW, dx);
+    halfH = std::max(halfH, dy);
+    reach2 = std::max(reach2, dx * dx + dy * dy);
+  }
+  return {halfW, halfH, std::sqrt(reach2)};
+}
+
+void cutToReach(Turn& turn, Vec2 pivot, float reach) {
+  const float r = reach + 1.5f;
+  const int x0 = static_cast<int>(std::floor(pivot.x - r)),
+            y0 = static_cast<int>(std::floor(pivot.y - r));
+  turn.box = intersect(turn.box, {x0, y0, static_cast<int>(std::ceil(pivot.x + r)) - x0,
+                                  static_cast<int>(std::ceil(pivot.y + r)) - y0});
+}
+
 // Any other turn works on the texels premultiplied once, tint and flips applied, with a
 // transparent texel around them: every pixel whose texel coordinates lie in (-1, w) by
 // (-1, h), worked out per row, reads its four texels without a test, and the rest of the

@@ -22,6 +22,20 @@ struct Turn {
 // Where a copy of w by h turned by `angle` about `pivot` (pixels from its corner) lands.
 Turn turnOf(int w, int h, double angle, Vec2 pivot);
 
+// Where a raster's texels are not wholly clear, in texels from its centre (negative: not
+// measured): half the width and the height of the box about the centre that holds them,
+// and the farthest of their corners.
+struct Ink {
+  float halfW = -1, halfH = -1, reach = -1;
+};
+// The ink of w by h ARGB8888 texels, `pitch` texels a row. Each row is looked at from both
+// ends up to its first such texel, so an opaque raster costs a look a row.
+Ink inkOf(const uint32_t* texels, int pitch, int w, int h);
+// Cuts the box of a turn (not a whole number of quarters) of a raster about its centre,
+// `pivot`, to the pixels its ink of `reach` may touch: those turnRaster() leaves clear go.
+// The filtering reaches a pixel past the ink; half a pixel more is to spare.
+void cutToReach(Turn& turn, Vec2 pivot, float reach);
+
 // The raster `from` (w by h ARGB8888 texels, `pitch` texels a row) turned as `turn` says
 // about `pivot`, flipped first (`flip`: SDL's bits, 1 left to right, 2 upside down), its
 // colours and alpha modulated by `tint` (r, g, b, a), into every pixel of `out` (turn.box's
