@@ -131,6 +131,69 @@ TEST(SlicedSprite, ATurnedBarShowsNoSeamBetweenItsPieces) {
     }
 }
 
+TEST(SlicedSprite, SdlsLinearStretchOfRowsOfOneColourGivesTheRowsBack) {
+  // What a bar's middle is drawn on: its pieces' rows, each of one colour, are written out
+  // at the length drawn and copied plainly, instead of stretched by SDL. The two must give
+  // the same pixels, squeezed or stretched, translucent or not, tinted or not.
+  constexpr int kTexels = 300, kRows = 9;
+  SDL_Surface* canvas[2];
+  SDL_Renderer* renderer[2];
+  for (int i = 0; i < 2; ++i) {
+    canvas[i] = SDL_CreateRGBSurfaceWithFormat(0, 520, 20, 32, SDL_PIXELFORMAT_ARGB8888);
+    renderer[i] = SDL_CreateSoftwareRenderer(canvas[i]);
+  }
+  SDL_Texture* rows = SDL_CreateTexture(renderer[0], SDL_PIXELFORMAT_ARGB8888,
+                                        SDL_TEXTUREACCESS_STREAMING, kTexels, kRows);
+  const auto colour = [](int y) {
+    return static_cast<Uint32>((40 + 27 * y) << 24 | (200 - 20 * y) << 16 | (13 * y) << 8 | 250);
+  };
+  void* px = nullptr;
+  int pitch = 0;
+  ASSERT_EQ(SDL_LockTexture(rows, nullptr, &px, &pitch), 0);
+  for (int y = 0; y < kRows; ++y)
+    for (int x = 0; x < kTexels; ++x) static_cast<Uint32*>(px)[y * pitch / 4 + x] = colour(y);
+  SDL_UnlockTexture(rows);
+  SDL_SetTextureScaleMode(rows, SDL_ScaleModeLinear);
+  SDL_SetTextureBlendMode(rows, SDL_BLENDMODE_BLEND);
+  for (const int length : {1, 13, 30, 299, 300, 301, 517})
+    for (const Uint8 tint : {255, 128}) {
+      SCOPED_TRACE(std::to_string(length) + " long, tint " + std::to_string(tint));
+      SDL_Texture* written = SDL_CreateTexture(renderer[1], SDL_PIXELFORMAT_ARGB8888,
+                                               SDL_TEXTUREACCESS_STREAMING, length, kRows);
+      ASSERT_EQ(SDL_LockTexture(written, nullptr, &px, &pitch), 0);
+      for (int y = 0; y < kRows; ++y)
+        for (int x = 0; x < length; ++x) static_cast<Uint32*>(px)[y * pitch / 4 + x] = colour(y);
+      SDL_UnlockTexture(written);
+      SDL_SetTextureBlendMode(written, SDL_BLENDMODE_BLEND);
+      SDL_Texture* from[2] = {rows, written};
+      for (int i = 0; i < 2; ++i) {
+        SDL_SetTextureColorMod(from[i], 255, tint, 255);
+        SDL_SetTextureAlphaMod(from[i], tint);
+        SDL_SetRenderDrawColor(renderer[i], 30, 15, 56, 255);
+        SDL_RenderClear(renderer[i]);
+        const SDL_Rect dst{2, 5, length, kRows};
+        SDL_RenderCopy(renderer[i], from[i], nullptr, &dst);
+        SDL_RenderFlush(renderer[i]);
+      }
+      for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 520; ++x) {
+          const auto at = [&](int i) {
+            return static_cast<const Uint32*>(canvas[i]->pixels)[y * canvas[i]->pitch / 4 + x];
+          };
+          ASSERT_EQ(at(0), at(1)) << "pixel " << x << "," << y;
+        }
+      EXPECT_NE(static_cast<const Uint32*>(canvas[0]->pixels)[5 * canvas[0]->pitch / 4 + 2],
+                0xff1e0f38u)
+          << "drawn over the background";
+      SDL_DestroyTexture(written);
+    }
+  SDL_DestroyTexture(rows);
+  for (int i = 0; i < 2; ++i) {
+    SDL_DestroyRenderer(renderer[i]);
+    SDL_FreeSurface(canvas[i]);
+  }
+}
+
 TEST(SlicedSprite, ABarDrawnAtManyLengthsIsRasterisedOnce) {
   struct Case {
     const char* what;

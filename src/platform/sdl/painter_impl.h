@@ -507,6 +507,7 @@ struct Painter::Impl {
   void dropSpares(uint64_t olderThan);
   void trimSpares(size_t cap);
   bool stretchCopy(SDL_Texture* t, SDL_Point size, const SDL_FRect& d);
+  bool stretchRoom(const SDL_Rect& out, SDL_Point size);
   void dropStretched();
   void dropKept();
   void ageSpares();
@@ -571,6 +572,7 @@ struct Painter::Impl {
   /// Whether every line of `block` in `e`'s raster is alike along `axis` (0: each row
   /// holds one colour across the block; 1: each column down it). Software renderer only.
   bool alikeAlong(const Entry& e, int axis, const SDL_Rect& block);
+  bool repeatedCopy(const Entry& e, const SDL_Rect& src, const SDL_FRect& dst);
 
   // painter_changes.cpp: bounds and likeness of items, for repairs.
   PixelRect boundsOf(const DrawItem& item, const SDL_Rect& clip, bool* whole = nullptr,

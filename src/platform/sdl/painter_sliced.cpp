@@ -199,10 +199,50 @@ void Painter::Impl::drawSliced(const DrawItem& item, const Entry& e) {
         src.h = n;
         dst = cut;
       }
-      if (how != SDL_FLIP_NONE || !blitDirect(e.texture, src, dst))
+      if (how != SDL_FLIP_NONE ||
+          (!blitDirect(e.texture, src, dst) && !repeatedCopy(e, src, dst)))
         SDL_RenderCopyExF(renderer, e.texture, &src, &dst, 0, nullptr, how);
     }
   }
+}
+
+// A piece stretched along its rows alone, whose texels are alike along them (a bar's
+// middle; asked of its whole column, as the repairs ask): each row is its one colour
+// however long, as SDL's linear stretch of equal texels gives it. The rows are written so
+// into the scratch texture and copied plainly, at a fraction of the cost of SDL's
+// stretching blit (a time bar's middle, 430 texels squeezed into the few pixels it fills,
+// cost as much as the rest of a repair).
+bool Painter::Impl::repeatedCopy(const Entry& e, const SDL_Rect& src, const SDL_FRect& dst) {
+  const SDL_Rect out{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
+                     static_cast<int>(dst.h)};
+  if (!software || out.w <= 0 || out.h != src.h || out.w > kMaxTextureSide ||
+      static_cast<float>(out.x) != dst.x || static_cast<float>(out.y) != dst.y ||
+      static_cast<float>(out.w) != dst.w || static_cast<float>(out.h) != dst.h ||
+      !alikeAlong(e, 0, {src.x, 0, src.w, e.h}) || !stretchRoom(out, {0, 0}))
+    return false;
+  const SDL_Rect column{src.x, src.y, 1, src.h}, into{0, 0, out.w, out.h};
+  void *from = nullptr, *to = nullptr;
+  int fromPitch = 0, toPitch = 0;
+  // (Locking a texture that a queued copy reads sends the queue first.)
+  if (SDL_LockTexture(e.texture, &column, &from, &fromPitch) != 0) return false;
+  const bool ok = SDL_LockTexture(stretched.texture, &into, &to, &toPitch) == 0;
+  if (ok) {
+    for (int y = 0; y < out.h; ++y) {
+      const Uint32 colour = *reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(from) +
+                                                             static_cast<ptrdiff_t>(y) * fromPitch);
+      auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(to) +
+                                            static_cast<ptrdiff_t>(y) * toPitch);
+      std::fill(row, row + out.w, colour);
+    }
+    SDL_UnlockTexture(stretched.texture);
+  }
+  SDL_UnlockTexture(e.texture);
+  if (!ok) return false;
+  SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+  SDL_GetTextureBlendMode(e.texture, &blend);
+  setTint(stretched.texture, tintOf(e.texture));
+  SDL_SetTextureBlendMode(stretched.texture, blend);
+  return put(stretched.texture, into, dst);
 }
 
 bool Painter::Impl::alikeAlong(const Entry& e, int axis, const SDL_Rect& block) {

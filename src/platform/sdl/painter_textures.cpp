@@ -201,11 +201,9 @@ void Painter::Impl::drop(Entry& e) {
 // the texels by the clip). The pixels are those of SDL's own copy uncut: the destination
 // in whole pixels as SDL truncates it, scaled bilinearly the same way. False when it was
 // not done (SDL's copy then goes ahead).
-bool Painter::Impl::stretchCopy(SDL_Texture* t, SDL_Point size, const SDL_FRect& d) {
-  const SDL_Rect out{static_cast<int>(d.x), static_cast<int>(d.y), static_cast<int>(d.w),
-                     static_cast<int>(d.h)};
-  if (!software || out.w <= 0 || out.h <= 0 || out.w > kMaxTextureSide || out.h > kMaxTextureSide)
-    return false;
+// The scratch texture stretched copies are made in, with room for `out` (and the whole
+// raster of `size`); false when it cannot be had.
+bool Painter::Impl::stretchRoom(const SDL_Rect& out, SDL_Point size) {
   if (stretched.w < out.w || stretched.h < out.h) {
     if (stretched.texture) SDL_DestroyTexture(stretched.texture);
     // Room for the whole raster scaled down (a pulsing title grows a pixel a frame) or,
@@ -226,6 +224,15 @@ bool Painter::Impl::stretchCopy(SDL_Texture* t, SDL_Point size, const SDL_FRect&
     }
   }
   stretched.since = frame;
+  return true;
+}
+
+bool Painter::Impl::stretchCopy(SDL_Texture* t, SDL_Point size, const SDL_FRect& d) {
+  const SDL_Rect out{static_cast<int>(d.x), static_cast<int>(d.y), static_cast<int>(d.w),
+                     static_cast<int>(d.h)};
+  if (!software || out.w <= 0 || out.h <= 0 || out.w > kMaxTextureSide || out.h > kMaxTextureSide)
+    return false;
+  if (!stretchRoom(out, size)) return false;
   const SDL_Rect from{0, 0, size.x, size.y}, into{0, 0, out.w, out.h};
   void *src = nullptr, *dst = nullptr;
   int srcPitch = 0, dstPitch = 0;
