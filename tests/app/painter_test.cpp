@@ -415,6 +415,28 @@ TEST_F(ScaledPainterTest, TheCacheStaysWithinItsBudgetAndKeepsWhatTheFrameDraws)
   EXPECT_EQ(painter.stats().masterBytes, 0u);
 }
 
+TEST_F(ScaledPainterTest, APulseOverAFullBudgetWritesEachSizeIntoTheTextureOfTheLast) {
+  // A menu's logo: a large picture pulsing, over others that stay and fill most of the
+  // budget with it. After one pass of the pulse has found the largest size, each new size
+  // is written into the texture of the size before, not into one made (and cleared) anew.
+  Sprite logo = halves;
+  logo.path = "test/logo.svg";
+  Painter painter(renderer, nullptr);
+  painter.setBudget(600 * 1024);
+  uint64_t recycledBefore = 0;
+  for (int step = 0; step < 48; ++step) {
+    const int phase = step % 24;
+    const float k = 1 + 0.02f * static_cast<float>(phase < 12 ? phase : 24 - phase);
+    DrawList l = list();
+    l.items = {sprite(&halves, {100, 150}, {180, 90}), sprite(&logo, {100, 60}, {150 * k, 75 * k})};
+    painter.draw(l);
+    if (step == 23) recycledBefore = painter.stats().recycled;
+  }
+  EXPECT_GE(painter.stats().recycled - recycledBefore, 20u)
+      << "the second pass of the pulse made its sizes in the textures let go";
+  EXPECT_LE(painter.stats().bytes, 600u * 1024);
+}
+
 // A pulse makes a new size every frame and lets go of an old one: the new raster is written
 // into the texture let go, which is larger than it, or was last copied without blending (an
 // opaque picture), or held a text. Each frame must still have the pixels of the same frame

@@ -104,6 +104,7 @@ const paint::Entry& Painter::Impl::sprite(const SpriteKey& key) {
     return keepSprite(key, s, std::move(e));
   }
   if (!s->svg) return store(key, s, decode(s, 0, 0), std::move(e));
+  letGoOtherSize(key);
   SDL_Surface* from = nullptr;
   SDL_Surface* made = sized(s, key.w, key.h, &from);
   if (from) fillScaled(e, from, key.w, key.h, whoOf(s));
@@ -142,6 +143,34 @@ Entry& Painter::Impl::keepSprite(const SpriteKey& key, SpriteRef s, Entry e) {
   it->second.path = std::move(room);
   it->second.path.assign(s->path);
   return it->second;
+}
+
+// A large sprite drawn at a new size with the cache full (a pulsing logo) first lets go of
+// a size of it the frame does not show, whose texture the new raster is then written into.
+// Else the frame's own rasters, all kept, leave no room in the budget for the size let go
+// to wait as a spare, and a texture is made and cleared at every step of the pulse.
+void Painter::Impl::letGoOtherSize(const SpriteKey& key) {
+  const size_t need = static_cast<size_t>(key.w) * key.h * 4;
+  // (As evict() will find it: over the budget once the new raster and room for the
+  // largest to wait as a spare are counted.)
+  if (need <= kSmallRaster || bytes + need + std::min(largestBound, limit()) <= limit()) return;
+  for (auto it = sprites.begin(); it != sprites.end(); ++it)
+    if (it->first.sprite == key.sprite && !(it->first == key) && it->second.lastUsed < frame &&
+        it->second.texture && it->second.bytes >= need) {
+      drop(it->second);
+      forgetSprite(it);
+      return;
+    }
+}
+
+// Takes an entry whose texture went out of the map (its node kept for the next entry).
+Painter::Impl::SpriteMap::iterator Painter::Impl::forgetSprite(SpriteMap::iterator it) {
+  constexpr size_t kSpareEntries = 32;
+  forgetFound();
+  if (spareEntries.size() >= kSpareEntries) return sprites.erase(it);
+  const auto next = std::next(it);
+  spareEntries.push_back(sprites.extract(it));
+  return next;
 }
 
 // Keeps a sprite's raster from going stale while it stays on screen undrawn.
@@ -197,19 +226,12 @@ void Painter::Impl::evictIdle(Map& map, uint64_t olderThan, bool drawn, size_t k
     if ((drawn ? it->second.lastDrawn : it->second.lastUsed) < olderThan &&
         it->second.bytes > keepUpTo) {
       drop(it->second);
-      constexpr size_t kSpareEntries = 32;
       if constexpr (std::is_same_v<Map, decltype(sprites)>) {
-        if (spareEntries.size() < kSpareEntries) {
-          const auto next = std::next(it);
-          spareEntries.push_back(map.extract(it));
-          it = next;
-        } else {
-          it = map.erase(it);
-        }
+        it = forgetSprite(it);
       } else {
         it = map.erase(it);
+        forgetFound();
       }
-      forgetFound();
     } else {
       ++it;
     }

@@ -304,7 +304,8 @@ struct Painter::Impl {
   Report report;
   TextRaster text;
   SDL_Texture* white = nullptr;
-  std::unordered_map<SpriteKey, Entry, paint::SpriteKeyHash> sprites;
+  using SpriteMap = std::unordered_map<SpriteKey, Entry, paint::SpriteKeyHash>;
+  SpriteMap sprites;
   // Entries let go, kept for the next rasters: a pulsing logo makes a raster at each new
   // size and lets one go, and its frames then allocate nothing for the entry.
   std::vector<decltype(sprites)::node_type> spareEntries;
@@ -461,6 +462,8 @@ struct Painter::Impl {
   const Entry& sprite(const SpriteKey& key);
   const Entry& store(const SpriteKey& key, SpriteRef s, SDL_Surface* surface, Entry e);
   const Entry* touch(const SpriteKey& key);
+  void letGoOtherSize(const SpriteKey& key);
+  SpriteMap::iterator forgetSprite(SpriteMap::iterator it);
   const Entry& textTexture(const std::string& s, int px, bool bold, TextAnchor anchor);
 
   // painter_text_sizes.cpp: which raster a text is drawn from.

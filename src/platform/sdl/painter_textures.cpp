@@ -156,10 +156,9 @@ void Painter::Impl::fillScaled(Entry& e, SDL_Surface* from, int w, int h, uint64
     if (SDL_Surface* into =
             SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, pitch, SDL_PIXELFORMAT_ARGB8888)) {
       ok = stretchLinear(from, into);
-      if (ok) {
-        e.opaque = opaquePixels(into);
-        e.ink = surfaceInk(into);
-      }
+      // (Its ink is not measured: a large raster scaled anew at each step of a pulse fills
+      // most of its box, and a look at every row of it costs a tenth of the scaling.)
+      if (ok) e.opaque = opaquePixels(into);
       SDL_FreeSurface(into);
     }
     SDL_UnlockTexture(t);
