@@ -182,7 +182,7 @@ TEST(TurnRaster, ACutToTheInksReachLosesOnlyClearPixels) {
   } known[] = {
       {quarters(), {10, 6, std::hypot(10.0f, 6.0f)}},
       {rimmed(), {4.5f, 3.5f, std::hypot(4.5f, 3.5f)}},  // texels 2..10 by 1..7 of 13 by 9
-      {glow(), {7, 7, std::hypot(7.0f, 3.0f)}},  // its rows reach 7 out, 3 from the middle
+      {glow(), {7, 7, std::hypot(7.0f, 3.0f)}},          // its rows reach 7 out, 3 from the middle
   };
   const std::array<uint8_t, 4> tints[] = {{255, 255, 255, 255}, {128, 255, 191, 230}};
   std::vector<uint64_t> scratch;

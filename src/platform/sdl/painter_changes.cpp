@@ -35,7 +35,7 @@ PixelRect Painter::Impl::boundsOf(const DrawItem& item, const SDL_Rect& clip, bo
   if (!drawable(item)) return {};
   SDL_FRect d;  // logical pixels
   SDL_FPoint pivot;
-  int texW = 0, texH = 0;  // the raster's size; 0: a quad, one colour however stretched
+  int texW = 0, texH = 0;    // the raster's size; 0: a quad, one colour however stretched
   const Ink* ink = nullptr;  // of a raster copied texel for texel, when measured
   if (item.kind == DrawItem::Kind::Text) {
     const Entry* e = placeText(item, d, pivot, shown).entry;

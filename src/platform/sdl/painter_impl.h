@@ -282,7 +282,7 @@ struct TurnKey {
   double angle = 0;
   float pivotX = 0, pivotY = 0;
   int flip = 0;
-  Uint32 tint = 0;  // colour and alpha modulation, a byte each
+  Uint32 tint = 0;   // colour and alpha modulation, a byte each
   float reach = -1;  // of the ink the raster is cut to (see cutToReach); -1: not cut
   friend bool operator==(const TurnKey& a, const TurnKey& b) {
     return a.source == b.source && SDL_RectEquals(&a.src, &b.src) && a.w == b.w && a.h == b.h &&

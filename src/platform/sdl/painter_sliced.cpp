@@ -199,8 +199,7 @@ void Painter::Impl::drawSliced(const DrawItem& item, const Entry& e) {
         src.h = n;
         dst = cut;
       }
-      if (how != SDL_FLIP_NONE ||
-          (!blitDirect(e.texture, src, dst) && !repeatedCopy(e, src, dst)))
+      if (how != SDL_FLIP_NONE || (!blitDirect(e.texture, src, dst) && !repeatedCopy(e, src, dst)))
         SDL_RenderCopyExF(renderer, e.texture, &src, &dst, 0, nullptr, how);
     }
   }
@@ -230,8 +229,8 @@ bool Painter::Impl::repeatedCopy(const Entry& e, const SDL_Rect& src, const SDL_
     for (int y = 0; y < out.h; ++y) {
       const Uint32 colour = *reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(from) +
                                                              static_cast<ptrdiff_t>(y) * fromPitch);
-      auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(to) +
-                                            static_cast<ptrdiff_t>(y) * toPitch);
+      auto* row =
+          reinterpret_cast<Uint32*>(static_cast<Uint8*>(to) + static_cast<ptrdiff_t>(y) * toPitch);
       std::fill(row, row + out.w, colour);
     }
     SDL_UnlockTexture(stretched.texture);

@@ -78,8 +78,8 @@ bool Painter::Impl::turnedCopy(SDL_Texture* t, const SDL_Rect& src, const SDL_FR
     // As wide as the source's diagonal: every turn of it fits, so its next turned rasters
     // reuse the texture. (Quarter turns and tinted upright copies need its longer side.)
     const int side = turn.quarter >= 0 ? std::max(w, h)
-                     : cropped       ? static_cast<int>(std::ceil(2 * reach)) + 5
-                                     : static_cast<int>(std::ceil(std::hypot(w, h))) + 2;
+                     : cropped         ? static_cast<int>(std::ceil(2 * reach)) + 5
+                                       : static_cast<int>(std::ceil(std::hypot(w, h))) + 2;
     into = turnedTexture(turn.box.w, turn.box.h, side, tw, th);
   } else {
     if (scratch.w < turn.box.w || scratch.h < turn.box.h) {
