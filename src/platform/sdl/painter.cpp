@@ -138,6 +138,7 @@ Painter::Stats Painter::stats() const {
   s.turnedMade = impl_->turnedMade;
   s.turnedReused = impl_->turnedReused;
   s.blendedDirect = impl_->blendedDirect;
+  s.fromMaster = impl_->fromMaster;
   return s;
 }
 

@@ -152,10 +152,11 @@ bool Painter::Impl::looksSame(const DrawItem& a, const DrawItem& b) {
       const SpriteKey key = rasterKey(a);
       if (!(key == rasterKey(b))) return false;
       const Entry* e = touch(key);
-      if (!e) return false;
-      if (sliced(a, *e)) return slicesOf(a, *e) == slicesOf(b, *e);
+      // One drawn from its master has no raster: an SVG's is its key's size.
+      if (!e && !(a.sprite->svg && a.border.none())) return false;
+      if (e && sliced(a, *e)) return slicesOf(a, *e) == slicesOf(b, *e);
       if (a.sprite->svg) {
-        const SDL_Point texels{e->w, e->h};
+        const SDL_Point texels = e ? SDL_Point{e->w, e->h} : SDL_Point{key.w, key.h};
         const SDL_FRect pa = snapped(
             {offX + a.center.x * s - aw / 2, offY + a.center.y * s - ah / 2, aw, ah}, texels);
         const SDL_FRect pb = snapped(

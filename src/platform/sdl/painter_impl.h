@@ -543,6 +543,8 @@ struct Painter::Impl {
   // painter_items.cpp: one item drawn.
   void drawItem(const DrawItem& item);
   void drawSprite(const DrawItem& item);
+  bool drawnFromMaster(const DrawItem& item);
+  uint64_t fromMaster = 0;  // sprites blended straight from their master so far
   void drawText(const DrawItem& item);
   void fillQuad(const DrawItem& item, float aw, float ah);
   void tint(SDL_Texture* t, Color c);

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/sdl/painter_impl.h"
+#include "platform/sdl/stretch.h"
 
 namespace gt {
 
@@ -65,6 +66,7 @@ void Painter::Impl::drawSprite(const DrawItem& item) {
   float reach = -1;
   if (item.kind == DrawItem::Kind::Sprite) {
     if (!item.sprite || offView(item)) return;  // nothing rasterised for what is not seen
+    if (drawnFromMaster(item)) return;
     const Entry& e = sprite(rasterKey(item));
     if (e.uniform) {
       DrawItem q = item;
@@ -95,6 +97,62 @@ void Painter::Impl::drawSprite(const DrawItem& item) {
   int flip =
       (item.size.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (item.size.y < 0 ? SDL_FLIP_VERTICAL : 0);
   copy(t, size, dst, item.angle, nullptr, flip, snap, reach);
+}
+
+// A large sprite at a size it has no raster of, whose master is kept (a pulse, whose sizes
+// come one after another and go: the menu's logo), upright, unflipped and untinted: its
+// scaling is blended from the master straight onto the screen, a row at a time, where a
+// raster of that size would be copied (snapped to whole pixels), and no raster is made.
+// The same pixels (see stretchPartOver), without a picture of the logo's size written and
+// read back at every step. False: not such a sprite, or not here (the raster is then made).
+bool Painter::Impl::drawnFromMaster(const DrawItem& item) {
+  SpriteRef s = item.sprite;
+  if (!software || !s->svg || !item.border.none() || std::fmod(item.angle, 360.0f) != 0 ||
+      item.size.x < 0 || item.size.y < 0 ||
+      (channel(item.color.r) & channel(item.color.g) & channel(item.color.b) &
+       channel(item.color.a)) != 255)
+    return false;
+  const SpriteKey key = rasterKey(item);
+  if (std::max(key.w, key.h) <= kLadderFrom || findSprite(key)) return false;
+  OwnSize& own = ownOf(s);
+  if (own.plain) return false;
+  int mw = 0, mh = 0;
+  masterSize(own, key.w, key.h, mw, mh);
+  auto found = masters.find(SpriteKey{s, mw, mh});
+  if (found == masters.end() || found->second.path != s->path || !found->second.surface ||
+      (mw == key.w && mh == key.h))
+    return false;
+  SDL_Surface* out = directTarget();
+  if (!out || SDL_MUSTLOCK(out) || out->format->BytesPerPixel != 4 ||
+      out->format->Rmask != 0x00ff0000u || out->format->Gmask != 0x0000ff00u ||
+      out->format->Bmask != 0x000000ffu)
+    return false;
+  const float aw = item.size.x * pxScale, ah = item.size.y * pxScale;
+  const SDL_FRect d = snapped(
+      {offX + item.center.x * pxScale - aw / 2, offY + item.center.y * pxScale - ah / 2, aw, ah},
+      {key.w, key.h});
+  const float limit = 2 * std::max(view.w, view.h);
+  if (d.w > limit || d.h > limit) return false;
+  // Where a copy of the raster would land, as the renderer's clip and the screen cut it.
+  SDL_Rect clip{0, 0, out->w, out->h};
+  if (SDL_RenderIsClipEnabled(renderer)) {
+    SDL_Rect c{};
+    SDL_RenderGetClipRect(renderer, &c);
+    if (!SDL_IntersectRect(&c, &clip, &clip)) return true;
+  }
+  const SDL_Rect at{static_cast<int>(d.x), static_cast<int>(d.y), key.w, key.h};
+  SDL_Rect area{};
+  Master& m = found->second;
+  m.lastUsed = frame;
+  if (!SDL_IntersectRect(&at, &clip, &area)) return true;
+  SDL_RenderFlush(renderer);  // what was queued is drawn first
+  const SDL_Rect part{area.x - at.x, area.y - at.y, area.w, area.h};
+  auto* to = reinterpret_cast<uint32_t*>(static_cast<Uint8*>(out->pixels) +
+                                         static_cast<ptrdiff_t>(area.y) * out->pitch) +
+             area.x;
+  if (!stretchPartOver(m.surface, key.w, key.h, part, to, out->pitch)) return false;
+  ++fromMaster;
+  return true;
 }
 
 // An upright quad is a filled rectangle: SDL's software renderer copies a stretched

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/sdl/blend.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #include <immintrin.h>
@@ -156,10 +158,14 @@ __attribute__((target("avx2"))) void tapRowAvx2(const uint64_t* v, const int* co
 }
 #endif
 
-// `Blend` and `Tap`: one of the pairs of kernels above, built into the loops.
+// `Blend` and `Tap`: one of the pairs of kernels above, built into the loops. The `part`
+// of the dw by dh scaling is made (each pixel from its own place, whatever the part: the
+// same pixels as that part of the whole), into `dst`, its first pixel at part's corner;
+// `over`: blended over what `dst` holds, as blendOver() does, row by row through working
+// room that stays in the caches, instead of written.
 template <auto Blend, auto Tap>
 void scale(const uint32_t* src, int sw, int sh, int spitch, uint32_t* dst, int dw, int dh,
-           int dpitch) {
+           int dpitch, const SDL_Rect& part, bool over) {
   const Axis ax = axis(sw, dw), ay = axis(sh, dh);
   // Each destination pixel's left column and the weights of its two columns, as pairs of
   // 16-bit lanes for the multiply-add below.
@@ -189,8 +195,10 @@ void scale(const uint32_t* src, int sw, int sh, int spitch, uint32_t* dst, int d
   // sw + 1 columns: a 16-byte load at any column is in bounds.
   thread_local std::vector<uint64_t> rows;
   rows.resize(static_cast<size_t>(sw) + 1);
-  int fy = ay.start;
-  for (int y = 0; y < dh; ++y, fy += ay.step) {
+  thread_local std::vector<uint32_t> made;
+  if (over) made.resize(static_cast<size_t>(part.w));
+  int fy = ay.start + part.y * ay.step;
+  for (int y = part.y; y < part.y + part.h; ++y, fy += ay.step) {
     const bool padded = y < ay.padBefore || y > dh - 1 - ay.padAfter;
     const int r = padded ? (y < ay.padBefore ? 0 : sh - 1) : index(fy);
     const int f = padded ? 0 : frac(fy);
@@ -201,34 +209,57 @@ void scale(const uint32_t* src, int sw, int sh, int spitch, uint32_t* dst, int d
                : reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(r0) + spitch);
     Blend(r0, r1, sw, f, rows.data());
     auto* out = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(dst) +
-                                            static_cast<ptrdiff_t>(y) * dpitch);
-    Tap(rows.data(), col.data(), weights.data(), out, dw);
+                                            static_cast<ptrdiff_t>(y - part.y) * dpitch);
+    Tap(rows.data(), col.data() + part.x, weights.data() + part.x, over ? made.data() : out,
+        part.w);
+    if (over) blendOver(made.data(), part.w, out, dpitch / 4, part.w, 1);
   }
+}
+
+// Whether the kernels above take src to dst sizes (as SDL's stretch would).
+bool ours(SDL_Surface* src, int dw, int dh) {
+  constexpr int kLargest = 0xffff;  // as SDL: larger is refused
+  return src && src->format->BytesPerPixel == 4 &&
+         src->format->format != SDL_PIXELFORMAT_ARGB2101010 && !SDL_MUSTLOCK(src) && src->w > 0 &&
+         src->h > 0 && dw > 0 && dh > 0 && src->w <= kLargest && src->h <= kLargest &&
+         dw <= kLargest && dh <= kLargest;
+}
+
+// The kernels this processor runs, the part of the scaling made by them.
+void scalePart(const uint32_t* from, int sw, int sh, int spitch, uint32_t* into, int dw, int dh,
+               int dpitch, const SDL_Rect& part, bool over, StretchKernel kernel) {
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (kernel == StretchKernel::Widest && avx2) {
+    scale<blendRowsAvx2, tapRowAvx2>(from, sw, sh, spitch, into, dw, dh, dpitch, part, over);
+    return;
+  }
+#else
+  (void)kernel;
+#endif
+  scale<blendRows, tapRow>(from, sw, sh, spitch, into, dw, dh, dpitch, part, over);
 }
 
 }  // namespace
 
 bool stretchLinear(SDL_Surface* src, SDL_Surface* dst, StretchKernel kernel) {
-  constexpr int kLargest = 0xffff;  // as SDL: larger is refused
-  const bool ours =
-      src && dst && src->format->BytesPerPixel == 4 && src->format->format == dst->format->format &&
-      src->format->format != SDL_PIXELFORMAT_ARGB2101010 && !SDL_MUSTLOCK(src) &&
-      !SDL_MUSTLOCK(dst) && src->w > 0 && src->h > 0 && dst->w > 0 && dst->h > 0 &&
-      src->w <= kLargest && src->h <= kLargest && dst->w <= kLargest && dst->h <= kLargest;
-  if (!ours) return SDL_SoftStretchLinear(src, nullptr, dst, nullptr) == 0;
-  const auto* from = static_cast<const uint32_t*>(src->pixels);
-  auto* into = static_cast<uint32_t*>(dst->pixels);
-#if defined(__x86_64__) || defined(__i386__)
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (kernel == StretchKernel::Widest && avx2) {
-    scale<blendRowsAvx2, tapRowAvx2>(from, src->w, src->h, src->pitch, into, dst->w, dst->h,
-                                     dst->pitch);
-    return true;
-  }
-#else
-  (void)kernel;
-#endif
-  scale<blendRows, tapRow>(from, src->w, src->h, src->pitch, into, dst->w, dst->h, dst->pitch);
+  if (!dst || !ours(src, dst->w, dst->h) || src->format->format != dst->format->format ||
+      SDL_MUSTLOCK(dst))
+    return SDL_SoftStretchLinear(src, nullptr, dst, nullptr) == 0;
+  scalePart(static_cast<const uint32_t*>(src->pixels), src->w, src->h, src->pitch,
+            static_cast<uint32_t*>(dst->pixels), dst->w, dst->h, dst->pitch, {0, 0, dst->w, dst->h},
+            false, kernel);
+  return true;
+}
+
+bool stretchPartOver(SDL_Surface* src, int dw, int dh, const SDL_Rect& part, uint32_t* out,
+                     int outPitch, StretchKernel kernel) {
+  if (!ours(src, dw, dh) || src->format->format != SDL_PIXELFORMAT_ARGB8888 ||
+      !blendOverAvailable() || part.x < 0 || part.y < 0 || part.w <= 0 || part.h <= 0 ||
+      part.x + part.w > dw || part.y + part.h > dh)
+    return false;
+  scalePart(static_cast<const uint32_t*>(src->pixels), src->w, src->h, src->pitch, out, dw, dh,
+            outPitch, part, true, kernel);
   return true;
 }
 
@@ -236,6 +267,10 @@ bool stretchLinear(SDL_Surface* src, SDL_Surface* dst, StretchKernel kernel) {
 
 bool stretchLinear(SDL_Surface* src, SDL_Surface* dst, StretchKernel) {
   return SDL_SoftStretchLinear(src, nullptr, dst, nullptr) == 0;
+}
+
+bool stretchPartOver(SDL_Surface*, int, int, const SDL_Rect&, uint32_t*, int, StretchKernel) {
+  return false;
 }
 
 #endif

@@ -1,7 +1,10 @@
 // Bilinear scaling of 32-bit pictures, to the pixels of SDL's own (SDL_SoftStretchLinear).
 #pragma once
 
+#include <cstdint>
+
 struct SDL_Surface;
+struct SDL_Rect;
 
 namespace gt::paint {
 
@@ -14,5 +17,12 @@ namespace gt::paint {
 enum class StretchKernel { Widest, Sse2 };
 bool stretchLinear(SDL_Surface* src, SDL_Surface* dst,
                    StretchKernel kernel = StretchKernel::Widest);
+/// The `part` of `src` (ARGB8888) scaled to dw by dh, as stretchLinear() makes it, blended
+/// over `out` (whose first pixel lies under part's corner; `outPitch` bytes a row) as
+/// blendOver() blends: the same pixels as that part of the whole scaling blended so, made a
+/// row at a time through working room that stays in the caches. False, and nothing done,
+/// where it cannot be (no such kernels or blending here, another format, a part outside).
+bool stretchPartOver(SDL_Surface* src, int dw, int dh, const SDL_Rect& part, uint32_t* out,
+                     int outPitch, StretchKernel kernel = StretchKernel::Widest);
 
 }  // namespace gt::paint
