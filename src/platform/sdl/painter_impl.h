@@ -511,6 +511,7 @@ struct Painter::Impl {
   void trimSpares(size_t cap);
   bool stretchCopy(SDL_Texture* t, SDL_Point size, const SDL_FRect& d);
   bool stretchRoom(const SDL_Rect& out, SDL_Point size);
+  bool stretchedOver(SDL_Texture* t, SDL_Point size, const SDL_Rect& out);
   void dropStretched();
   void dropKept();
   void ageSpares();
@@ -533,6 +534,8 @@ struct Painter::Impl {
 
   // painter_put.cpp: plain copies blended by blendOver() (blend.h) where SDL's would be.
   SDL_Surface* directTarget();
+  SDL_Surface* directPixels();
+  bool directArea(SDL_Surface* out, const SDL_Rect& at, SDL_Rect& area);
   /// A copy of `src` at its own size, untinted and upright, blended straight into the
   /// renderer's pixels; false when it is not such a copy (SDL's copy is then to be made).
   bool blitDirect(SDL_Texture* t, const SDL_Rect& src, const SDL_FRect& d);

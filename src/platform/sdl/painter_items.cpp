@@ -122,11 +122,8 @@ bool Painter::Impl::drawnFromMaster(const DrawItem& item) {
   if (found == masters.end() || found->second.path != s->path || !found->second.surface ||
       (mw == key.w && mh == key.h))
     return false;
-  SDL_Surface* out = directTarget();
-  if (!out || SDL_MUSTLOCK(out) || out->format->BytesPerPixel != 4 ||
-      out->format->Rmask != 0x00ff0000u || out->format->Gmask != 0x0000ff00u ||
-      out->format->Bmask != 0x000000ffu)
-    return false;
+  SDL_Surface* out = directPixels();
+  if (!out) return false;
   const float aw = item.size.x * pxScale, ah = item.size.y * pxScale;
   const SDL_FRect d = snapped(
       {offX + item.center.x * pxScale - aw / 2, offY + item.center.y * pxScale - ah / 2, aw, ah},
@@ -134,17 +131,11 @@ bool Painter::Impl::drawnFromMaster(const DrawItem& item) {
   const float limit = 2 * std::max(view.w, view.h);
   if (d.w > limit || d.h > limit) return false;
   // Where a copy of the raster would land, as the renderer's clip and the screen cut it.
-  SDL_Rect clip{0, 0, out->w, out->h};
-  if (SDL_RenderIsClipEnabled(renderer)) {
-    SDL_Rect c{};
-    SDL_RenderGetClipRect(renderer, &c);
-    if (!SDL_IntersectRect(&c, &clip, &clip)) return true;
-  }
   const SDL_Rect at{static_cast<int>(d.x), static_cast<int>(d.y), key.w, key.h};
   SDL_Rect area{};
   Master& m = found->second;
   m.lastUsed = frame;
-  if (!SDL_IntersectRect(&at, &clip, &area)) return true;
+  if (!directArea(out, at, area)) return true;
   SDL_RenderFlush(renderer);  // what was queued is drawn first
   const SDL_Rect part{area.x - at.x, area.y - at.y, area.w, area.h};
   auto* to = reinterpret_cast<uint32_t*>(static_cast<Uint8*>(out->pixels) +

@@ -19,6 +19,29 @@ SDL_Surface* Painter::Impl::directTarget() {
   return w ? SDL_GetWindowSurface(w) : nullptr;
 }
 
+// directTarget() when its pixels are 32 bits in the rasters' channel order, which
+// blendOver() blends into; else null.
+SDL_Surface* Painter::Impl::directPixels() {
+  SDL_Surface* out = directTarget();
+  if (!out || SDL_MUSTLOCK(out)) return nullptr;
+  const SDL_PixelFormat& f = *out->format;
+  if (f.BytesPerPixel != 4 || f.Rmask != 0x00ff0000u || f.Gmask != 0x0000ff00u ||
+      f.Bmask != 0x000000ffu)
+    return nullptr;
+  return out;
+}
+
+// The part of `at` (output pixels) inside the renderer's clip and `out`; false: none.
+bool Painter::Impl::directArea(SDL_Surface* out, const SDL_Rect& at, SDL_Rect& area) {
+  SDL_Rect clip{0, 0, out->w, out->h};
+  if (SDL_RenderIsClipEnabled(renderer)) {
+    SDL_Rect c{};
+    SDL_RenderGetClipRect(renderer, &c);
+    if (!SDL_IntersectRect(&c, &clip, &clip)) return false;
+  }
+  return SDL_IntersectRect(&at, &clip, &area);
+}
+
 // SDL's software renderer blends such a copy one pixel at a time, with a test of its
 // alpha and a call through the queue, the blit map and its clipping for every copy: a
 // game at rest spends most of its drawing there (the gems under a sparkle, the hint, the
@@ -29,12 +52,8 @@ SDL_Surface* Painter::Impl::directTarget() {
 bool Painter::Impl::blitDirect(SDL_Texture* t, const SDL_Rect& src, const SDL_FRect& d) {
   // SDL's software renderer truncates a destination to whole pixels.
   if (static_cast<int>(d.w) != src.w || static_cast<int>(d.h) != src.h) return false;
-  SDL_Surface* out = directTarget();
-  if (!out || SDL_MUSTLOCK(out)) return false;
-  const SDL_PixelFormat& f = *out->format;
-  if (f.BytesPerPixel != 4 || f.Rmask != 0x00ff0000u || f.Gmask != 0x0000ff00u ||
-      f.Bmask != 0x000000ffu)
-    return false;
+  SDL_Surface* out = directPixels();
+  if (!out) return false;
   Uint32 format = 0;
   int access = 0, tw = 0, th = 0;
   SDL_BlendMode blend = SDL_BLENDMODE_NONE;
@@ -58,15 +77,9 @@ bool Painter::Impl::blitDirect(SDL_Texture* t, const SDL_Rect& src, const SDL_FR
   }
   from.w = std::min(from.w, tw - from.x);
   from.h = std::min(from.h, th - from.y);
-  SDL_Rect clip{0, 0, out->w, out->h};
-  if (SDL_RenderIsClipEnabled(renderer)) {
-    SDL_Rect c{};
-    SDL_RenderGetClipRect(renderer, &c);
-    if (!SDL_IntersectRect(&c, &clip, &clip)) return true;
-  }
   const SDL_Rect want{dx, dy, from.w, from.h};
   SDL_Rect area{};
-  if (from.w <= 0 || from.h <= 0 || !SDL_IntersectRect(&want, &clip, &area)) return true;
+  if (from.w <= 0 || from.h <= 0 || !directArea(out, want, area)) return true;
   // What was queued before is drawn first; locking the raster sends any copy that reads it.
   SDL_RenderFlush(renderer);
   const SDL_Rect texels{from.x + area.x - dx, from.y + area.y - dy, area.w, area.h};

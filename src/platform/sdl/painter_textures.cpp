@@ -231,6 +231,7 @@ bool Painter::Impl::stretchCopy(SDL_Texture* t, SDL_Point size, const SDL_FRect&
                      static_cast<int>(d.h)};
   if (!software || out.w <= 0 || out.h <= 0 || out.w > kMaxTextureSide || out.h > kMaxTextureSide)
     return false;
+  if (stretchedOver(t, size, out)) return true;
   if (!stretchRoom(out, size)) return false;
   const SDL_Rect from{0, 0, size.x, size.y}, into{0, 0, out.w, out.h};
   void *src = nullptr, *dst = nullptr;
@@ -255,6 +256,38 @@ bool Painter::Impl::stretchCopy(SDL_Texture* t, SDL_Point size, const SDL_FRect&
   setTint(stretched.texture, tintOf(t));
   SDL_SetTextureBlendMode(stretched.texture, blend);
   return put(stretched.texture, into, toF(out));
+}
+
+// A stretched copy that would be blended straight into the output's pixels (untinted, with
+// blending) is scaled there a row at a time, not into the scratch texture first: the same
+// pixels (see stretchPartOver), a pulsing title's picture neither written nor read back.
+bool Painter::Impl::stretchedOver(SDL_Texture* t, SDL_Point size, const SDL_Rect& out) {
+  SDL_Surface* screen = directPixels();
+  SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+  Uint32 format = 0;
+  int access = 0, tw = 0, th = 0;
+  if (!screen || SDL_GetTextureBlendMode(t, &blend) != 0 || blend != SDL_BLENDMODE_BLEND ||
+      tinted(t) || SDL_QueryTexture(t, &format, &access, &tw, &th) != 0 ||
+      format != SDL_PIXELFORMAT_ARGB8888 || access != SDL_TEXTUREACCESS_STREAMING)
+    return false;
+  SDL_Rect area{};
+  if (!directArea(screen, out, area)) return true;
+  SDL_RenderFlush(renderer);  // what was queued is drawn first
+  const SDL_Rect from{0, 0, size.x, size.y};
+  void* src = nullptr;
+  int srcPitch = 0;
+  if (SDL_LockTexture(t, &from, &src, &srcPitch) != 0) return false;
+  SDL_Surface* a = SDL_CreateRGBSurfaceWithFormatFrom(src, size.x, size.y, 32, srcPitch,
+                                                      SDL_PIXELFORMAT_ARGB8888);
+  const SDL_Rect part{area.x - out.x, area.y - out.y, area.w, area.h};
+  auto* to = reinterpret_cast<uint32_t*>(static_cast<Uint8*>(screen->pixels) +
+                                         static_cast<ptrdiff_t>(area.y) * screen->pitch) +
+             area.x;
+  const bool ok = a && stretchPartOver(a, out.w, out.h, part, to, screen->pitch);
+  SDL_FreeSurface(a);
+  SDL_UnlockTexture(t);
+  if (ok) ++blendedDirect;
+  return ok;
 }
 
 void Painter::Impl::dropStretched() {
