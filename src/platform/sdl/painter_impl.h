@@ -535,6 +535,8 @@ struct Painter::Impl {
   // painter_put.cpp: plain copies blended by blendOver() (blend.h) where SDL's would be.
   SDL_Surface* directTarget();
   SDL_Surface* directPixels();
+  bool plainBlended(SDL_Texture* t, int& w, int& h);
+  static uint32_t* pixelAt(SDL_Surface* out, int x, int y);
   bool directArea(SDL_Surface* out, const SDL_Rect& at, SDL_Rect& area);
   /// A copy of `src` at its own size, untinted and upright, blended straight into the
   /// renderer's pixels; false when it is not such a copy (SDL's copy is then to be made).

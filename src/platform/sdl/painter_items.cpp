@@ -138,10 +138,8 @@ bool Painter::Impl::drawnFromMaster(const DrawItem& item) {
   if (!directArea(out, at, area)) return true;
   SDL_RenderFlush(renderer);  // what was queued is drawn first
   const SDL_Rect part{area.x - at.x, area.y - at.y, area.w, area.h};
-  auto* to = reinterpret_cast<uint32_t*>(static_cast<Uint8*>(out->pixels) +
-                                         static_cast<ptrdiff_t>(area.y) * out->pitch) +
-             area.x;
-  if (!stretchPartOver(m.surface, key.w, key.h, part, to, out->pitch)) return false;
+  if (!stretchPartOver(m.surface, key.w, key.h, part, pixelAt(out, area.x, area.y), out->pitch))
+    return false;
   ++fromMaster;
   return true;
 }

@@ -31,6 +31,24 @@ SDL_Surface* Painter::Impl::directPixels() {
   return out;
 }
 
+// Whether `t` holds a raster copied plainly with blending: streaming ARGB8888, blended, with
+// no tint. Its size in `w` and `h`.
+bool Painter::Impl::plainBlended(SDL_Texture* t, int& w, int& h) {
+  Uint32 format = 0;
+  int access = 0;
+  SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+  return SDL_QueryTexture(t, &format, &access, &w, &h) == 0 && format == SDL_PIXELFORMAT_ARGB8888 &&
+         access == SDL_TEXTUREACCESS_STREAMING && SDL_GetTextureBlendMode(t, &blend) == 0 &&
+         blend == SDL_BLENDMODE_BLEND && !tinted(t);
+}
+
+// The pixel of `out` at (x, y).
+uint32_t* Painter::Impl::pixelAt(SDL_Surface* out, int x, int y) {
+  return reinterpret_cast<uint32_t*>(static_cast<Uint8*>(out->pixels) +
+                                     static_cast<ptrdiff_t>(y) * out->pitch) +
+         x;
+}
+
 // The part of `at` (output pixels) inside the renderer's clip and `out`; false: none.
 bool Painter::Impl::directArea(SDL_Surface* out, const SDL_Rect& at, SDL_Rect& area) {
   SDL_Rect clip{0, 0, out->w, out->h};
@@ -54,13 +72,8 @@ bool Painter::Impl::blitDirect(SDL_Texture* t, const SDL_Rect& src, const SDL_FR
   if (static_cast<int>(d.w) != src.w || static_cast<int>(d.h) != src.h) return false;
   SDL_Surface* out = directPixels();
   if (!out) return false;
-  Uint32 format = 0;
-  int access = 0, tw = 0, th = 0;
-  SDL_BlendMode blend = SDL_BLENDMODE_NONE;
-  if (SDL_QueryTexture(t, &format, &access, &tw, &th) != 0 || format != SDL_PIXELFORMAT_ARGB8888 ||
-      access != SDL_TEXTUREACCESS_STREAMING || SDL_GetTextureBlendMode(t, &blend) != 0 ||
-      blend != SDL_BLENDMODE_BLEND || tinted(t))
-    return false;
+  int tw = 0, th = 0;
+  if (!plainBlended(t, tw, th)) return false;
   // The parts of the source inside the texture and of the destination inside the clip,
   // as SDL's blit cuts them.
   SDL_Rect from = src;
@@ -86,9 +99,8 @@ bool Painter::Impl::blitDirect(SDL_Texture* t, const SDL_Rect& src, const SDL_FR
   void* pixels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(t, &texels, &pixels, &pitch) != 0) return false;
-  auto* to =
-      reinterpret_cast<uint32_t*>(static_cast<Uint8*>(out->pixels) + area.y * out->pitch) + area.x;
-  blendOver(static_cast<const uint32_t*>(pixels), pitch / 4, to, out->pitch / 4, area.w, area.h);
+  blendOver(static_cast<const uint32_t*>(pixels), pitch / 4, pixelAt(out, area.x, area.y),
+            out->pitch / 4, area.w, area.h);
   SDL_UnlockTexture(t);
   ++blendedDirect;
   return true;

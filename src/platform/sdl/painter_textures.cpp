@@ -263,13 +263,8 @@ bool Painter::Impl::stretchCopy(SDL_Texture* t, SDL_Point size, const SDL_FRect&
 // pixels (see stretchPartOver), a pulsing title's picture neither written nor read back.
 bool Painter::Impl::stretchedOver(SDL_Texture* t, SDL_Point size, const SDL_Rect& out) {
   SDL_Surface* screen = directPixels();
-  SDL_BlendMode blend = SDL_BLENDMODE_NONE;
-  Uint32 format = 0;
-  int access = 0, tw = 0, th = 0;
-  if (!screen || SDL_GetTextureBlendMode(t, &blend) != 0 || blend != SDL_BLENDMODE_BLEND ||
-      tinted(t) || SDL_QueryTexture(t, &format, &access, &tw, &th) != 0 ||
-      format != SDL_PIXELFORMAT_ARGB8888 || access != SDL_TEXTUREACCESS_STREAMING)
-    return false;
+  int tw = 0, th = 0;
+  if (!screen || !plainBlended(t, tw, th)) return false;
   SDL_Rect area{};
   if (!directArea(screen, out, area)) return true;
   SDL_RenderFlush(renderer);  // what was queued is drawn first
@@ -280,10 +275,8 @@ bool Painter::Impl::stretchedOver(SDL_Texture* t, SDL_Point size, const SDL_Rect
   SDL_Surface* a = SDL_CreateRGBSurfaceWithFormatFrom(src, size.x, size.y, 32, srcPitch,
                                                       SDL_PIXELFORMAT_ARGB8888);
   const SDL_Rect part{area.x - out.x, area.y - out.y, area.w, area.h};
-  auto* to = reinterpret_cast<uint32_t*>(static_cast<Uint8*>(screen->pixels) +
-                                         static_cast<ptrdiff_t>(area.y) * screen->pitch) +
-             area.x;
-  const bool ok = a && stretchPartOver(a, out.w, out.h, part, to, screen->pitch);
+  const bool ok =
+      a && stretchPartOver(a, out.w, out.h, part, pixelAt(screen, area.x, area.y), screen->pitch);
   SDL_FreeSurface(a);
   SDL_UnlockTexture(t);
   if (ok) ++blendedDirect;
