@@ -115,7 +115,7 @@ const paint::Entry& Painter::Impl::sprite(const SpriteKey& key) {
 // texture already) as the sprite's entry for `key`.
 const paint::Entry& Painter::Impl::store(const SpriteKey& key, SpriteRef s, SDL_Surface* surface,
                                          Entry e) {
-  if (surface) fill(e, surface, whoOf(s));
+  if (surface) fill(e, surface, whoOf(s), s->svg);
   if (!e.texture)
     once("sprite '" + s->path + "': cannot decode the picture (" +
          (!s->svg || declaredSvgSize(s->bytes)
@@ -193,7 +193,7 @@ const paint::Entry& Painter::Impl::textTexture(const std::string& s, int px, boo
   std::string error;
   ++textRendered;
   if (SDL_Surface* surface = text.render(s, px, bold, anchor, &e.pad, &error))
-    fill(e, surface, whoOf(s));
+    fill(e, surface, whoOf(s), false);
   else if (!error.empty())
     once(error);
   bytes += e.bytes;

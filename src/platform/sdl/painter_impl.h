@@ -494,6 +494,9 @@ struct Painter::Impl {
   /// from (or copy, at its own size).
   SDL_Surface* sized(SpriteRef s, int w, int h, SDL_Surface** scaleFrom);
   void masterSize(const OwnSize& own, int w, int h, int& mw, int& mh) const;
+  /// The kept master a raster of w by h is scaled from (mw by mh, given back either way),
+  /// or nullptr: none kept, or one of a picture since changed (let go then).
+  Master* keptMaster(SpriteRef s, const OwnSize& own, int w, int h, int& mw, int& mh);
   SDL_Surface* scaleDown(SDL_Surface* master, int w, int h);
   void prefetch(const DrawList& list, size_t from = 0);  // from: items before it are not drawn
   static size_t masterBytes(const Master& m);
@@ -501,8 +504,9 @@ struct Painter::Impl {
 
   // painter_textures.cpp: rasters written into textures, spares kept.
   SDL_Texture* rasterTexture(int w, int h, uint64_t who, size_t& bytesHeld);
-  void fill(Entry& e, SDL_Surface* s, uint64_t who);
-  void copyInto(Entry& e, SDL_Surface* argb, uint64_t who);
+  // (ink: whether the raster's ink is measured, as an SVG sprite's bounds keep to it)
+  void fill(Entry& e, SDL_Surface* s, uint64_t who, bool ink);
+  void copyInto(Entry& e, SDL_Surface* argb, uint64_t who, bool ink);
   void fillScaled(Entry& e, SDL_Surface* from, int w, int h, uint64_t who);
   static uint64_t whoOf(SpriteRef s) { return reinterpret_cast<uintptr_t>(s); }
   static uint64_t whoOf(std::string_view text) { return std::hash<std::string_view>()(text) | 1; }
@@ -513,6 +517,7 @@ struct Painter::Impl {
   bool stretchRoom(const SDL_Rect& out, SDL_Point size);
   bool stretchedOver(SDL_Texture* t, SDL_Point size, const SDL_Rect& out);
   void dropStretched();
+  bool putStretched(SDL_Texture* like, const SDL_Rect& into, const SDL_FRect& dst);
   void dropKept();
   void ageSpares();
 

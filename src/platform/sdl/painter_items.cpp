@@ -117,11 +117,8 @@ bool Painter::Impl::drawnFromMaster(const DrawItem& item) {
   OwnSize& own = ownOf(s);
   if (own.plain) return false;
   int mw = 0, mh = 0;
-  masterSize(own, key.w, key.h, mw, mh);
-  auto found = masters.find(SpriteKey{s, mw, mh});
-  if (found == masters.end() || found->second.path != s->path || !found->second.surface ||
-      (mw == key.w && mh == key.h))
-    return false;
+  Master* m = keptMaster(s, own, key.w, key.h, mw, mh);
+  if (!m || !m->surface || (mw == key.w && mh == key.h)) return false;
   SDL_Surface* out = directPixels();
   if (!out) return false;
   const float aw = item.size.x * pxScale, ah = item.size.y * pxScale;
@@ -133,12 +130,11 @@ bool Painter::Impl::drawnFromMaster(const DrawItem& item) {
   // Where a copy of the raster would land, as the renderer's clip and the screen cut it.
   const SDL_Rect at{static_cast<int>(d.x), static_cast<int>(d.y), key.w, key.h};
   SDL_Rect area{};
-  Master& m = found->second;
-  m.lastUsed = frame;
+  m->lastUsed = frame;
   if (!directArea(out, at, area)) return true;
   SDL_RenderFlush(renderer);  // what was queued is drawn first
   const SDL_Rect part{area.x - at.x, area.y - at.y, area.w, area.h};
-  if (!stretchPartOver(m.surface, key.w, key.h, part, pixelAt(out, area.x, area.y), out->pitch))
+  if (!stretchPartOver(m->surface, key.w, key.h, part, pixelAt(out, area.x, area.y), out->pitch))
     return false;
   ++fromMaster;
   return true;

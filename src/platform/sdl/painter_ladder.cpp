@@ -122,14 +122,8 @@ SDL_Surface* Painter::Impl::sized(SpriteRef s, int w, int h, SDL_Surface** scale
   // sizes of a pulse, whose drawn height rounds a pixel either way from frame to frame,
   // share one master a ladder step instead of one for each height.
   int mw = w, mh = h;
-  masterSize(*own, w, h, mw, mh);
-  auto found = masters.find(SpriteKey{s, mw, mh});
-  if (found != masters.end() && found->second.path != s->path) {
-    dropMaster(found->second);
-    masters.erase(found);
-    found = masters.end();
-  }
-  if (found == masters.end()) {
+  Master* m = keptMaster(s, *own, w, h, mw, mh);
+  if (!m) {
     if (!keep && mw == w && mh == h) return decode(s, w, h);
     SDL_Surface* big = decode(s, mw, mh);
     if (big && big->format->format != SDL_PIXELFORMAT_ARGB8888) {
@@ -143,13 +137,25 @@ SDL_Surface* Painter::Impl::sized(SpriteRef s, int w, int h, SDL_Surface** scale
       SDL_FreeSurface(big);
       return out;
     }
-    found = masters.emplace(SpriteKey{s, mw, mh}, Master{big, frame, s->path}).first;
-    masterTotal += masterBytes(found->second);
+    m = &masters.emplace(SpriteKey{s, mw, mh}, Master{big, frame, s->path}).first->second;
+    masterTotal += masterBytes(*m);
   }
-  Master& m = found->second;
-  m.lastUsed = frame;
-  *scaleFrom = m.surface;
+  m->lastUsed = frame;
+  *scaleFrom = m->surface;
   return nullptr;
+}
+
+Painter::Impl::Master* Painter::Impl::keptMaster(SpriteRef s, const OwnSize& own, int w, int h,
+                                                 int& mw, int& mh) {
+  masterSize(own, w, h, mw, mh);
+  auto found = masters.find(SpriteKey{s, mw, mh});
+  if (found == masters.end()) return nullptr;
+  if (found->second.path != s->path) {  // the sprite now stands for another file
+    dropMaster(found->second);
+    masters.erase(found);
+    return nullptr;
+  }
+  return &found->second;
 }
 
 // The size of the master a sprite's raster of w by h above kLadderFrom is scaled from.

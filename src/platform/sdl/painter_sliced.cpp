@@ -237,11 +237,7 @@ bool Painter::Impl::repeatedCopy(const Entry& e, const SDL_Rect& src, const SDL_
   }
   SDL_UnlockTexture(e.texture);
   if (!ok) return false;
-  SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
-  SDL_GetTextureBlendMode(e.texture, &blend);
-  setTint(stretched.texture, tintOf(e.texture));
-  SDL_SetTextureBlendMode(stretched.texture, blend);
-  return put(stretched.texture, into, dst);
+  return putStretched(e.texture, into, dst);
 }
 
 bool Painter::Impl::alikeAlong(const Entry& e, int axis, const SDL_Rect& block) {

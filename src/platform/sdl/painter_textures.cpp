@@ -105,13 +105,13 @@ SDL_Texture* Painter::Impl::rasterTexture(int w, int h, uint64_t who, size_t& by
 }
 
 // The entry's raster from a picture made for it (taken, and freed).
-void Painter::Impl::fill(Entry& e, SDL_Surface* s, uint64_t who) {
+void Painter::Impl::fill(Entry& e, SDL_Surface* s, uint64_t who, bool ink) {
   if (!s) return;
   SDL_Surface* argb = s;
   if (s->format->format != SDL_PIXELFORMAT_ARGB8888)
     argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
   if (argb) {
-    copyInto(e, argb, who);
+    copyInto(e, argb, who, ink);
     if (e.texture && !s->format->Amask) e.opaque = true;
   }
   if (argb && argb != s) SDL_FreeSurface(argb);
@@ -120,7 +120,7 @@ void Painter::Impl::fill(Entry& e, SDL_Surface* s, uint64_t who) {
 
 // The entry's raster: the pixels of `argb` (ARGB8888, kept by the caller) copied into the
 // top-left of a texture.
-void Painter::Impl::copyInto(Entry& e, SDL_Surface* argb, uint64_t who) {
+void Painter::Impl::copyInto(Entry& e, SDL_Surface* argb, uint64_t who, bool ink) {
   if (SDL_MUSTLOCK(argb)) return;
   size_t held = 0;
   SDL_Texture* t = rasterTexture(argb->w, argb->h, who, held);
@@ -135,14 +135,14 @@ void Painter::Impl::copyInto(Entry& e, SDL_Surface* argb, uint64_t who) {
   e.h = argb->h;
   e.bytes = held;
   e.opaque = opaquePixels(argb);
-  e.ink = surfaceInk(argb);
+  if (ink) e.ink = surfaceInk(argb);
 }
 
 // The entry's raster scaled from `from` (ARGB8888, kept by the caller) to w by h straight
 // into the texture: no picture between, so a pulse's new size costs the scaling only.
 void Painter::Impl::fillScaled(Entry& e, SDL_Surface* from, int w, int h, uint64_t who) {
   if (from->w == w && from->h == h) {
-    copyInto(e, from, who);  // its own size: a copy (a scaling to it is not sure to be one)
+    copyInto(e, from, who, true);  // its own size: a copy (a scaling to it is not sure to be one)
     return;
   }
   size_t held = 0;
@@ -251,11 +251,7 @@ bool Painter::Impl::stretchCopy(SDL_Texture* t, SDL_Point size, const SDL_FRect&
   }
   SDL_UnlockTexture(t);
   if (!ok) return false;
-  SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
-  SDL_GetTextureBlendMode(t, &blend);
-  setTint(stretched.texture, tintOf(t));
-  SDL_SetTextureBlendMode(stretched.texture, blend);
-  return put(stretched.texture, into, toF(out));
+  return putStretched(t, into, toF(out));
 }
 
 // A stretched copy that would be blended straight into the output's pixels (untinted, with
@@ -281,6 +277,16 @@ bool Painter::Impl::stretchedOver(SDL_Texture* t, SDL_Point size, const SDL_Rect
   SDL_UnlockTexture(t);
   if (ok) ++blendedDirect;
   return ok;
+}
+
+// The scratch texture's picture at `into` put at `dst`, tinted and blended as `like`, the
+// texture it was made from, would be.
+bool Painter::Impl::putStretched(SDL_Texture* like, const SDL_Rect& into, const SDL_FRect& dst) {
+  SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+  SDL_GetTextureBlendMode(like, &blend);
+  setTint(stretched.texture, tintOf(like));
+  SDL_SetTextureBlendMode(stretched.texture, blend);
+  return put(stretched.texture, into, dst);
 }
 
 void Painter::Impl::dropStretched() {
