@@ -58,6 +58,8 @@ TEST(StretchLinear, GivesTheSamePixelsAsSdls) {
 TEST(StretchLinear, APartBlendedOverIsThatPartOfTheWholeBlendedOver) {
   // A pulsing logo is scaled straight onto the screen, a part at a time where a repair cuts
   // it: each part must be the same part of the whole scaling, blended over what was there.
+  // Texels of every alpha, and pictures whose rows end in clear texels of any colour (the
+  // clear ends are left out of the blending), some rows all clear, one a texel wide.
   struct Case {
     int sw, sh, dw, dh;
     SDL_Rect part;
@@ -67,47 +69,71 @@ TEST(StretchLinear, APartBlendedOverIsThatPartOfTheWholeBlendedOver) {
                {513, 3, 77, 61, {0, 30, 77, 31}}};
   std::mt19937 random(7);
   for (const Case& c : cases)
-    for (StretchKernel k : {StretchKernel::Widest, StretchKernel::Sse2}) {
-      SCOPED_TRACE(std::to_string(c.sw) + "x" + std::to_string(c.sh) + " to " +
-                   std::to_string(c.dw) + "x" + std::to_string(c.dh) + ", part at " +
-                   std::to_string(c.part.x) + "," + std::to_string(c.part.y) +
-                   (k == StretchKernel::Sse2 ? ", SSE2" : ""));
-      SDL_Surface* src =
-          SDL_CreateRGBSurfaceWithFormat(0, c.sw, c.sh, 32, SDL_PIXELFORMAT_ARGB8888);
-      SDL_Surface* whole =
-          SDL_CreateRGBSurfaceWithFormat(0, c.dw, c.dh, 32, SDL_PIXELFORMAT_ARGB8888);
-      // What lies under the picture: one screen blended over whole, one part by part.
-      SDL_Surface* under[2];
-      for (SDL_Surface*& u : under)
-        u = SDL_CreateRGBSurfaceWithFormat(0, c.dw + 5, c.dh, 32, SDL_PIXELFORMAT_ARGB8888);
-      ASSERT_TRUE(src && whole && under[0] && under[1]);
-      for (int y = 0; y < c.sh; ++y)
-        for (int x = 0; x < c.sw; ++x)
-          static_cast<uint32_t*>(src->pixels)[y * src->pitch / 4 + x] = random();
-      for (int y = 0; y < c.dh; ++y)
-        for (int x = 0; x < c.dw + 5; ++x) {
-          const uint32_t v = random() | 0xff000000u;
-          for (SDL_Surface* u : under) static_cast<uint32_t*>(u->pixels)[y * u->pitch / 4 + x] = v;
+    for (bool ragged : {false, true})
+      for (StretchKernel k : {StretchKernel::Widest, StretchKernel::Sse2}) {
+        SCOPED_TRACE(std::to_string(c.sw) + "x" + std::to_string(c.sh) + " to " +
+                     std::to_string(c.dw) + "x" + std::to_string(c.dh) + ", part at " +
+                     std::to_string(c.part.x) + "," + std::to_string(c.part.y) +
+                     (k == StretchKernel::Sse2 ? ", SSE2" : "") + (ragged ? ", clear ends" : ""));
+        SDL_Surface* src =
+            SDL_CreateRGBSurfaceWithFormat(0, c.sw, c.sh, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* whole =
+            SDL_CreateRGBSurfaceWithFormat(0, c.dw, c.dh, 32, SDL_PIXELFORMAT_ARGB8888);
+        // What lies under the picture: one screen blended over whole, two part by part (the
+        // rows' clear ends looked at as they come, and kept with the picture).
+        SDL_Surface* under[3];
+        for (SDL_Surface*& u : under)
+          u = SDL_CreateRGBSurfaceWithFormat(0, c.dw + 5, c.dh, 32, SDL_PIXELFORMAT_ARGB8888);
+        ASSERT_TRUE(src && whole && under[0] && under[1] && under[2]);
+        for (int y = 0; y < c.sh; ++y) {
+          // The row's ink: all of it, or a random stretch (a fifth of the rows: none, one a
+          // single texel), clear texels keeping a random colour.
+          int lo = 0, hi = c.sw;
+          if (ragged) {
+            const unsigned kind = random() % 5;
+            lo = static_cast<int>(random() % static_cast<unsigned>(c.sw));
+            hi = kind == 0 ? lo
+                 : kind == 1
+                     ? lo + 1
+                     : lo + 1 + static_cast<int>(random() % static_cast<unsigned>(c.sw - lo));
+          }
+          for (int x = 0; x < c.sw; ++x) {
+            const uint32_t v = random();
+            static_cast<uint32_t*>(src->pixels)[y * src->pitch / 4 + x] =
+                x >= lo && x < hi ? v : v & 0x00ffffffu;
+          }
         }
-      ASSERT_TRUE(stretchLinear(src, whole, k));
-      auto* at = [](SDL_Surface* s, int x, int y) {
-        return static_cast<uint32_t*>(s->pixels) + y * s->pitch / 4 + x;
-      }(under[0], c.part.x, c.part.y);
-      blendOver(
-          static_cast<const uint32_t*>(whole->pixels) + c.part.y * whole->pitch / 4 + c.part.x,
-          whole->pitch / 4, at, under[0]->pitch / 4, c.part.w, c.part.h);
-      uint32_t* into =
-          static_cast<uint32_t*>(under[1]->pixels) + c.part.y * under[1]->pitch / 4 + c.part.x;
-      if (!blendOverAvailable()) {
-        EXPECT_FALSE(stretchPartOver(src, c.dw, c.dh, c.part, into, under[1]->pitch, k));
-      } else {
-        ASSERT_TRUE(stretchPartOver(src, c.dw, c.dh, c.part, into, under[1]->pitch, k));
-        EXPECT_EQ(test::pixelsDiffer(under[0], under[1]), "");
+        for (int y = 0; y < c.dh; ++y)
+          for (int x = 0; x < c.dw + 5; ++x) {
+            const uint32_t v = random() | 0xff000000u;
+            for (SDL_Surface* u : under)
+              static_cast<uint32_t*>(u->pixels)[y * u->pitch / 4 + x] = v;
+          }
+        ASSERT_TRUE(stretchLinear(src, whole, k));
+        auto* at = [](SDL_Surface* s, int x, int y) {
+          return static_cast<uint32_t*>(s->pixels) + y * s->pitch / 4 + x;
+        }(under[0], c.part.x, c.part.y);
+        blendOver(
+            static_cast<const uint32_t*>(whole->pixels) + c.part.y * whole->pitch / 4 + c.part.x,
+            whole->pitch / 4, at, under[0]->pitch / 4, c.part.w, c.part.h);
+        const std::vector<RowInk> inks = rowInks(src);
+        for (int kept : {0, 1}) {
+          SDL_Surface* u = under[1 + kept];
+          uint32_t* into = static_cast<uint32_t*>(u->pixels) + c.part.y * u->pitch / 4 + c.part.x;
+          const bool made =
+              stretchPartOver(src, c.dw, c.dh, c.part, into, u->pitch, k, kept ? &inks : nullptr);
+          if (!blendOverAvailable()) {
+            EXPECT_FALSE(made);
+          } else {
+            ASSERT_TRUE(made);
+            EXPECT_EQ(test::pixelsDiffer(under[0], u), "")
+                << (kept ? "ends kept" : "ends looked at");
+          }
+        }
+        SDL_FreeSurface(src);
+        SDL_FreeSurface(whole);
+        for (SDL_Surface* u : under) SDL_FreeSurface(u);
       }
-      SDL_FreeSurface(src);
-      SDL_FreeSurface(whole);
-      for (SDL_Surface* u : under) SDL_FreeSurface(u);
-    }
   SDL_Surface* src = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
   uint32_t out[16] = {};
   EXPECT_FALSE(stretchPartOver(src, 4, 4, {2, 2, 3, 3}, out, 16)) << "a part outside the scaling";

@@ -16,6 +16,7 @@
 
 #include "platform/sdl/painter.h"
 #include "platform/sdl/raster_jobs.h"
+#include "platform/sdl/stretch.h"
 #include "platform/sdl/text_raster.h"
 #include "platform/sdl/turn_raster.h"
 
@@ -218,6 +219,7 @@ struct Master {
   SDL_Surface* surface = nullptr;
   uint64_t lastUsed = 0;
   std::string path;
+  std::vector<RowInk> inks;  // each row's, for scalings blended straight from it
 };
 
 struct Entry {

@@ -134,7 +134,8 @@ bool Painter::Impl::drawnFromMaster(const DrawItem& item) {
   if (!directArea(out, at, area)) return true;
   SDL_RenderFlush(renderer);  // what was queued is drawn first
   const SDL_Rect part{area.x - at.x, area.y - at.y, area.w, area.h};
-  if (!stretchPartOver(m->surface, key.w, key.h, part, pixelAt(out, area.x, area.y), out->pitch))
+  if (!stretchPartOver(m->surface, key.w, key.h, part, pixelAt(out, area.x, area.y), out->pitch,
+                       StretchKernel::Widest, &m->inks))
     return false;
   ++fromMaster;
   return true;

@@ -137,7 +137,8 @@ SDL_Surface* Painter::Impl::sized(SpriteRef s, int w, int h, SDL_Surface** scale
       SDL_FreeSurface(big);
       return out;
     }
-    m = &masters.emplace(SpriteKey{s, mw, mh}, Master{big, frame, s->path}).first->second;
+    m = &masters.emplace(SpriteKey{s, mw, mh}, Master{big, frame, s->path, rowInks(big)})
+             .first->second;
     masterTotal += masterBytes(*m);
   }
   m->lastUsed = frame;

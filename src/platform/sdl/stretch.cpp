@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -158,6 +159,53 @@ __attribute__((target("avx2"))) void tapRowAvx2(const uint64_t* v, const int* co
 }
 #endif
 
+RowInk rowInk(const uint32_t* row, int w) {
+  // Four texels a look from either end: a row's clear end is read, not blended.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xff000000u));
+  const auto clear4 = [&](const uint32_t* at) {
+    const __m128i t = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), alpha);
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(t, zero)) == 0xffff;
+  };
+  int lo = 0;
+  while (lo + 4 <= w && clear4(row + lo)) lo += 4;
+  while (lo < w && (row[lo] >> 24) == 0) ++lo;
+  int hi = w;
+  while (hi - 4 >= lo && clear4(row + hi - 4)) hi -= 4;
+  while (hi > lo && (row[hi - 1] >> 24) == 0) --hi;
+  return {lo, hi};
+}
+
+// The ink of source rows: the picture's own when kept with it, else looked at, the last two
+// kept (an output row's pair of rows is mostly the last one's).
+class RowInks {
+ public:
+  RowInks(const uint32_t* src, int sw, int spitch, const RowInk* kept)
+      : src_(src), sw_(sw), spitch_(spitch), kept_(kept) {}
+  RowInk of(int r) {
+    if (kept_) return kept_[r];
+    for (const Known& k : known_)
+      if (k.row == r) return k.ink;
+    Known& k = known_[next_];
+    next_ ^= 1;
+    k = {r, rowInk(reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(src_) +
+                                                     static_cast<ptrdiff_t>(r) * spitch_),
+                   sw_)};
+    return k.ink;
+  }
+
+ private:
+  struct Known {
+    int row = -1;
+    RowInk ink;
+  };
+  const uint32_t* src_;
+  int sw_, spitch_;
+  const RowInk* kept_;
+  Known known_[2];
+  int next_ = 0;
+};
+
 // `Blend` and `Tap`: one of the pairs of kernels above, built into the loops. The `part`
 // of the dw by dh scaling is made (each pixel from its own place, whatever the part: the
 // same pixels as that part of the whole), into `dst`, its first pixel at part's corner;
@@ -165,7 +213,7 @@ __attribute__((target("avx2"))) void tapRowAvx2(const uint64_t* v, const int* co
 // room that stays in the caches, instead of written.
 template <auto Blend, auto Tap>
 void scale(const uint32_t* src, int sw, int sh, int spitch, uint32_t* dst, int dw, int dh,
-           int dpitch, const SDL_Rect& part, bool over) {
+           int dpitch, const SDL_Rect& part, bool over, const RowInk* inks) {
   const Axis ax = axis(sw, dw), ay = axis(sh, dh);
   // Each destination pixel's left column and the weights of its two columns, as pairs of
   // 16-bit lanes for the multiply-add below.
@@ -197,6 +245,8 @@ void scale(const uint32_t* src, int sw, int sh, int spitch, uint32_t* dst, int d
   rows.resize(static_cast<size_t>(sw) + 1);
   thread_local std::vector<uint32_t> made;
   if (over) made.resize(static_cast<size_t>(part.w));
+  RowInks ink(src, sw, spitch, inks);
+  const auto colsFrom = col.begin() + part.x, colsTo = colsFrom + part.w;
   int fy = ay.start + part.y * ay.step;
   for (int y = part.y; y < part.y + part.h; ++y, fy += ay.step) {
     const bool padded = y < ay.padBefore || y > dh - 1 - ay.padAfter;
@@ -207,12 +257,28 @@ void scale(const uint32_t* src, int sw, int sh, int spitch, uint32_t* dst, int d
     const uint32_t* r1 =
         padded ? r0
                : reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(r0) + spitch);
-    Blend(r0, r1, sw, f, rows.data());
+    // The pixels made, from x0 to before x1, and the source columns they read, from c0 to
+    // before c1. Blended over, a pixel whose texels are all clear is clear and changes
+    // nothing: the clear ends of the source rows are left out (a quarter of a logo's).
+    int x0 = part.x, x1 = part.x + part.w, c0 = 0, c1 = sw;
+    if (over) {
+      const RowInk a = ink.of(r), b = padded ? a : ink.of(r + 1);
+      if (a.lo == a.hi && b.lo == b.hi) continue;
+      const int lo = a.lo == a.hi ? b.lo : b.lo == b.hi ? a.lo : std::min(a.lo, b.lo);
+      const int hi = std::max(a.hi, b.hi);
+      // A pixel reads its column and the next (col only grows along the row).
+      x0 = static_cast<int>(std::lower_bound(colsFrom, colsTo, lo - 1) - col.begin());
+      x1 = static_cast<int>(std::lower_bound(col.begin() + x0, colsTo, hi) - col.begin());
+      if (x0 >= x1) continue;
+      c0 = col[static_cast<size_t>(x0)];
+      c1 = std::min(col[static_cast<size_t>(x1) - 1] + 2, sw);
+    }
+    Blend(r0 + c0, r1 + c0, c1 - c0, f, rows.data() + c0);
     auto* out = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(dst) +
-                                            static_cast<ptrdiff_t>(y - part.y) * dpitch);
-    Tap(rows.data(), col.data() + part.x, weights.data() + part.x, over ? made.data() : out,
-        part.w);
-    if (over) blendOver(made.data(), part.w, out, dpitch / 4, part.w, 1);
+                                            static_cast<ptrdiff_t>(y - part.y) * dpitch) +
+                (x0 - part.x);
+    Tap(rows.data(), col.data() + x0, weights.data() + x0, over ? made.data() : out, x1 - x0);
+    if (over) blendOver(made.data(), x1 - x0, out, dpitch / 4, x1 - x0, 1);
   }
 }
 
@@ -227,17 +293,18 @@ bool ours(SDL_Surface* src, int dw, int dh) {
 
 // The kernels this processor runs, the part of the scaling made by them.
 void scalePart(const uint32_t* from, int sw, int sh, int spitch, uint32_t* into, int dw, int dh,
-               int dpitch, const SDL_Rect& part, bool over, StretchKernel kernel) {
+               int dpitch, const SDL_Rect& part, bool over, StretchKernel kernel,
+               const RowInk* inks = nullptr) {
 #if defined(__x86_64__) || defined(__i386__)
   static const bool avx2 = __builtin_cpu_supports("avx2");
   if (kernel == StretchKernel::Widest && avx2) {
-    scale<blendRowsAvx2, tapRowAvx2>(from, sw, sh, spitch, into, dw, dh, dpitch, part, over);
+    scale<blendRowsAvx2, tapRowAvx2>(from, sw, sh, spitch, into, dw, dh, dpitch, part, over, inks);
     return;
   }
 #else
   (void)kernel;
 #endif
-  scale<blendRows, tapRow>(from, sw, sh, spitch, into, dw, dh, dpitch, part, over);
+  scale<blendRows, tapRow>(from, sw, sh, spitch, into, dw, dh, dpitch, part, over, inks);
 }
 
 }  // namespace
@@ -253,14 +320,27 @@ bool stretchLinear(SDL_Surface* src, SDL_Surface* dst, StretchKernel kernel) {
 }
 
 bool stretchPartOver(SDL_Surface* src, int dw, int dh, const SDL_Rect& part, uint32_t* out,
-                     int outPitch, StretchKernel kernel) {
+                     int outPitch, StretchKernel kernel, const std::vector<RowInk>* inks) {
   if (!ours(src, dw, dh) || src->format->format != SDL_PIXELFORMAT_ARGB8888 ||
       !blendOverAvailable() || part.x < 0 || part.y < 0 || part.w <= 0 || part.h <= 0 ||
       part.x + part.w > dw || part.y + part.h > dh)
     return false;
+  const bool kept = inks && inks->size() == static_cast<size_t>(src->h);
   scalePart(static_cast<const uint32_t*>(src->pixels), src->w, src->h, src->pitch, out, dw, dh,
-            outPitch, part, true, kernel);
+            outPitch, part, true, kernel, kept ? inks->data() : nullptr);
   return true;
+}
+
+std::vector<RowInk> rowInks(const SDL_Surface* src) {
+  std::vector<RowInk> inks;
+  if (!src || src->format->BytesPerPixel != 4 || SDL_MUSTLOCK(src)) return inks;
+  inks.reserve(static_cast<size_t>(src->h));
+  for (int y = 0; y < src->h; ++y)
+    inks.push_back(
+        rowInk(reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(src->pixels) +
+                                                 static_cast<ptrdiff_t>(y) * src->pitch),
+               src->w));
+  return inks;
 }
 
 #else
@@ -269,8 +349,13 @@ bool stretchLinear(SDL_Surface* src, SDL_Surface* dst, StretchKernel) {
   return SDL_SoftStretchLinear(src, nullptr, dst, nullptr) == 0;
 }
 
-bool stretchPartOver(SDL_Surface*, int, int, const SDL_Rect&, uint32_t*, int, StretchKernel) {
+bool stretchPartOver(SDL_Surface*, int, int, const SDL_Rect&, uint32_t*, int, StretchKernel,
+                     const std::vector<RowInk>*) {
   return false;
+}
+
+std::vector<RowInk> rowInks(const SDL_Surface*) {
+  return {};
 }
 
 #endif

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct SDL_Surface;
 struct SDL_Rect;
@@ -17,12 +18,24 @@ namespace gt::paint {
 enum class StretchKernel { Widest, Sse2 };
 bool stretchLinear(SDL_Surface* src, SDL_Surface* dst,
                    StretchKernel kernel = StretchKernel::Widest);
+/// Where a row's texels are not wholly clear (alpha 0): from `lo` to before `hi`, lo == hi
+/// when none are.
+struct RowInk {
+  int lo = 0, hi = 0;
+};
+/// Each row's ink of a 32-bit picture whose alpha is its top byte; empty for others, and
+/// where there are no kernels to use it.
+std::vector<RowInk> rowInks(const SDL_Surface* src);
 /// The `part` of `src` (ARGB8888) scaled to dw by dh, as stretchLinear() makes it, blended
 /// over `out` (whose first pixel lies under part's corner; `outPitch` bytes a row) as
 /// blendOver() blends: the same pixels as that part of the whole scaling blended so, made a
 /// row at a time through working room that stays in the caches. False, and nothing done,
 /// where it cannot be (no such kernels or blending here, another format, a part outside).
+/// Texels of `src` wholly clear are not blended (a pixel made of them only would change
+/// nothing): `inks`, when given, are src's rowInks(), kept with a picture scaled often;
+/// otherwise (or when they are not one a row) each row is looked at.
 bool stretchPartOver(SDL_Surface* src, int dw, int dh, const SDL_Rect& part, uint32_t* out,
-                     int outPitch, StretchKernel kernel = StretchKernel::Widest);
+                     int outPitch, StretchKernel kernel = StretchKernel::Widest,
+                     const std::vector<RowInk>* inks = nullptr);
 
 }  // namespace gt::paint
