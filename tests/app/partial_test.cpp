@@ -264,36 +264,51 @@ TEST(ChangedItems, APulseDrawnFromItsMasterHasThePixelsOfItsRasters) {
   // A large picture pulsing over a backdrop, as the menu's logo: where the painter reaches
   // the output's pixels, its sizes are blended straight from the larger raster they are
   // scaled from, whole or in part, and must give the pixels of the rasters a painter that
-  // leaves copies to SDL makes of them, frame after frame.
+  // leaves copies to SDL makes of them, frame after frame. Of a logo with an opaque plate,
+  // the repairs copy nothing of the backdrop under the plate: it is drawn over whole.
   const Sprite backdrop = backdropSprite();
-  const Sprite logo{"test/logo.svg",
-                    {},
-                    "<svg xmlns='http://www.w3.org/2000/svg' width='76' height='41'>"
-                    "<rect x='2' y='6' width='72' height='33' rx='8' fill='#5030a0' "
-                    "fill-opacity='0.9'/><circle cx='12' cy='8' r='7' fill='#ff4060'/>"
-                    "<circle cx='64' cy='8' r='7' fill='#40c0ff' fill-opacity='0.6'/></svg>",
-                    true};
-  Canvas direct, bySdl(540, 960, false);
-  DrawList shown;
-  for (int f = 0; f < 40; ++f) {
-    const float k = 1 + 0.01f * static_cast<float>(f < 20 ? f : 40 - f);
-    DrawList now;
-    now.background = {0.1f, 0.1f, 0.2f, 1};
-    now.items = {sprite(&backdrop, {270, 480}, {600, 1000}),
-                 sprite(&logo, {270.3f, 230.6f}, {380 * k, 205 * k})};
-    if (f % 3 == 1) now.items.push_back(sprite(&logo, {100, 700}, {40, 20}));  // a repair apart
-    if (f == 0 || f % 5 == 0) {
-      direct.painter->draw(now);
-    } else {
-      direct.painter->drawChanges(shown, now);
+  const std::string art =
+      "<svg xmlns='http://www.w3.org/2000/svg' width='76' height='41'>"
+      "<rect x='2' y='6' width='72' height='33' rx='8' fill='#5030a0' fill-opacity='%s'/>"
+      "<circle cx='12' cy='8' r='7' fill='#ff4060'/>"
+      "<circle cx='64' cy='8' r='7' fill='#40c0ff' fill-opacity='0.6'/></svg>";
+  for (const char* opacity : {"0.9", "1"}) {
+    SCOPED_TRACE(std::string("plate of opacity ") + opacity);
+    char text[512];
+    std::snprintf(text, sizeof text, art.c_str(), opacity);
+    const Sprite logo{"test/logo.svg", {}, text, true};
+    const bool opaque = std::string(opacity) == "1";
+    Canvas direct, bySdl(540, 960, false);
+    DrawList shown;
+    for (int f = 0; f < 40; ++f) {
+      const float k = 1 + 0.01f * static_cast<float>(f < 20 ? f : 40 - f);
+      DrawList now;
+      now.background = {0.1f, 0.1f, 0.2f, 1};
+      // (Two items that stay, as the menu's backdrop and panel: a base layer holds them.)
+      now.items = {sprite(&backdrop, {270, 480}, {600, 1000}),
+                   sprite(&backdrop, {270, 600}, {300, 200}),
+                   sprite(&logo, {270.3f, 230.6f}, {380 * k, 205 * k})};
+      if (f % 3 == 1) now.items.push_back(sprite(&logo, {100, 700}, {40, 20}));  // a repair apart
+      if (f == 0 || f % 5 == 0) {
+        direct.painter->draw(now);
+      } else {
+        direct.painter->drawChanges(shown, now);
+      }
+      bySdl.painter->draw(now);
+      ASSERT_EQ(direct.differs(bySdl), "") << "frame " << f;
+      shown = std::move(now);
     }
-    bySdl.painter->draw(now);
-    ASSERT_EQ(direct.differs(bySdl), "") << "frame " << f;
-    shown = std::move(now);
-  }
-  if (paint::blendOverAvailable()) {
-    EXPECT_GT(direct.painter->stats().fromMaster, 20u) << "the pulse's sizes came from its master";
-    EXPECT_EQ(bySdl.painter->stats().fromMaster, 0u);
+    if (paint::blendOverAvailable()) {
+      EXPECT_GT(direct.painter->stats().fromMaster, 20u)
+          << "the pulse's sizes came from its master";
+      EXPECT_EQ(bySdl.painter->stats().fromMaster, 0u);
+      if (opaque) {
+        // Most of each repair of the logo: its plate is more than half its box.
+        EXPECT_GT(direct.painter->stats().hiddenPixels, 20u * 380 * 205 / 2);
+      } else {
+        EXPECT_EQ(direct.painter->stats().hiddenPixels, 0u);
+      }
+    }
   }
 }
 

@@ -140,6 +140,74 @@ TEST(StretchLinear, APartBlendedOverIsThatPartOfTheWholeBlendedOver) {
   SDL_FreeSurface(src);
 }
 
+TEST(StretchLinear, WhatTheOpaqueCoreScalesToDependsOnTheCoreAlone) {
+  // A repair copies nothing under the pixels a pulsing logo's plate scales to: those must
+  // be opaque and owe nothing to the texels around the plate, at any of the pulse's sizes.
+  // Pictures: a plate in a margin, one opaque all over, one whose centre is clear; the
+  // texels around the plate at random (never opaque), two pictures' worth.
+  struct Case {
+    const char* what;
+    int w, h;
+    PixelRect plate;  // opaque; empty: the centre texel is clear, and nothing is
+  } cases[] = {{"a plate", 120, 66, {5, 20, 110, 40}},
+               {"opaque all over", 40, 30, {0, 0, 40, 30}},
+               {"a clear centre", 50, 50, {}}};
+  const int sizes[][2] = {{100, 55}, {96, 53}, {130, 71}, {61, 33}, {120, 66}, {239, 131}};
+  std::mt19937 random(3);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SDL_Surface* pic[2];
+    for (SDL_Surface*& p : pic)
+      p = SDL_CreateRGBSurfaceWithFormat(0, c.w, c.h, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_TRUE(pic[0] && pic[1]);
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x) {
+        const bool in = x >= c.plate.x && x < c.plate.x + c.plate.w && y >= c.plate.y &&
+                        y < c.plate.y + c.plate.h;
+        const uint32_t plate = random() | 0xff000000u;
+        for (SDL_Surface* p : pic) {
+          uint32_t v = in ? plate : random() & 0xfeffffffu;  // never opaque outside
+          if (c.plate.empty() && x == c.w / 2 && y == c.h / 2) v &= 0x00ffffffu;
+          static_cast<uint32_t*>(p->pixels)[y * p->pitch / 4 + x] = v;
+        }
+      }
+    const PixelRect core = opaqueCore(pic[0]);
+    if (c.plate.empty()) {
+      EXPECT_TRUE(core.empty());
+    } else {
+      EXPECT_EQ(core, c.plate) << "the plate's rectangle, found from its centre";
+    }
+    for (const auto& size : sizes) {
+      SCOPED_TRACE(std::to_string(size[0]) + "x" + std::to_string(size[1]));
+      const PixelRect hidden = opaqueScaled(core, c.w, c.h, size[0], size[1]);
+      if (core.empty() || !blendOverAvailable()) {
+        EXPECT_TRUE(hidden.empty());
+        continue;
+      }
+      // Most of the plate's scaled box: all but the pixels its edges blend.
+      const double sx = static_cast<double>(size[0]) / c.w, sy = static_cast<double>(size[1]) / c.h;
+      EXPECT_GE(hidden.w, static_cast<int>(core.w * sx) - 3);
+      EXPECT_GE(hidden.h, static_cast<int>(core.h * sy) - 3);
+      SDL_Surface* out[2];
+      for (int i = 0; i < 2; ++i) {
+        out[i] = SDL_CreateRGBSurfaceWithFormat(0, size[0], size[1], 32, SDL_PIXELFORMAT_ARGB8888);
+        ASSERT_TRUE(out[i] && stretchLinear(pic[i], out[i]));
+      }
+      for (int y = hidden.y; y < hidden.y + hidden.h; ++y)
+        for (int x = hidden.x; x < hidden.x + hidden.w; ++x) {
+          const uint32_t a =
+              static_cast<const uint32_t*>(out[0]->pixels)[y * out[0]->pitch / 4 + x];
+          const uint32_t b =
+              static_cast<const uint32_t*>(out[1]->pixels)[y * out[1]->pitch / 4 + x];
+          ASSERT_EQ(a >> 24, 0xffu) << "pixel " << x << "," << y << " is opaque";
+          ASSERT_EQ(a, b) << "pixel " << x << "," << y << " owes nothing to what is around";
+        }
+      for (SDL_Surface* o : out) SDL_FreeSurface(o);
+    }
+    for (SDL_Surface* p : pic) SDL_FreeSurface(p);
+  }
+}
+
 TEST(StretchLinear, LeavesPicturesItDoesNotTakeToSdl) {
   // Two formats: SDL refuses to scale between them, and so does stretchLinear.
   SDL_Surface* a = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);

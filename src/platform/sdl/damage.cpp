@@ -24,6 +24,14 @@ PixelRect intersect(const PixelRect& a, const PixelRect& b) {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
+std::array<PixelRect, 4> around(const PixelRect& a, const PixelRect& in) {
+  if (in.empty()) return {a, {}, {}, {}};
+  return {PixelRect{a.x, a.y, a.w, in.y - a.y},
+          {a.x, in.y + in.h, a.w, a.y + a.h - (in.y + in.h)},
+          {a.x, in.y, in.x - a.x, in.h},
+          {in.x + in.w, in.y, a.x + a.w - (in.x + in.w), in.h}};
+}
+
 Damage mergeDamage(std::vector<PixelRect> rects, int width, int height, int gap,
                    std::size_t maxRects, double fullShare) {
   Damage d;

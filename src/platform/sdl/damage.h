@@ -1,6 +1,7 @@
 // The parts of the screen a new frame changes: rectangles of output pixels, merged.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <vector>
 
@@ -17,6 +18,9 @@ struct PixelRect {
 bool overlaps(const PixelRect& a, const PixelRect& b);
 PixelRect unite(const PixelRect& a, const PixelRect& b);
 PixelRect intersect(const PixelRect& a, const PixelRect& b);
+/// The parts of `a` outside `in` (within `a`): above it, below it, left and right of it;
+/// some may be empty. All of `a` when `in` is empty.
+std::array<PixelRect, 4> around(const PixelRect& a, const PixelRect& in);
 
 /// What to draw again.
 struct Damage {

@@ -139,6 +139,7 @@ Painter::Stats Painter::stats() const {
   s.turnedReused = impl_->turnedReused;
   s.blendedDirect = impl_->blendedDirect;
   s.fromMaster = impl_->fromMaster;
+  s.hiddenPixels = impl_->hiddenPixels;
   return s;
 }
 

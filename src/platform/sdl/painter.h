@@ -76,6 +76,7 @@ class Painter {
     uint64_t blendedDirect = 0;    ///< copies blended straight into the output's pixels
     uint64_t stretchTextures = 0;  ///< textures made to scale upright copies into
     uint64_t fromMaster = 0;       ///< pulsing sprites blended straight from their master
+    uint64_t hiddenPixels = 0;     ///< repaired pixels an opaque item covered: not copied
   };
   Stats stats() const;
   /// The cache's byte budget (tests lower it to see eviction); by default one screen of

@@ -301,12 +301,22 @@ const Damage& Painter::drawChanges(const DrawList& shown, const DrawList& now) {
   }
   for (const PixelRect& r : damage.rects) {
     const SDL_Rect area{r.x, r.y, r.w, r.h};
+    const PixelRect inside = intersect(r, {clip.x, clip.y, clip.w, clip.h});
     if (under) {
-      m.copyUnder(area, under > base);
+      // What an item of the region covers with opaque pixels of its own, the layers are
+      // not copied to: its copy would be drawn over whole.
+      PixelRect hidden;
+      for (size_t i = under; i < now.items.size() && !inside.empty(); ++i)
+        if (overlaps(where[i], inside))
+          if (const PixelRect h = intersect(m.hiddenBy(now.items[i]), inside);
+              h.area() > hidden.area())
+            hidden = h;
+      m.hiddenPixels += static_cast<uint64_t>(hidden.area());
+      for (const PixelRect& piece : around(r, hidden))
+        if (!piece.empty()) m.copyUnder({piece.x, piece.y, piece.w, piece.h}, under > base);
     } else {
       m.clearTo(now.background, &area);
     }
-    const PixelRect inside = intersect(r, {clip.x, clip.y, clip.w, clip.h});
     if (inside.empty()) continue;
     const SDL_Rect itemClip{inside.x, inside.y, inside.w, inside.h};
     SDL_RenderSetClipRect(m.renderer, &itemClip);

@@ -220,6 +220,7 @@ struct Master {
   uint64_t lastUsed = 0;
   std::string path;
   std::vector<RowInk> inks;  // each row's, for scalings blended straight from it
+  PixelRect core;            // opaque texels all: what its scalings hide of what is under
 };
 
 struct Entry {
@@ -555,8 +556,11 @@ struct Painter::Impl {
   // painter_items.cpp: one item drawn.
   void drawItem(const DrawItem& item);
   void drawSprite(const DrawItem& item);
+  Master* masterPlace(const DrawItem& item, SpriteKey& key, SDL_Rect& at);
   bool drawnFromMaster(const DrawItem& item);
-  uint64_t fromMaster = 0;  // sprites blended straight from their master so far
+  PixelRect hiddenBy(const DrawItem& item);
+  uint64_t hiddenPixels = 0;  // output pixels of repairs not copied from the layers so far
+  uint64_t fromMaster = 0;    // sprites blended straight from their master so far
   void drawText(const DrawItem& item);
   void fillQuad(const DrawItem& item, float aw, float ah);
   void tint(SDL_Texture* t, Color c);

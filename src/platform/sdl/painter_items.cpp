@@ -7,6 +7,7 @@
 #include <tuple>
 #include <utility>
 
+#include "platform/sdl/blend.h"
 #include "platform/sdl/painter_impl.h"
 #include "platform/sdl/stretch.h"
 
@@ -104,31 +105,40 @@ void Painter::Impl::drawSprite(const DrawItem& item) {
 // scaling is blended from the master straight onto the screen, a row at a time, where a
 // raster of that size would be copied (snapped to whole pixels), and no raster is made.
 // The same pixels (see stretchPartOver), without a picture of the logo's size written and
-// read back at every step. False: not such a sprite, or not here (the raster is then made).
-bool Painter::Impl::drawnFromMaster(const DrawItem& item) {
+// read back at every step. nullptr: not such a sprite, or not here (the raster is then
+// made). Else its master, the size it is scaled to (`key`) and where that lands (`at`).
+Painter::Impl::Master* Painter::Impl::masterPlace(const DrawItem& item, SpriteKey& key,
+                                                  SDL_Rect& at) {
   SpriteRef s = item.sprite;
-  if (!software || !s->svg || !item.border.none() || std::fmod(item.angle, 360.0f) != 0 ||
+  if (!software || !s || !s->svg || !item.border.none() || std::fmod(item.angle, 360.0f) != 0 ||
       item.size.x < 0 || item.size.y < 0 ||
       (channel(item.color.r) & channel(item.color.g) & channel(item.color.b) &
        channel(item.color.a)) != 255)
-    return false;
-  const SpriteKey key = rasterKey(item);
-  if (std::max(key.w, key.h) <= kLadderFrom || findSprite(key)) return false;
+    return nullptr;
+  key = rasterKey(item);
+  if (std::max(key.w, key.h) <= kLadderFrom || findSprite(key)) return nullptr;
   OwnSize& own = ownOf(s);
-  if (own.plain) return false;
+  if (own.plain) return nullptr;
   int mw = 0, mh = 0;
   Master* m = keptMaster(s, own, key.w, key.h, mw, mh);
-  if (!m || !m->surface || (mw == key.w && mh == key.h)) return false;
-  SDL_Surface* out = directPixels();
-  if (!out) return false;
+  if (!m || !m->surface || (mw == key.w && mh == key.h) || !directPixels()) return nullptr;
   const float aw = item.size.x * pxScale, ah = item.size.y * pxScale;
   const SDL_FRect d = snapped(
       {offX + item.center.x * pxScale - aw / 2, offY + item.center.y * pxScale - ah / 2, aw, ah},
       {key.w, key.h});
   const float limit = 2 * std::max(view.w, view.h);
-  if (d.w > limit || d.h > limit) return false;
+  if (d.w > limit || d.h > limit) return nullptr;
+  at = {static_cast<int>(d.x), static_cast<int>(d.y), key.w, key.h};
+  return m;
+}
+
+bool Painter::Impl::drawnFromMaster(const DrawItem& item) {
+  SpriteKey key;
+  SDL_Rect at{};
+  Master* m = masterPlace(item, key, at);
+  if (!m) return false;
+  SDL_Surface* out = directPixels();
   // Where a copy of the raster would land, as the renderer's clip and the screen cut it.
-  const SDL_Rect at{static_cast<int>(d.x), static_cast<int>(d.y), key.w, key.h};
   SDL_Rect area{};
   m->lastUsed = frame;
   if (!directArea(out, at, area)) return true;
@@ -139,6 +149,21 @@ bool Painter::Impl::drawnFromMaster(const DrawItem& item) {
     return false;
   ++fromMaster;
   return true;
+}
+
+// The output pixels an item will cover with opaque pixels of its own, whatever was under
+// them (empty: none known). Only a sprite drawn from its master is asked: a pulsing logo's
+// plate is most of what each of its steps repairs.
+PixelRect Painter::Impl::hiddenBy(const DrawItem& item) {
+  if (item.kind != DrawItem::Kind::Sprite || !drawable(item) || !blendOverAvailable() ||
+      std::max(std::fabs(item.size.x), std::fabs(item.size.y)) * pxScale < kLadderFrom / 2)
+    return {};  // (the last: too small to be drawn from a master, asked of every gem)
+  SpriteKey key;
+  SDL_Rect at{};
+  const Master* m = masterPlace(item, key, at);
+  if (!m || m->core.empty()) return {};
+  const PixelRect in = opaqueScaled(m->core, m->surface->w, m->surface->h, key.w, key.h);
+  return in.empty() ? PixelRect{} : PixelRect{at.x + in.x, at.y + in.y, in.w, in.h};
 }
 
 // An upright quad is a filled rectangle: SDL's software renderer copies a stretched

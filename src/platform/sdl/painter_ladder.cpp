@@ -137,7 +137,9 @@ SDL_Surface* Painter::Impl::sized(SpriteRef s, int w, int h, SDL_Surface** scale
       SDL_FreeSurface(big);
       return out;
     }
-    m = &masters.emplace(SpriteKey{s, mw, mh}, Master{big, frame, s->path, rowInks(big)})
+    m = &masters
+             .emplace(SpriteKey{s, mw, mh},
+                      Master{big, frame, s->path, rowInks(big), opaqueCore(big)})
              .first->second;
     masterTotal += masterBytes(*m);
   }

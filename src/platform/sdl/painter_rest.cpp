@@ -104,11 +104,7 @@ void Painter::Impl::copyUnder(const SDL_Rect& area, bool withRest) {
     return;
   }
   // The base above, below, left and right of the box.
-  const PixelRect around[] = {{a.x, a.y, a.w, in.y - a.y},
-                              {a.x, in.y + in.h, a.w, a.y + a.h - (in.y + in.h)},
-                              {a.x, in.y, in.x - a.x, in.h},
-                              {in.x + in.w, in.y, a.x + a.w - (in.x + in.w), in.h}};
-  for (const PixelRect& r : around)
+  for (const PixelRect& r : around(a, in))
     if (!r.empty()) {
       const SDL_Rect piece{r.x, r.y, r.w, r.h};
       copyBase(&piece);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/sdl/blend.h"
@@ -331,6 +332,81 @@ bool stretchPartOver(SDL_Surface* src, int dw, int dh, const SDL_Rect& part, uin
   return true;
 }
 
+namespace {
+
+// The destination pixels along an axis of `from` to `to` pixels whose texels (a pixel's
+// own and the next, as the kernels read them) all lie in [lo, hi).
+std::pair<int, int> readingOnly(int from, int to, int lo, int hi) {
+  const Axis a = axis(from, to);
+  int first = to, last = -1;
+  for (int i = 0; i < to; ++i) {
+    const int c = i < a.padBefore        ? 0
+                  : i >= to - a.padAfter ? from - 1
+                                         : index(a.start + i * a.step);
+    if (c >= lo && c + 1 < hi) {
+      first = std::min(first, i);
+      last = i;
+    }
+  }
+  return {first, last + 1};
+}
+
+}  // namespace
+
+PixelRect opaqueScaled(const PixelRect& core, int sw, int sh, int dw, int dh) {
+  if (core.empty() || sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return {};
+  const auto [x0, x1] = readingOnly(sw, dw, core.x, core.x + core.w);
+  const auto [y0, y1] = readingOnly(sh, dh, core.y, core.y + core.h);
+  if (x1 <= x0 || y1 <= y0) return {};
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+PixelRect opaqueCore(const SDL_Surface* src) {
+  if (!src || src->format->BytesPerPixel != 4 || SDL_MUSTLOCK(src) || src->w < 1 || src->h < 1)
+    return {};
+  const int cx = src->w / 2, cy = src->h / 2;
+  const auto opaque = [&](int x, int y) {
+    return (static_cast<const uint32_t*>(
+                src->pixels)[static_cast<ptrdiff_t>(y) * (src->pitch / 4) + x] >>
+            24) == 0xff;
+  };
+  // Each row's run of opaque texels through the centre column.
+  const auto run = [&](int y) {
+    if (!opaque(cx, y)) return std::pair<int, int>{cx, cx};
+    int lo = cx, hi = cx + 1;
+    while (lo > 0 && opaque(lo - 1, y)) --lo;
+    while (hi < src->w && opaque(hi, y)) ++hi;
+    return std::pair<int, int>{lo, hi};
+  };
+  auto [lo, hi] = run(cy);
+  if (hi <= lo) return {};
+  int top = cy, bottom = cy + 1;
+  PixelRect best{lo, cy, hi - lo, 1};
+  // Out from the centre row a row at a time, to the side whose run keeps the wider span,
+  // while any span is left: the largest rectangle seen on the way.
+  std::pair<int, int> up = top > 0 ? run(top - 1) : std::pair<int, int>{cx, cx};
+  std::pair<int, int> down = bottom < src->h ? run(bottom) : std::pair<int, int>{cx, cx};
+  for (;;) {
+    const int upW = std::min(hi, up.second) - std::max(lo, up.first);
+    const int downW = std::min(hi, down.second) - std::max(lo, down.first);
+    if (upW <= 0 && downW <= 0) break;
+    if (upW >= downW) {
+      lo = std::max(lo, up.first);
+      hi = std::min(hi, up.second);
+      --top;
+      up = top > 0 ? run(top - 1) : std::pair<int, int>{cx, cx};
+    } else {
+      lo = std::max(lo, down.first);
+      hi = std::min(hi, down.second);
+      ++bottom;
+      down = bottom < src->h ? run(bottom) : std::pair<int, int>{cx, cx};
+    }
+    const PixelRect r{lo, top, hi - lo, bottom - top};
+    if (r.area() > best.area()) best = r;
+  }
+  return best;
+}
+
 std::vector<RowInk> rowInks(const SDL_Surface* src) {
   std::vector<RowInk> inks;
   if (!src || src->format->BytesPerPixel != 4 || SDL_MUSTLOCK(src)) return inks;
@@ -355,6 +431,14 @@ bool stretchPartOver(SDL_Surface*, int, int, const SDL_Rect&, uint32_t*, int, St
 }
 
 std::vector<RowInk> rowInks(const SDL_Surface*) {
+  return {};
+}
+
+PixelRect opaqueCore(const SDL_Surface*) {
+  return {};
+}
+
+PixelRect opaqueScaled(const PixelRect&, int, int, int, int) {
   return {};
 }
 

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/sdl/damage.h"
+
 struct SDL_Surface;
 struct SDL_Rect;
 
@@ -26,6 +28,14 @@ struct RowInk {
 /// Each row's ink of a 32-bit picture whose alpha is its top byte; empty for others, and
 /// where there are no kernels to use it.
 std::vector<RowInk> rowInks(const SDL_Surface* src);
+/// A rectangle of a 32-bit picture (alpha its top byte) whose texels are all opaque, about
+/// its centre: as large as a walk out from the centre row finds (not always the largest
+/// there is). Empty when the centre texel is not opaque.
+PixelRect opaqueCore(const SDL_Surface* src);
+/// The pixels of the sw by sh picture scaled to dw by dh, as stretchLinear() scales it,
+/// made of texels of `core` alone (opaque there when the core's texels are): empty where
+/// the kernels are SDL's.
+PixelRect opaqueScaled(const PixelRect& core, int sw, int sh, int dw, int dh);
 /// The `part` of `src` (ARGB8888) scaled to dw by dh, as stretchLinear() makes it, blended
 /// over `out` (whose first pixel lies under part's corner; `outPitch` bytes a row) as
 /// blendOver() blends: the same pixels as that part of the whole scaling blended so, made a
