@@ -275,10 +275,12 @@ const Damage& Painter::drawChanges(const DrawList& shown, const DrawList& now) {
   std::vector<char>& whole = m.whole;
   where.assign(now.items.size(), PixelRect{});
   whole.assign(now.items.size(), 0);
+  m.hiders.clear();
   for (size_t i = under; i < now.items.size(); ++i) {  // the layers' items are drawn
     bool w = false;
     where[i] = m.boundsOf(now.items[i], clip, &w);
     whole[i] = w;
+    if (m.mayHide(now.items[i])) m.hiders.push_back(i);
   }
   // A stretched item a region cuts takes the region out to all of it, which may reach
   // more such items: grow until none is cut.
@@ -306,7 +308,7 @@ const Damage& Painter::drawChanges(const DrawList& shown, const DrawList& now) {
       // What an item of the region covers with opaque pixels of its own, the layers are
       // not copied to: its copy would be drawn over whole.
       PixelRect hidden;
-      for (size_t i = under; i < now.items.size() && !inside.empty(); ++i)
+      for (size_t i : m.hiders)
         if (overlaps(where[i], inside))
           if (const PixelRect h = intersect(m.hiddenBy(now.items[i]), inside);
               h.area() > hidden.area())

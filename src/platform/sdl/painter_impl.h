@@ -356,6 +356,7 @@ struct Painter::Impl {
   Damage damage;
   std::vector<PixelRect> changed, where;
   std::vector<char> whole;
+  std::vector<size_t> hiders;  // items that may cover a part opaquely (see hiddenBy)
   std::vector<std::pair<uint64_t, size_t>> agesSpare;  // evict()'s list, storage kept
   // Raster textures let go, kept a few frames for the next raster that fits in one: a
   // pulse's sizes come and go by the frame, and a texture written in place costs no
@@ -558,6 +559,7 @@ struct Painter::Impl {
   void drawSprite(const DrawItem& item);
   Master* masterPlace(const DrawItem& item, SpriteKey& key, SDL_Rect& at);
   bool drawnFromMaster(const DrawItem& item);
+  bool mayHide(const DrawItem& item) const;  // a cheap first look for hiddenBy()
   PixelRect hiddenBy(const DrawItem& item);
   uint64_t hiddenPixels = 0;  // output pixels of repairs not copied from the layers so far
   uint64_t fromMaster = 0;    // sprites blended straight from their master so far

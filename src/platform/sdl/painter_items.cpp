@@ -154,10 +154,13 @@ bool Painter::Impl::drawnFromMaster(const DrawItem& item) {
 // The output pixels an item will cover with opaque pixels of its own, whatever was under
 // them (empty: none known). Only a sprite drawn from its master is asked: a pulsing logo's
 // plate is most of what each of its steps repairs.
+bool Painter::Impl::mayHide(const DrawItem& item) const {
+  return item.kind == DrawItem::Kind::Sprite && item.sprite && item.sprite->svg &&
+         std::max(std::fabs(item.size.x), std::fabs(item.size.y)) * pxScale >= kLadderFrom / 2;
+}
+
 PixelRect Painter::Impl::hiddenBy(const DrawItem& item) {
-  if (item.kind != DrawItem::Kind::Sprite || !drawable(item) || !blendOverAvailable() ||
-      std::max(std::fabs(item.size.x), std::fabs(item.size.y)) * pxScale < kLadderFrom / 2)
-    return {};  // (the last: too small to be drawn from a master, asked of every gem)
+  if (!mayHide(item) || !drawable(item) || !blendOverAvailable()) return {};
   SpriteKey key;
   SDL_Rect at{};
   const Master* m = masterPlace(item, key, at);
