@@ -151,14 +151,16 @@ bool Painter::Impl::drawnFromMaster(const DrawItem& item) {
   return true;
 }
 
-// The output pixels an item will cover with opaque pixels of its own, whatever was under
-// them (empty: none known). Only a sprite drawn from its master is asked: a pulsing logo's
-// plate is most of what each of its steps repairs.
+// Whether hiddenBy() may find a cover: a sprite large enough to be drawn from a master.
+// (Asked of every item a repair draws, the board's gems among them.)
 bool Painter::Impl::mayHide(const DrawItem& item) const {
   return item.kind == DrawItem::Kind::Sprite && item.sprite && item.sprite->svg &&
          std::max(std::fabs(item.size.x), std::fabs(item.size.y)) * pxScale >= kLadderFrom / 2;
 }
 
+// The output pixels an item will cover with opaque pixels of its own, whatever was under
+// them (empty: none known). Only a sprite drawn from its master is asked: a pulsing logo's
+// plate is most of what each of its steps repairs.
 PixelRect Painter::Impl::hiddenBy(const DrawItem& item) {
   if (!mayHide(item) || !drawable(item) || !blendOverAvailable()) return {};
   SpriteKey key;
