@@ -21,6 +21,12 @@ namespace gt::paint {
 
 namespace {
 
+// Row y of 32-bit pixels starting at `pixels`, `pitch` bytes a row.
+inline const uint32_t* rowAt(const void* pixels, int pitch, int y) {
+  return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(pixels) +
+                                           static_cast<ptrdiff_t>(y) * pitch);
+}
+
 // SDL's positions: 16.16 fixed point, the first destination pixel's centre mapped as
 // pixman does, and weights of 7 bits. `pad*`: destination pixels before the first source
 // pixel's centre and past the last but one, which take the edge.
@@ -189,9 +195,7 @@ class RowInks {
       if (k.row == r) return k.ink;
     Known& k = known_[next_];
     next_ ^= 1;
-    k = {r, rowInk(reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(src_) +
-                                                     static_cast<ptrdiff_t>(r) * spitch_),
-                   sw_)};
+    k = {r, rowInk(rowAt(src_, spitch_, r), sw_)};
     return k.ink;
   }
 
@@ -253,11 +257,8 @@ void scale(const uint32_t* src, int sw, int sh, int spitch, uint32_t* dst, int d
     const bool padded = y < ay.padBefore || y > dh - 1 - ay.padAfter;
     const int r = padded ? (y < ay.padBefore ? 0 : sh - 1) : index(fy);
     const int f = padded ? 0 : frac(fy);
-    const auto* r0 = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(src) +
-                                                       static_cast<ptrdiff_t>(r) * spitch);
-    const uint32_t* r1 =
-        padded ? r0
-               : reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(r0) + spitch);
+    const uint32_t* r0 = rowAt(src, spitch, r);
+    const uint32_t* r1 = padded ? r0 : rowAt(src, spitch, r + 1);
     // The pixels made, from x0 to before x1, and the source columns they read, from c0 to
     // before c1. Blended over, a pixel whose texels are all clear is clear and changes
     // nothing: the clear ends of the source rows are left out (a quarter of a logo's).
@@ -366,9 +367,7 @@ PixelRect opaqueCore(const SDL_Surface* src) {
     return {};
   const int cx = src->w / 2, cy = src->h / 2;
   const auto opaque = [&](int x, int y) {
-    return (static_cast<const uint32_t*>(
-                src->pixels)[static_cast<ptrdiff_t>(y) * (src->pitch / 4) + x] >>
-            24) == 0xff;
+    return (rowAt(src->pixels, src->pitch, y)[x] >> 24) == 0xff;
   };
   // Each row's run of opaque texels through the centre column.
   const auto run = [&](int y) {
@@ -412,10 +411,7 @@ std::vector<RowInk> rowInks(const SDL_Surface* src) {
   if (!src || src->format->BytesPerPixel != 4 || SDL_MUSTLOCK(src)) return inks;
   inks.reserve(static_cast<size_t>(src->h));
   for (int y = 0; y < src->h; ++y)
-    inks.push_back(
-        rowInk(reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(src->pixels) +
-                                                 static_cast<ptrdiff_t>(y) * src->pitch),
-               src->w));
+    inks.push_back(rowInk(rowAt(src->pixels, src->pitch, y), src->w));
   return inks;
 }
 
